@@ -5,7 +5,10 @@
 #include "PermaCodeRoutines.h"
 #include "PermaCodeSections.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace corvix {
@@ -679,14 +682,38 @@ void TPermaCodeClass::Rename(const QString& value, const QList<TPermaCodeMember*
     TPermaCodeType::DoSetName(value);
     metadataInfo_->SetName(value);
     // The methods' routines take the new name together, so that their section moves them at once.
-    QList<TPermaCodeProcRename> renames;
-    renames.reserve(methods.size());
+    QVarLengthArray<TPermaCodeProcRename, 32> renames;
+    qsizetype size = 0;
     for (TPermaCodeMember* member : methods) {
         auto* method = static_cast<TPermaCodeMethod*>(member);
         if (TPermaCodeObject* proc = method->ProcLink()->LinkedInstance()) {
-            QString qualified;
-            AssignJoined(qualified, {value, u".", method->NameView()});
-            renames.append({proc, std::move(qualified)});
+            renames.append({proc, {}});
+            size += value.size() + 1 + method->NameView().size() + 1;
+        }
+    }
+    // The names are made in one block that their strings share, each followed by a null as a
+    // string's own block has it: the block goes with the last of them.
+    if (size > 0) {
+        auto [block, chars] = QTypedArrayData<char16_t>::allocate(size);
+        Q_CHECK_PTR(chars);
+        const QStringPrivate made(block, chars, 0);
+        char16_t* at = chars;
+        qsizetype next = 0;
+        for (TPermaCodeMember* member : methods) {
+            auto* method = static_cast<TPermaCodeMethod*>(member);
+            if (!method->ProcLink()->LinkedInstance())
+                continue;
+            char16_t* const first = at;
+            const QStringView name = method->NameView();
+            std::memcpy(at, value.constData(), size_t(value.size()) * sizeof(char16_t));
+            at += value.size();
+            *at++ = u'.';
+            if (!name.isEmpty())
+                std::memcpy(at, name.data(), size_t(name.size()) * sizeof(char16_t));
+            at += name.size();
+            *at++ = u'\0';
+            block->ref();
+            renames[next++].Name = QString(QStringPrivate(block, first, at - 1 - first));
         }
     }
     TPermaCodeSection::RenameProcs(renames);

@@ -420,46 +420,46 @@ void TPermaCodeModifier::ReplaceText(qint64 len, const QString& str)
     cursor_ += text.size();
 }
 
-void TPermaCodeModifier::ReplaceEach(const QList<qint64>& positions, qint64 len, const QString& str)
+void TPermaCodeModifier::ReplaceEach(std::span<const qint64> positions, qint64 len, const QString& str)
 {
     QString text = str;
     if (lineBreak_ != QStringLiteral("\r\n"))
         text.replace(QStringLiteral("\r\n"), lineBreak_);
     const qint64 delta = text.size() - len;
+    const auto count = qsizetype(positions.size());
     bool inOrder = true;
-    for (qsizetype i = 0; i < positions.size(); ++i) {
-        const qint64 pos = positions[i];
+    for (qsizetype i = 0; i < count; ++i) {
+        const qint64 pos = positions[size_t(i)];
         if (pos < 0 || len < 0 || pos + len > TextSize())
             throw EPermaCodeError(QStringLiteral("Cannot replace %1 characters at %2").arg(len).arg(pos), {1, 1, pos},
                                   esFatal);
-        inOrder = inOrder && (i == 0 || pos >= positions[i - 1] + len);
+        inOrder = inOrder && (i == 0 || pos >= positions[size_t(i - 1)] + len);
     }
     // Where each goes once those before it in the list are made, as ReplaceText finds it; out of
     // order (never so in the class edits), each is compared with those before it.
-    for (qsizetype i = 0; !inOrder && i < positions.size(); ++i)
+    for (qsizetype i = 0; !inOrder && i < count; ++i)
         for (qsizetype j = 0; j < i; ++j)
-            if (positions[i] < positions[j] + len && positions[j] < positions[i] + len)
+            if (positions[size_t(i)] < positions[size_t(j)] + len && positions[size_t(j)] < positions[size_t(i)] + len)
                 throw EPermaCodeError(
-                    QStringLiteral("Cannot replace %1 characters at %2 twice").arg(len).arg(positions[i]),
-                    {1, 1, positions[i]}, esFatal);
-    std::vector<qint64> at;
-    if (inOrder) {
-        at.resize(size_t(positions.size()));
-        for (qsizetype i = 0; i < positions.size(); ++i)
-            at[size_t(i)] = positions[i] + i * delta;
-    } else {
-        at = PlacedAfterEarlier(
-            positions.size(), [&](qsizetype i) { return positions[i]; }, [&](qsizetype) { return delta; });
-    }
+                    QStringLiteral("Cannot replace %1 characters at %2 twice").arg(len).arg(positions[size_t(i)]),
+                    {1, 1, positions[size_t(i)]}, esFatal);
     // Each is logged, and shifts the model's offsets, as if made on its own; the text moves once
     // for them all, with any other edits held.
     HoldEdits(true);
     const auto make = Finally([&] { HoldEdits(false); });
-    for (const qint64 pos : at) {
+    const auto replace = [&](qint64 pos) {
         SetCursorPos(pos);
         Change(pos, len, text);
         cursor_ += text.size();
+    };
+    if (inOrder) {
+        for (qsizetype i = 0; i < count; ++i)
+            replace(positions[size_t(i)] + i * delta);
+        return;
     }
+    for (const qint64 pos : PlacedAfterEarlier(
+             count, [&](qsizetype i) { return positions[size_t(i)]; }, [&](qsizetype) { return delta; }))
+        replace(pos);
 }
 
 void TPermaCodeModifier::EraseObject(TPermaCodeObject* object)

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace corvix {
@@ -97,7 +98,7 @@ public:
     // ReplaceText at each of the offsets, all in the text as it stands and none within len of
     // another, in list order; the text moves in one pass for them all, or with the edits held.
     // The cursor ends behind the last.
-    void ReplaceEach(const QList<qint64>& positions, qint64 len, const QString& str);
+    void ReplaceEach(std::span<const qint64> positions, qint64 len, const QString& str);
     void EraseObject(TPermaCodeObject* object);
     void DeleteObject(TPermaCodeObject* object);
     // From the cursor at from, to - from characters deleted and CloseGap called gaps times; the

@@ -2,6 +2,11 @@
 #include "PermaCodeModifier.h"
 
 #include <QSet>
+#include <QVarLengthArray>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -39,6 +44,44 @@ qsizetype IndexOfAnyCase(QStringView text, QStringView what, qsizetype from)
     return -1;
 }
 
+// The first point or line feed of chars from at on, or size when there is none; eight characters
+// are looked at a time.
+qint64 PointOrLineFeed(const QChar* chars, qint64 at, qint64 size)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i point = _mm_set1_epi16(short(u'.'));
+    const __m128i lineFeed = _mm_set1_epi16(short(u'\n'));
+    for (; at + 8 <= size; at += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, point), _mm_cmpeq_epi16(v, lineFeed)));
+        if (mask != 0)
+            return at + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    while (at < size && chars[at] != u'.' && chars[at] != u'\n')
+        ++at;
+    return at;
+}
+
+// Whether a reader standing at at reads word (a name of letters, digits and "_" that starts with
+// a letter or "_") as its next token, letter case aside, told from the characters: where the name
+// there ends at a character that neither goes on with it nor opens a comment, which the reader
+// would join to it. False where the characters do not tell.
+bool NameStandsAt(const QString& text, qint64 at, QStringView word)
+{
+    const qint64 end = at + word.size();
+    if (word.isEmpty() || end > text.size() || (word.front() >= u'0' && word.front() <= u'9') || word.front() == u'#' ||
+        !SameTextAscii(QStringView(text).sliced(at, word.size()), word))
+        return false;
+    for (const QChar c : word)
+        if (!TPermaCodeReader::IsIdentChar(c))
+            return false;
+    if (end == text.size())
+        return true;
+    const QChar next = text.at(end);
+    return !TPermaCodeReader::IsIdentChar(next) && next != u'{' && next != u'(' && next != u'/';
+}
+
 // Where qualifier (a class's name and its point) stands as a whole word, letter case aside, on
 // the line of text that holds from, searched from start on (start >= from), or -1.
 qint64 QualifierOnLine(const QString& text, qint64 from, qint64 start, QStringView qualifier)
@@ -47,9 +90,7 @@ qint64 QualifierOnLine(const QString& text, qint64 from, qint64 start, QStringVi
     // point: where that one is a match, or the line has no point, the line is not searched.
     if (start == from) {
         const QChar* chars = text.constData();
-        qint64 point = start;
-        while (point < text.size() && chars[point] != u'.' && chars[point] != u'\n')
-            ++point;
+        const qint64 point = PointOrLineFeed(chars, start, text.size());
         if (point == text.size() || chars[point] == u'\n')
             return -1;
         const qint64 at = point + 1 - qualifier.size();
@@ -233,7 +274,7 @@ TPermaCodeObject* TPermaCodeModifier::FindForward(const QString& name) const
     if (!types)
         return nullptr;
     for (int i = 0; i < types->Count(); ++i)
-        if (CodeCast<TPermaCodeClassForward>(types->Items(i)) && SameTextAscii(types->Items(i)->NameView(), name))
+        if (SameTextAscii(types->Items(i)->NameView(), name) && CodeCast<TPermaCodeClassForward>(types->Items(i)))
             return types->Items(i);
     return nullptr;
 }
@@ -272,8 +313,8 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistra
     };
     // Its length known when compiled, not counted at each class.
     static constexpr QStringView persistentRoot = u"TPermaObject";
-    QList<TPermaCodeClass*> classes;
-    classes.reserve(module_->ClassCount());
+    // Collected on the stack, the list made in one block at the end.
+    QVarLengthArray<TPermaCodeClass*, 64> classes;
     for (int i = 0; i < module_->ClassCount(); ++i) {
         TPermaCodeClass* cls = module_->Classes(i);
         // The root of the chain within the unit, from the same walk; its base is asked in the base
@@ -292,24 +333,26 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistra
         if (persistent)
             classes.append(cls);
     }
-    return classes;
+    return QList<TPermaCodeClass*>(classes.begin(), classes.end());
 }
 
 QStringList TPermaCodeModifier::PersistentClassNames(const QList<TPermaCodeClass*>& classes, TPermaCodeClass* oldClass,
                                                      TPermaCodeClass* newClass)
 {
-    QStringList names;
-    names.reserve(classes.size() + 1);
+    // Made to size at once and filled in place, the unused ends dropped after.
+    QStringList names(classes.size() + 1);
+    QString* out = names.data();
     if (!oldClass && newClass)
-        names.append(newClass->Name());
+        *out++ = newClass->Name();
     for (TPermaCodeClass* cls : classes) {
         if (oldClass && SameTextAscii(cls->NameView(), oldClass->NameView())) {
             if (newClass)
-                names.append(newClass->Name());
+                *out++ = newClass->Name();
         } else {
-            names.append(cls->Name());
+            *out++ = cls->Name();
         }
     }
+    names.resize(out - names.constData());
     const auto before = [](QStringView a, QStringView b) { return CompareTextAscii(a, b) < 0; };
     if (names.size() <= 16) {
         // A unit's few classes are put in place one by one, equal names kept in their order,
@@ -1470,34 +1513,31 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
     // The name in the heading, the comment and the routines' headings, all found in the text as
     // it is and changed in one pass.
     const QList<TPermaCodeMember*> methods = cls->Methods();
-    QList<qint64> names;
-    names.reserve(methods.size() + 2);
+    // A class's few names and routines are kept at hand, on the stack.
+    QVarLengthArray<qint64, 64> names;
     names.append(cls->StartPos().Offset);
-    // The routines of the methods, the first one in the text with the class's comment.
-    QList<TPermaCodeProc*> procs;
-    procs.reserve(methods.size());
+    // The headings of the methods' routines in text order, the first one with the class's comment.
+    QVarLengthArray<qint64, 64> headings;
     TPermaCodeProcLink::ResolveMethodProcs(methods, oldName);
     for (TPermaCodeMember* member : methods)
         if (TPermaCodeObject* proc = static_cast<TPermaCodeMethod*>(member)->ProcLink()->LinkedInstance())
             if (proc->IsFiled())
-                procs.append(static_cast<TPermaCodeProc*>(proc));
-    std::sort(procs.begin(), procs.end(),
-              [](TPermaCodeProc* a, TPermaCodeProc* b) { return a->StartPos().Offset < b->StartPos().Offset; });
-    if (!procs.isEmpty()) {
-        SetCursorPos(procs.first()->StartPos().Offset);
+                headings.append(proc->StartPos().Offset);
+    std::sort(headings.begin(), headings.end());
+    if (!headings.isEmpty()) {
+        SetCursorPos(headings.front());
         if (EnterComment(true)) {
-            const qint64 at = cursor_;
-            SkipSpace();
-            reader_->Restore({1, 1, at});
+            reader_->Restore({1, 1, cursor_});
             reader_->SkipBlanks();
             const qint64 nameAt = reader_->Here().Offset;
-            if (IsWord(reader_->ReadToken(), oldName))
+            if (NameStandsAt(source_, nameAt, oldName) || IsWord(reader_->ReadToken(), oldName))
                 names.append(nameAt);
         }
     }
-    const QString qualifier = oldName + u'.';
-    for (TPermaCodeProc* proc : procs) {
-        const qint64 heading = proc->StartPos().Offset;
+    QVarLengthArray<QChar, 64> qualifierChars(oldName.begin(), oldName.end());
+    qualifierChars.append(u'.');
+    const QStringView qualifier(qualifierChars.constData(), qualifierChars.size());
+    for (const qint64 heading : headings) {
         // "TOld." on the heading's line; a name changed already is not found again.
         const qint64 at = QualifierOnLine(source_, heading, qMax(heading, names.last() + oldName.size()), qualifier);
         if (at >= 0)

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -302,17 +303,16 @@ void TPermaCodeSection::ProcRenamed(TPermaCodeProc* proc, const QString& oldName
     }
 }
 
-void TPermaCodeSection::RenameProcs(const QList<TPermaCodeProcRename>& renames)
+void TPermaCodeSection::RenameProcs(std::span<const TPermaCodeProcRename> renames)
 {
-    if (renames.isEmpty())
+    if (renames.empty())
         return;
     // The routines of the first one's section whose names change, each once, with the names the
     // section holds them under.
     TPermaCodeSection* section = nullptr;
-    std::vector<TPermaCodeProc*> moved;
-    std::vector<QString> oldNames;
-    moved.reserve(size_t(renames.size()));
-    oldNames.reserve(size_t(renames.size()));
+    // A class's few routines are kept at hand, on the stack.
+    QVarLengthArray<TPermaCodeProc*, 32> moved;
+    QVarLengthArray<QString, 32> oldNames;
     const auto unmark = qScopeGuard([&] {
         for (TPermaCodeProc* proc : moved)
             proc->renaming_ = false;
@@ -330,8 +330,8 @@ void TPermaCodeSection::RenameProcs(const QList<TPermaCodeProcRename>& renames)
             continue;
         if (!proc->renaming_) {
             proc->renaming_ = true;
-            moved.push_back(proc);
-            oldNames.push_back(proc->Name());
+            moved.append(proc);
+            oldNames.append(proc->Name());
         }
         proc->header_.SetName(rename.Name);
     }
@@ -342,7 +342,7 @@ void TPermaCodeSection::RenameProcs(const QList<TPermaCodeProcRename>& renames)
         section->OrderRenamed(moved, keptOrder);
 }
 
-void TPermaCodeSection::OrderRenamed(std::vector<TPermaCodeProc*>& moved, bool keptOrder)
+void TPermaCodeSection::OrderRenamed(std::span<TPermaCodeProc* const> moved, bool keptOrder)
 {
     const auto before = [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
         return ProcBefore(a->orderName_, b->orderName_, a->listNumber_, b->listNumber_);
@@ -369,6 +369,13 @@ void TPermaCodeSection::OrderRenamed(std::vector<TPermaCodeProc*>& moved, bool k
     // A run still in order whose names fall between two others moves there whole, rotated past
     // the routines between its old place and its new one.
     if (keptOrder || std::is_sorted(first, last, before)) {
+        // Where its names still fall between its neighbours', it stays where it stands.
+        const auto inOrder = [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
+            return !ProcBefore(b->orderName_, a->orderName_, b->listNumber_, a->listNumber_);
+        };
+        if ((first == procOrder_.begin() || inOrder(*std::prev(first), *first)) &&
+            (last == procOrder_.end() || !inOrder(*last, *std::prev(last))))
+            return;
         // Its place among the others, which stay in order: before where it stands, or after.
         at = std::upper_bound(procOrder_.begin(), first, *first, before);
         if (at == first)
@@ -425,7 +432,7 @@ void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
         procIndex_.erase(names);
 }
 
-bool TPermaCodeSection::ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const std::vector<QString>& oldNames)
+bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QString> oldNames)
 {
     if (procIndex_.isEmpty())
         return false;
@@ -455,8 +462,12 @@ bool TPermaCodeSection::ReindexRenamed(const std::vector<TPermaCodeProc*>& moved
         }
         const QStringView name = proc->NameView();
         const QStringView key = entry.key().View;
+        // The part as spelled in the new name, which the routines mostly take as it is.
         const bool sameRest =
-            name.size() == newPart.size() + key.size() && BeginsWithPart(name, newPart) &&
+            name.size() == newPart.size() + key.size() &&
+            ((!key.isEmpty() &&
+              std::memcmp(name.data(), newPart.data(), size_t(newPart.size()) * sizeof(QChar)) == 0) ||
+             BeginsWithPart(name, newPart)) &&
             (std::memcmp(name.data() + newPart.size(), key.data(), size_t(key.size()) * sizeof(QChar)) == 0 ||
              SameTextAscii(key, name.sliced(newPart.size())));
         if (!sameRest || (proc->Owner() != ownParagraph && !OwnsParagraphOf(proc))) {

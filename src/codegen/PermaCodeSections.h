@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -108,7 +109,7 @@ public:
     // Renames each routine (or other object) to its name, as SetName does one by one. Routines of
     // one section that keep their order among themselves, as a class's routines do when the class
     // is renamed, move in the section's order as one run.
-    static void RenameProcs(const QList<TPermaCodeProcRename>& renames);
+    static void RenameProcs(std::span<const TPermaCodeProcRename> renames);
     // Frees the paragraphs.
     void Reset() override;
 
@@ -134,7 +135,7 @@ private:
     // The index after the routines moved (marked as renaming) were renamed from oldNames: when
     // they were the only ones of their first part, and keep the rest of their names, the part
     // moves at once, and true is returned: their order among themselves stands.
-    bool ReindexRenamed(const std::vector<TPermaCodeProc*>& moved, const std::vector<QString>& oldNames);
+    bool ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QString> oldNames);
     // Whether the routine stands in a routine paragraph of the section.
     bool OwnsParagraphOf(const TPermaCodeProc* proc) const;
     void ClearProcIndex();
@@ -148,7 +149,7 @@ private:
     // The order after the routines moved were renamed (each still ordered under its name
     // before): as one run when they stood together and still do (as they do when keptOrder),
     // else one by one.
-    void OrderRenamed(std::vector<TPermaCodeProc*>& moved, bool keptOrder);
+    void OrderRenamed(std::span<TPermaCodeProc* const> moved, bool keptOrder);
 
     QList<TPermaCodeProc*> procs_;
     // Name (any case) -> first routine of that name, made when the module is read or on demand:

@@ -187,6 +187,9 @@ TEST(PermaCodeModifierClassesTest, RenameReachesHeadingsCommentSubclassesForward
         {QStringLiteral("function {xti.} TI.X: Integer;"), QStringLiteral("function {xti.} TJ.X: Integer;")},
         {QStringLiteral("function {.} ti.X: Integer; // Größe"),
          QStringLiteral("function {.} TJ.X: Integer; // Größe")},
+        // The line's first point at the start of a later run of eight characters, or inside one.
+        {QStringLiteral("function      TI.X: Integer;"), QStringLiteral("function      TJ.X: Integer;")},
+        {QStringLiteral("class function TI.X: Integer;"), QStringLiteral("class function TJ.X: Integer;")},
     };
     for (const auto& [heading, renamed] : headings) {
         SCOPED_TRACE(heading.toStdString());
@@ -195,6 +198,27 @@ TEST(PermaCodeModifierClassesTest, RenameReachesHeadingsCommentSubclassesForward
         TPermaCodeModifier renamer(small);
         renamer.ChangeClassName(renamer.FindClass(QStringLiteral("TI")), QStringLiteral("TJ"));
         EXPECT_TRUE(small.contains(renamed + QStringLiteral("\r\nbegin"))) << small.toStdString();
+        ExpectFreshSpans(renamer);
+    }
+
+    // The comment before the routines names the class where the reader reads its name there
+    // as the first token, a name that goes on past a comment included.
+    const struct {
+        const char* comment;
+        const char* renamed;
+    } comments[] = {
+        {"{ TI }", "{ TJ }"},   {"{ti}", "{TJ}"}, {"{ TI(*x*) }", "{ TJ(*x*) }"}, {"{ TI(*x*)X }", "{ TI(*x*)X }"},
+        {"{ TIX }", "{ TIX }"},
+    };
+    for (const auto& [comment, renamed] : comments) {
+        SCOPED_TRACE(comment);
+        QString small =
+            Unit(QStringLiteral("type\r\n  TI = class\r\n    function X: Integer;\r\n  end;\r\n"),
+                 QString::fromLatin1(comment) + QStringLiteral("\r\nfunction TI.X: Integer;\r\nbegin\r\nend;\r\n"));
+        TPermaCodeModifier renamer(small);
+        renamer.ChangeClassName(renamer.FindClass(QStringLiteral("TI")), QStringLiteral("TJ"));
+        EXPECT_TRUE(small.contains(QString::fromLatin1(renamed) + QStringLiteral("\r\nfunction TJ.X")))
+            << small.toStdString();
         ExpectFreshSpans(renamer);
     }
 }
@@ -240,8 +264,16 @@ TEST(PermaCodeModifierClassesTest, RenameLinksEachMethodToTheRoutineItsLinkFinds
                     return i;
             return proc ? -2 : -1;
         };
-        for (qsizetype i = 0; i < mine.size(); ++i)
+        for (qsizetype i = 0; i < mine.size(); ++i) {
             EXPECT_EQ(procIndex(together, mine[i]), procIndex(oneByOne, theirs[i])) << mine[i]->Name().toStdString();
+            // A renamed routine's name is the class's and the method's, ending in a null as any
+            // string's does.
+            if (TPermaCodeObject* proc = static_cast<TPermaCodeMethod*>(mine[i])->ProcLink()->LinkedInstance()) {
+                const QString procName = proc->Name();
+                EXPECT_EQ(procName, QString::fromLatin1(name) + u'.' + mine[i]->Name());
+                EXPECT_EQ(procName.utf16()[procName.size()], u'\0');
+            }
+        }
         if (inText)
             ExpectFreshSpans(together);
     };
