@@ -247,7 +247,8 @@ void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
     if (log_.capacity() == 0)
         log_.reserve(64);
     if (holdDepth_ > 0) {
-        TEdit edit{pos, RemovedText(pos, len), str.size()};
+        // An insertion removes nothing, and reads nothing.
+        TEdit edit{pos, len > 0 ? RemovedText(pos, len) : QString(), str.size()};
         Hold(pos, len, str);
         log_.append(std::move(edit));
     } else {
