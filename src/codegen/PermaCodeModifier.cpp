@@ -3,6 +3,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace corvix {
@@ -577,8 +578,9 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
         shiftLog_.Add(at[i], -(cuts[i].To - cuts[i].From), cuts[i].AtPos);
     }
     // The text moves once for them all, with any edits held.
-    for (size_t i = 0; i < cuts.size(); ++i)
-        Hold(at[i], log_[logged + qsizetype(i)].Removed.size(), {});
+    if (!HoldPutOff(cuts))
+        for (size_t i = 0; i < cuts.size(); ++i)
+            Hold(at[i], log_[logged + qsizetype(i)].Removed.size(), {});
     const auto follow = [&](qint64& pos) {
         TPermaTextPos moved{1, 1, pos};
         for (qsizetype i = from0; i < shiftLog_.Count(); ++i)
@@ -592,6 +594,80 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
     follow(cursor_);
     if (holdDepth_ == 0)
         MakeHeld();
+}
+
+bool TPermaCodeModifier::HoldPutOff(const std::vector<TPutOff>& cuts)
+{
+    // The deletions in text order; a few, as one change makes.
+    constexpr size_t most = 16;
+    const size_t count = cuts.size();
+    if (count > most)
+        return false;
+    std::array<size_t, most> order;
+    for (size_t i = 0; i < count; ++i) {
+        size_t j = i;
+        for (; j > 0 && cuts[order[j - 1]].From > cuts[i].From; --j)
+            order[j] = order[j - 1];
+        order[j] = i;
+    }
+    // Those that touch the text of a held edit are left to Hold, which joins them with it. The
+    // deletions stand apart from one another by two characters at least, so none comes to touch
+    // one by another's going first.
+    std::array<bool, most> made{};
+    const size_t pieces = held_.size();
+    size_t piece = 0;
+    size_t apart = 0;
+    qint64 removed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const TPutOff& cut = cuts[order[i]];
+        while (piece < pieces && held_[piece].At + held_[piece].Text.size() < cut.From)
+            ++piece;
+        if (piece < pieces && held_[piece].At <= cut.To)
+            continue;
+        made[order[i]] = true;
+        ++apart;
+        removed += cut.To - cut.From;
+    }
+    if (apart > 0) {
+        read_ = {};
+        if (held_.capacity() == 0) {
+            held_.reserve(64);
+            heldTexts_.reserve(64);
+        }
+        heldDelta_ -= removed;
+        // Merged in from the back: each piece moves back by the deletions before it.
+        held_.resize(pieces + apart);
+        piece = pieces;
+        for (size_t i = count; i-- > 0;) {
+            const TPutOff& cut = cuts[order[i]];
+            if (!made[order[i]])
+                continue;
+            for (; piece > 0 && held_[piece - 1].At > cut.From; --piece) {
+                THeld& moved = held_[piece - 1 + apart];
+                moved = held_[piece - 1];
+                moved.At -= removed;
+            }
+            const qint64 length = cut.To - cut.From;
+            removed -= length;
+            --apart;
+            // The growth of the held edits before it.
+            const THeld* prior = piece > 0 ? &held_[piece - 1] : nullptr;
+            const qint64 before = prior ? prior->At + prior->Text.size() - prior->Base - prior->Removed : 0;
+            held_[piece + apart] = THeld{cut.From - before, length, {}, cut.From - removed};
+        }
+    }
+    // The others in the order made, each where those made already leave it.
+    for (size_t i = 0; i < count; ++i) {
+        if (made[i])
+            continue;
+        qint64 at = cuts[i].From;
+        for (size_t j = 0; j < count; ++j)
+            if (made[j] && cuts[j].From < cuts[i].From)
+                at -= cuts[j].To - cuts[j].From;
+        Hold(at, cuts[i].To - cuts[i].From, {});
+        made[i] = true;
+    }
+    return true;
 }
 
 size_t TPermaCodeModifier::RunOf(qint64 pos) const

@@ -318,6 +318,9 @@ private:
     };
     std::vector<TPutOff> putOff_;
     int putOffDepth_ = 0;
+    // The deletions MakePutOff makes, held as Hold holds each in turn: those that touch the text
+    // of no edit held in one pass over the held edits. False, holding none, when they are many.
+    bool HoldPutOff(const std::vector<TPutOff>& cuts);
     // Edits held: from Base in the text as it stands, Removed characters out and Text in, which
     // starts at At in the text as they leave it; in text order, none touching another. Text is a
     // string of heldTexts_, so that a piece moves as its bytes when one goes in before it.
