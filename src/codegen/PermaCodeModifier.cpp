@@ -806,11 +806,6 @@ void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
     held_.erase(first + 1, last);
 }
 
-QStringView TPermaCodeModifier::KeepHeldText(const QString& text)
-{
-    return heldTexts_.emplace_back(text);
-}
-
 void TPermaCodeModifier::MakeHeld() const
 {
     if (held_.empty())

@@ -333,7 +333,11 @@ private:
     mutable std::vector<THeld> held_;
     // The held pieces' texts, kept until the edits are made.
     mutable std::vector<QString> heldTexts_;
-    QStringView KeepHeldText(const QString& text);
+    // An empty text (a deletion's) needs no keeping.
+    QStringView KeepHeldText(const QString& text)
+    {
+        return text.isEmpty() ? QStringView() : QStringView(heldTexts_.emplace_back(text));
+    }
     mutable qint64 heldDelta_ = 0;
     // The run CharAt read last while edits are held, and where it starts.
     mutable QStringView read_;
