@@ -433,9 +433,15 @@ void TPermaCodeAttribute::Assign(const TPersistent* source)
         return;
     }
     auto* other = const_cast<TPermaCodeAttribute*>(original);
-    TPermaCodeObject::Assign(source);
+    // What TPermaCodeObject::Assign and DoSetName do, the attribute's name being the one it keeps.
+    if (KeptName() != other->KeptName()) {
+        TPermaCodeObject::DoSetName(other->KeptName());
+        Metadata()->SetName(other->KeptName());
+    }
+    SetSpan(other->StartPos(), other->EndPos());
     Metadata()->Assign(other->Metadata());
-    SetIsDefault(other->IsDefault());
+    if (const bool isDefault = other->IsDefault(); isDefault != IsDefault())
+        SetIsDefault(isDefault);
     readOnly_ = other->readOnly_;
     singularName_ = other->singularName_;
     visibility_ = other->visibility_;

@@ -148,7 +148,8 @@ TPermaCodeClass* TPermaCodeClassLink::ClassInstance()
 {
     // The memo holds the very string the link holds while that name stands.
     if (!LinkedInstance() && missedAt_ != 0 && missedName_.constData() == KeptName().constData() &&
-        missedName_.size() == KeptName().size() && StillMissedIn(Module()))
+        missedName_.size() == KeptName().size() && missedIn_ == Module() &&
+        !CodeClassNameGivenSince(missedSlot_, missedAt_))
         return nullptr;
     return static_cast<TPermaCodeClass*>(Instance());
 }

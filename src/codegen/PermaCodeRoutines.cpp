@@ -5,6 +5,7 @@
 
 #include <QScopeGuard>
 
+#include <cstring>
 #include <utility>
 
 namespace corvix {
@@ -364,15 +365,27 @@ void TPermaCodeProcLink::ResolveMethodProcs(const QList<TPermaCodeMember*>& meth
     TPermaCodeSection* section = nullptr;
     const TPermaCodeProcNames* procs = nullptr;
     TPermaCodeSection::TProcTry next;
+    // A name of the part mostly begins with it as spelled, then its point, which is the first
+    // where the part has none.
+    const bool partHasPoint = part.contains(u'.');
     for (TPermaCodeMember* member : methods) {
         TPermaCodeProcLink* link = static_cast<TPermaCodeMethod*>(member)->ProcLink();
         // Resolve() does nothing for a link without a name.
         if (link->LinkedInstance() || link->KeptName().isEmpty())
             continue;
-        const auto [namePart, rest] = TPermaCodeSection::SplitProcName(link->KeptName());
-        if (!SameTextAscii(namePart, part)) {
-            link->Resolve();
-            continue;
+        const QString& name = link->KeptName();
+        QStringView rest;
+        if (!partHasPoint && name.size() > part.size() && name[part.size()] == u'.' &&
+            (std::memcmp(name.constData(), part.data(), size_t(part.size()) * sizeof(QChar)) == 0 ||
+             SameTextAscii(QStringView(name).first(part.size()), part))) {
+            rest = QStringView(name).sliced(part.size());
+        } else {
+            const auto [namePart, nameRest] = TPermaCodeSection::SplitProcName(name);
+            if (!SameTextAscii(namePart, part)) {
+                link->Resolve();
+                continue;
+            }
+            rest = nameRest;
         }
         if (!owner || member->Owner() != owner) {
             owner = member->Owner();
@@ -387,7 +400,7 @@ void TPermaCodeProcLink::ResolveMethodProcs(const QList<TPermaCodeMember*>& meth
         }
         // With no instance linked yet, linking one is what Resolve() does.
         if (procs)
-            link->SetInstance(section->FindProcOfPart(*procs, link->KeptName(), rest, next));
+            link->SetInstance(section->FindProcOfPart(*procs, name, rest, next));
     }
 }
 

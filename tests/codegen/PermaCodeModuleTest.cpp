@@ -470,6 +470,25 @@ TEST(PermaCodeModuleTest, ModuleReadFromTextIsNotWrittenWhole)
                                                       "implementation\r\n\r\nend.\r\n"));
 }
 
+// A base looked up in vain in one module is looked up again once its class stands in another,
+// which has it.
+TEST(PermaCodeModuleTest, ABaseMissedInOneModuleIsFoundInTheNext)
+{
+    TPermaCodeModule first;
+    first.LoadFromString(QStringLiteral("unit B; interface type TB = class(TA) end; implementation end."),
+                         scImplementation);
+    TPermaCodeModule next;
+    next.LoadFromString(QStringLiteral("unit C; interface type TA = class end; implementation end."), scImplementation);
+    TPermaCodeClass* b = first.FindClass(QStringLiteral("TB"));
+    TPermaCodeClass* a = next.FindClass(QStringLiteral("TA"));
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(b->BaseClass(), nullptr);
+    a->Owner()->InsertObject(a->Owner()->ObjectCount(), b);
+    ASSERT_EQ(b->Module(), &next);
+    EXPECT_EQ(b->BaseClass(), a);
+}
+
 // --- Project ----------------------------------------------------------------------------
 
 TEST(PermaCodeProjectTest, ClassesResolveAcrossModulesInAnyLoadOrder)
