@@ -839,7 +839,8 @@ void TPermaCodeClassForward::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeClassForward::InternalWrite(TPermaCodeWriter& writer)
 {
-    writer.Write(Name() + QStringLiteral(" = class;"));
+    writer.Write(Name());
+    writer.Write(Tail);
 }
 
 void TPermaCodeClassRef::InternalRead(TPermaCodeReader& reader)

@@ -234,6 +234,8 @@ class TPermaCodeClassForward : public TPermaCodeType {
 public:
     using TPermaCodeType::TPermaCodeType;
     bool IsLinkable() const override { return false; }
+    // What follows the name in a forward's text.
+    static constexpr QStringView Tail = u" = class;";
 
 protected:
     static bool ForwardAtInstance(const TPermaCodeObjectClass& self, TPermaCodeReader& reader, QString& name);

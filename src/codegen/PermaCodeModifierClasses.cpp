@@ -719,7 +719,7 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
         if (firstLineEnd < 0)
             return 0;
         // One line a forward, from the paragraph's second line on.
-        static constexpr QStringView tail = u" = class;";
+        constexpr QStringView tail = TPermaCodeClassForward::Tail;
         static constexpr QStringView margin = u"  ";
         static constexpr QStringView crLf = u"\r\n";
         qint64 at = firstLineEnd + 1;
@@ -759,7 +759,7 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
     // Read where ForwardLinesLaidOut read it, before any held edit.
     const qsizetype firstLineEnd = source_.indexOf(u'\n', types->StartPos().Offset);
     // A line's length but its name's.
-    static constexpr QStringView tail = u" = class;";
+    constexpr QStringView tail = TPermaCodeClassForward::Tail;
     const qsizetype lineSize = 2 + tail.size() + lineBreak_.size();
 
     // The lines of the names that go out or come in, and no others: a run of lines that go out
