@@ -541,6 +541,15 @@ public:
         }
     }
 
+    // Neighbours found before, as a pass that met them would hold them.
+    void Seed(TPermaCodeMember* prior, TPermaCodeMember* next)
+    {
+        if ((prior_ = prior))
+            priorKey_ = {MemberKind(prior), prior->NameView()};
+        if ((next_ = next))
+            nextKey_ = {MemberKind(next), next->NameView()};
+    }
+
     bool Result(TPermaCodeMember*& prior, TPermaCodeMember*& next) const
     {
         prior = prior_;
@@ -640,6 +649,56 @@ TPermaCodeClass::TMethodsNear TPermaCodeClass::FindMethodsNear(TPermaCodeMember*
 {
     TMethodsNear found;
     FindNearestOf(&TPermaCodeMethod::CodeClass(), member, found.Next, found.Prior, VisibilityOf(member), &found, name);
+    return found;
+}
+
+std::pair<TPermaCodeClass::TMethodsNear, TPermaCodeClass::TMethodsNear> TPermaCodeClass::FindMethodsNear(
+    TPermaCodeMember* first, const QString& firstName, TPermaCodeMember* second, const QString& secondName) const
+{
+    std::pair<TMethodsNear, TMethodsNear> found;
+    TNearestMembers nearFirst(first, VisibilityOf(first));
+    TNearestMembers nearSecond(second, VisibilityOf(second));
+    const TPermaCodeObjectClass& kind = TPermaCodeMethod::CodeClass();
+    int count = 0;
+    for (TPermaCodeDivision* division : divisions_)
+        for (int i = 0; i < division->Count(); ++i) {
+            TPermaCodeMember* member = division->Items(i);
+            const TClass cls = member->ClassType();
+            if (!IsMemberOf(member, cls, &kind))
+                continue;
+            ++count;
+            if (!found.first.Named && SameTextAscii(member->NameView(), firstName))
+                found.first.Named = member;
+            if (!found.second.Named && SameTextAscii(member->NameView(), secondName))
+                found.second.Named = member;
+            nearFirst.Take(member, cls);
+            nearSecond.Take(member, cls);
+        }
+    // Without methods, the neighbours are looked for among all members, member by member.
+    if (count == 0)
+        return {FindMethodsNear(first, &firstName), FindMethodsNear(second, &secondName)};
+    found.first.Count = count;
+    found.second.Count = count;
+    nearFirst.Result(found.first.Prior, found.first.Next);
+    nearSecond.Result(found.second.Prior, found.second.Next);
+    return found;
+}
+
+TPermaCodeClass::TMethodsNear TPermaCodeClass::MethodsNearAfter(const TMethodsNear& near, TPermaCodeMember* member,
+                                                                const QString& name, TPermaCodeMember* added) const
+{
+    // The added method, of a name of its own, ties with no member; one met on the way is taken
+    // as it would be anywhere in the pass.
+    const TPermaCodeObject* division = member->Owner();
+    if (near.Count == 0 || (division && division->Owner() == this) ||
+        SameTextAscii(added->NameView(), member->NameView()) || SameTextAscii(added->NameView(), name))
+        return FindMethodsNear(member, &name);
+    TMethodsNear found = near;
+    ++found.Count;
+    TNearestMembers nearest(member, VisibilityOf(member));
+    nearest.Seed(near.Prior, near.Next);
+    nearest.Take(added, added->ClassType());
+    nearest.Result(found.Prior, found.Next);
     return found;
 }
 

@@ -7,6 +7,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace corvix {
 
@@ -181,6 +182,15 @@ public:
         int Count = 0;
     };
     TMethodsNear FindMethodsNear(TPermaCodeMember* member, const QString* name = nullptr) const;
+    // The same for two members (a property's accessors) in one pass, when the class has methods;
+    // else each in a pass of its own.
+    std::pair<TMethodsNear, TMethodsNear> FindMethodsNear(TPermaCodeMember* first, const QString& firstName,
+                                                          TPermaCodeMember* second, const QString& secondName) const;
+    // FindMethodsNear(member, &name) once added has joined the class, from what near found before:
+    // added is a method of a name no method of the class had. Where added takes the name, or member
+    // is one of the class's own, or the class had no methods, the members are walked again.
+    TMethodsNear MethodsNearAfter(const TMethodsNear& near, TPermaCodeMember* member, const QString& name,
+                                  TPermaCodeMember* added) const;
     bool FindNearestProperties(TPermaCodeMember* member, TPermaCodeMember*& prior, TPermaCodeMember*& next) const;
 
     bool DerivesFrom(TPermaCodeClass* cls);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 namespace corvix {
 
@@ -1221,16 +1222,36 @@ TPermaCodeProperty* TPermaCodeModifier::AddProperty(TPermaCodeClass* cls, TPerma
     property->SetStartPos({});
     property->SetEndPos({});
     InsertMember(cls, property, prior, next);
-    for (TPermaCodeMethod* accessor : {tmpl->Getter(), tmpl->Setter()}) {
-        if (!accessor)
-            continue;
-        // The class's method of the accessor's name, else a new one, which the same pass places.
-        const QString name = accessor->Name();
-        const TPermaCodeClass::TMethodsNear near = cls->FindMethodsNear(accessor, &name);
-        auto* method = static_cast<TPermaCodeMethod*>(near.Named);
+    // Each accessor takes the class's method of its name, else a new one, which the same pass
+    // places. Both accessors are looked for in one pass; the setter's findings then take in the
+    // getter's method when it is added.
+    TPermaCodeMethod* getter = tmpl->Getter();
+    TPermaCodeMethod* setter = tmpl->Setter();
+    const QString getterName = getter ? getter->Name() : QString();
+    const QString setterName = setter ? setter->Name() : QString();
+    TPermaCodeClass::TMethodsNear getterNear;
+    TPermaCodeClass::TMethodsNear setterNear;
+    if (getter && setter)
+        std::tie(getterNear, setterNear) = cls->FindMethodsNear(getter, getterName, setter, setterName);
+    else if (getter)
+        getterNear = cls->FindMethodsNear(getter, &getterName);
+    else if (setter)
+        setterNear = cls->FindMethodsNear(setter, &setterName);
+    if (getter) {
+        auto* method = static_cast<TPermaCodeMethod*>(getterNear.Named);
+        if (!method) {
+            method = AddMethodNear(cls, getter, getterNear);
+            if (setter)
+                setterNear = cls->MethodsNearAfter(setterNear, setter, setterName, method);
+        }
+        property->SetGetter(method);
+    }
+    if (setter) {
+        auto* method = static_cast<TPermaCodeMethod*>(setterNear.Named);
         if (!method)
-            method = AddMethodNear(cls, accessor, near);
-        if (accessor == tmpl->Getter())
+            method = AddMethodNear(cls, setter, setterNear);
+        // The same method as both accessors is the getter, as it was first.
+        if (setter == getter)
             property->SetGetter(method);
         else
             property->SetSetter(method);
