@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 namespace corvix {
 
@@ -652,35 +653,57 @@ TPermaCodeClass::TMethodsNear TPermaCodeClass::FindMethodsNear(TPermaCodeMember*
     return found;
 }
 
-std::pair<TPermaCodeClass::TMethodsNear, TPermaCodeClass::TMethodsNear> TPermaCodeClass::FindMethodsNear(
-    TPermaCodeMember* first, const QString& firstName, TPermaCodeMember* second, const QString& secondName) const
+TPermaCodeClass::TPropertyNear TPermaCodeClass::FindPropertyNear(TPermaCodeMember* property, TPermaCodeMember* getter,
+                                                                 const QString& getterName, TPermaCodeMember* setter,
+                                                                 const QString& setterName) const
 {
-    std::pair<TMethodsNear, TMethodsNear> found;
-    TNearestMembers nearFirst(first, VisibilityOf(first));
-    TNearestMembers nearSecond(second, VisibilityOf(second));
-    const TPermaCodeObjectClass& kind = TPermaCodeMethod::CodeClass();
-    int count = 0;
+    TPropertyNear found;
+    TNearestMembers nearProperty(property, VisibilityOf(property));
+    std::optional<TNearestMembers> nearGetter;
+    std::optional<TNearestMembers> nearSetter;
+    if (getter)
+        nearGetter.emplace(getter, VisibilityOf(getter));
+    if (setter)
+        nearSetter.emplace(setter, VisibilityOf(setter));
+    const TPermaCodeObjectClass& propertyKind = TPermaCodeProperty::CodeClass();
+    const TPermaCodeObjectClass& methodKind = TPermaCodeMethod::CodeClass();
+    int properties = 0;
+    int methods = 0;
     for (TPermaCodeDivision* division : divisions_)
         for (int i = 0; i < division->Count(); ++i) {
             TPermaCodeMember* member = division->Items(i);
             const TClass cls = member->ClassType();
-            if (!IsMemberOf(member, cls, &kind))
+            if (IsMemberOf(member, cls, &propertyKind)) {
+                ++properties;
+                nearProperty.Take(member, cls);
+            }
+            if (!IsMemberOf(member, cls, &methodKind))
                 continue;
-            ++count;
-            if (!found.first.Named && SameTextAscii(member->NameView(), firstName))
-                found.first.Named = member;
-            if (!found.second.Named && SameTextAscii(member->NameView(), secondName))
-                found.second.Named = member;
-            nearFirst.Take(member, cls);
-            nearSecond.Take(member, cls);
+            ++methods;
+            if (nearGetter) {
+                if (!found.Getter.Named && SameTextAscii(member->NameView(), getterName))
+                    found.Getter.Named = member;
+                nearGetter->Take(member, cls);
+            }
+            if (nearSetter) {
+                if (!found.Setter.Named && SameTextAscii(member->NameView(), setterName))
+                    found.Setter.Named = member;
+                nearSetter->Take(member, cls);
+            }
         }
-    // Without methods, the neighbours are looked for among all members, member by member.
-    if (count == 0)
-        return {FindMethodsNear(first, &firstName), FindMethodsNear(second, &secondName)};
-    found.first.Count = count;
-    found.second.Count = count;
-    nearFirst.Result(found.first.Prior, found.first.Next);
-    nearSecond.Result(found.second.Prior, found.second.Next);
+    // Without members of a kind, the neighbours are looked for among all, when they are needed.
+    found.HasProperties = properties > 0;
+    if (found.HasProperties)
+        nearProperty.Result(found.Prior, found.Next);
+    found.HasMethods = methods > 0;
+    if (found.HasMethods) {
+        found.Getter.Count = methods;
+        found.Setter.Count = methods;
+        if (nearGetter)
+            nearGetter->Result(found.Getter.Prior, found.Getter.Next);
+        if (nearSetter)
+            nearSetter->Result(found.Setter.Prior, found.Setter.Next);
+    }
     return found;
 }
 

@@ -7,7 +7,6 @@
 
 #include <limits>
 #include <memory>
-#include <utility>
 
 namespace corvix {
 
@@ -182,10 +181,19 @@ public:
         int Count = 0;
     };
     TMethodsNear FindMethodsNear(TPermaCodeMember* member, const QString* name = nullptr) const;
-    // The same for two members (a property's accessors) in one pass, when the class has methods;
-    // else each in a pass of its own.
-    std::pair<TMethodsNear, TMethodsNear> FindMethodsNear(TPermaCodeMember* first, const QString& firstName,
-                                                          TPermaCodeMember* second, const QString& secondName) const;
+    // What an added property and its accessors (each may be null) need, found in one pass: the
+    // property's neighbours as FindNearestProperties gives them, when the class has properties,
+    // and FindMethodsNear for each accessor with its name, when the class has methods.
+    struct TPropertyNear {
+        TPermaCodeMember* Prior = nullptr;
+        TPermaCodeMember* Next = nullptr;
+        bool HasProperties = false;
+        TMethodsNear Getter;
+        TMethodsNear Setter;
+        bool HasMethods = false;
+    };
+    TPropertyNear FindPropertyNear(TPermaCodeMember* property, TPermaCodeMember* getter, const QString& getterName,
+                                   TPermaCodeMember* setter, const QString& setterName) const;
     // FindMethodsNear(member, &name) once added has joined the class, from what near found before:
     // added is a method of a name no method of the class had. Where added takes the name, or member
     // is one of the class's own, or the class had no methods, the members are walked again.

@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <tuple>
 
 namespace corvix {
 
@@ -1214,39 +1213,38 @@ TPermaCodeProperty* TPermaCodeModifier::AddProperty(TPermaCodeClass* cls, TPerma
     if (!cls || !tmpl)
         return nullptr;
     const TTransaction transaction(*this);
-    TPermaCodeMember* prior = nullptr;
-    TPermaCodeMember* next = nullptr;
-    FindNeighboursInText(cls, &TPermaCodeClass::FindNearestProperties, tmpl, prior, next);
+    // The property and both its accessors are looked for in one pass. Each accessor takes the
+    // class's method of its name, else a new one; the setter's findings then take in the getter's
+    // method when it is added. Without methods, each accessor's are looked for when it is added.
+    TPermaCodeMethod* getter = tmpl->Getter();
+    TPermaCodeMethod* setter = tmpl->Setter();
+    const QString getterName = getter ? getter->Name() : QString();
+    const QString setterName = setter ? setter->Name() : QString();
+    const TPermaCodeClass::TPropertyNear near = cls->FindPropertyNear(tmpl, getter, getterName, setter, setterName);
+    TPermaCodeMember* prior = near.Prior;
+    TPermaCodeMember* next = near.Next;
+    if (!near.HasProperties)
+        cls->FindNearestProperties(tmpl, prior, next);
+    NeighboursInText(cls, tmpl, prior, next);
     TPermaCodeProperty* property = cls->AddProperty(tmpl->Visibility());
     property->Assign(tmpl);
     property->SetStartPos({});
     property->SetEndPos({});
     InsertMember(cls, property, prior, next);
-    // Each accessor takes the class's method of its name, else a new one, which the same pass
-    // places. Both accessors are looked for in one pass; the setter's findings then take in the
-    // getter's method when it is added.
-    TPermaCodeMethod* getter = tmpl->Getter();
-    TPermaCodeMethod* setter = tmpl->Setter();
-    const QString getterName = getter ? getter->Name() : QString();
-    const QString setterName = setter ? setter->Name() : QString();
-    TPermaCodeClass::TMethodsNear getterNear;
-    TPermaCodeClass::TMethodsNear setterNear;
-    if (getter && setter)
-        std::tie(getterNear, setterNear) = cls->FindMethodsNear(getter, getterName, setter, setterName);
-    else if (getter)
-        getterNear = cls->FindMethodsNear(getter, &getterName);
-    else if (setter)
-        setterNear = cls->FindMethodsNear(setter, &setterName);
+    TPermaCodeClass::TMethodsNear setterNear = near.Setter;
     if (getter) {
-        auto* method = static_cast<TPermaCodeMethod*>(getterNear.Named);
+        auto* method = static_cast<TPermaCodeMethod*>(near.Getter.Named);
         if (!method) {
-            method = AddMethodNear(cls, getter, getterNear);
-            if (setter)
+            method =
+                AddMethodNear(cls, getter, near.HasMethods ? near.Getter : cls->FindMethodsNear(getter, &getterName));
+            if (setter && near.HasMethods)
                 setterNear = cls->MethodsNearAfter(setterNear, setter, setterName, method);
         }
         property->SetGetter(method);
     }
     if (setter) {
+        if (!near.HasMethods)
+            setterNear = cls->FindMethodsNear(setter, &setterName);
         auto* method = static_cast<TPermaCodeMethod*>(setterNear.Named);
         if (!method)
             method = AddMethodNear(cls, setter, setterNear);

@@ -831,7 +831,7 @@ TEST(PermaCodeModifierClassesTest, AddedPropertyTakesTheMethodOfItsAccessorsName
     }
 }
 
-TEST(PermaCodeModifierClassesTest, AddedPropertysSetterIsPlacedAfterItsNewGetter)
+TEST(PermaCodeModifierClassesTest, AddedPropertyAndItsAccessorsArePlacedInOrder)
 {
     TTemplates templates(Unit(QStringLiteral("type\r\n  TT = class\r\n  private\r\n"
                                              "    function GetX: Integer;\r\n    procedure SetX(V: Integer);\r\n"
@@ -840,8 +840,9 @@ TEST(PermaCodeModifierClassesTest, AddedPropertysSetterIsPlacedAfterItsNewGetter
                                              "procedure TT.SetX(V: Integer);\r\nbegin\r\nend;\r\n")));
     auto* property = static_cast<TPermaCodeProperty*>(templates.Class("TT")->FindProperty(QStringLiteral("X")));
     ASSERT_NE(property, nullptr);
-    // Both accessors are looked for before the getter is added: the setter must still find the
-    // new getter among its neighbours. Each case: the class's methods, then the order expected.
+    // The property and both accessors are looked for before any is added: the setter must still
+    // find the new getter among its neighbours. Each case: the class's members, then the order
+    // expected.
     const struct {
         const char* name;
         const char* methods;
@@ -854,6 +855,10 @@ TEST(PermaCodeModifierClassesTest, AddedPropertysSetterIsPlacedAfterItsNewGetter
         {"before a method after both", "  private\r\n    procedure Zed;\r\n", {"GetX:", "SetX(", "Zed;"}},
         {"methods of another visibility", "  public\r\n    procedure GetA;\r\n", {"GetX:", "SetX("}},
         {"the setter there already", "  private\r\n    procedure setx(V: Integer);\r\n", {"GetX:", "setx("}},
+        {"between properties and after a method",
+         "  private\r\n    procedure GetA;\r\n  public\r\n    property B: Integer read A;\r\n"
+         "    property Z: Integer read A;\r\n",
+         {"GetA;", "GetX:", "SetX(", "B:", "X:", "Z:"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -876,6 +881,9 @@ TEST(PermaCodeModifierClassesTest, AddedPropertysSetterIsPlacedAfterItsNewGetter
         for (const QString& lead : {QStringLiteral(" "), QStringLiteral(" TA.")}) {
             qsizetype at = -1;
             for (const char* name : c.order) {
+                // Properties have no routines.
+                if (lead != u' ' && !QString::fromLatin1(name).contains(QRegularExpression(QStringLiteral("^[GSs]et"))))
+                    continue;
                 const qsizetype found = text.indexOf(lead + QString::fromLatin1(name), at + 1);
                 EXPECT_GT(found, at) << name << "\n" << text.toStdString();
                 at = found;
