@@ -655,7 +655,8 @@ TPermaCodeClass::TMethodsNear TPermaCodeClass::FindMethodsNear(TPermaCodeMember*
 
 TPermaCodeClass::TPropertyNear TPermaCodeClass::FindPropertyNear(TPermaCodeMember* property, TPermaCodeMember* getter,
                                                                  const QString& getterName, TPermaCodeMember* setter,
-                                                                 const QString& setterName) const
+                                                                 const QString& setterName,
+                                                                 TPermaCodeMember* field) const
 {
     TPropertyNear found;
     TNearestMembers nearProperty(property, VisibilityOf(property));
@@ -665,14 +666,23 @@ TPermaCodeClass::TPropertyNear TPermaCodeClass::FindPropertyNear(TPermaCodeMembe
         nearGetter.emplace(getter, VisibilityOf(getter));
     if (setter)
         nearSetter.emplace(setter, VisibilityOf(setter));
+    std::optional<TNearestMembers> nearField;
+    if (field)
+        nearField.emplace(field, VisibilityOf(field));
+    const TPermaCodeObjectClass& fieldKind = TPermaCodeField::CodeClass();
     const TPermaCodeObjectClass& propertyKind = TPermaCodeProperty::CodeClass();
     const TPermaCodeObjectClass& methodKind = TPermaCodeMethod::CodeClass();
     int properties = 0;
     int methods = 0;
+    int fields = 0;
     for (TPermaCodeDivision* division : divisions_)
         for (int i = 0; i < division->Count(); ++i) {
             TPermaCodeMember* member = division->Items(i);
             const TClass cls = member->ClassType();
+            if (nearField && IsMemberOf(member, cls, &fieldKind)) {
+                ++fields;
+                nearField->Take(member, cls);
+            }
             if (IsMemberOf(member, cls, &propertyKind)) {
                 ++properties;
                 nearProperty.Take(member, cls);
@@ -695,6 +705,9 @@ TPermaCodeClass::TPropertyNear TPermaCodeClass::FindPropertyNear(TPermaCodeMembe
     found.HasProperties = properties > 0;
     if (found.HasProperties)
         nearProperty.Result(found.Prior, found.Next);
+    found.HasFields = fields > 0;
+    if (found.HasFields)
+        nearField->Result(found.FieldPrior, found.FieldNext);
     found.HasMethods = methods > 0;
     if (found.HasMethods) {
         found.Getter.Count = methods;

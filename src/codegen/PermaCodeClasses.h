@@ -191,9 +191,15 @@ public:
         TMethodsNear Getter;
         TMethodsNear Setter;
         bool HasMethods = false;
+        // The field's neighbours as FindNearestFields gives them, when a field is given and the
+        // class has fields.
+        TPermaCodeMember* FieldPrior = nullptr;
+        TPermaCodeMember* FieldNext = nullptr;
+        bool HasFields = false;
     };
     TPropertyNear FindPropertyNear(TPermaCodeMember* property, TPermaCodeMember* getter, const QString& getterName,
-                                   TPermaCodeMember* setter, const QString& setterName) const;
+                                   TPermaCodeMember* setter, const QString& setterName,
+                                   TPermaCodeMember* field = nullptr) const;
     // FindMethodsNear(member, &name) once added has joined the class, from what near found before:
     // added is a method of a name no method of the class had. Where added takes the name, or member
     // is one of the class's own, or the class had no methods, the members are walked again.

@@ -893,6 +893,32 @@ TEST(PermaCodeModifierClassesTest, AddedPropertyAndItsAccessorsArePlacedInOrder)
     }
 }
 
+TEST(PermaCodeModifierClassesTest, AddedAttributesFieldIsPlacedAmongTheFields)
+{
+    TTemplates templates(Unit(
+        QStringLiteral("type\r\n  TA = class(TPermaObject)\r\n  {POMETADATA stored 'A';\r\n    Key: String(10); }\r\n"
+                       "    _Key: TPermaString;\r\n  private\r\n    function GetKey: string;\r\n"
+                       "    procedure SetKey(const Value: string);\r\n  published\r\n"
+                       "    property Key: string read GetKey write SetKey;\r\n  end;\r\n"),
+        QStringLiteral("{ TA }\r\n\r\nfunction TA.GetKey: string;\r\nbegin\r\n  Result := _Key.Value;\r\nend;\r\n\r\n"
+                       "procedure TA.SetKey(const Value: string);\r\nbegin\r\n  _Key.Value := Value;\r\nend;\r\n")));
+    // The field, the property and the accessors are looked for in one pass: each must still land
+    // among its own kind, in order. (The metadata comment is left to ChangeClass.)
+    QString text = Unit(QStringLiteral("type\r\n  TA = class(TPermaObject)\r\n    _Alpha: TPermaString;\r\n"
+                                       "    _Zed: TPermaString;\r\n  end;\r\n"),
+                        QString());
+    TPermaCodeModifier modifier(text);
+    TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TA"));
+    modifier.AddAttribute(cls, templates.Class("TA")->FindAttribute(QStringLiteral("Key")));
+    qsizetype at = -1;
+    for (const char* part : {"_Alpha: TPermaString;", "_Key: TPermaString;", "_Zed: TPermaString;",
+                             "function GetKey: string;", "procedure SetKey(", "property Key: string"}) {
+        const qsizetype found = text.indexOf(QString::fromLatin1(part), at + 1);
+        EXPECT_GT(found, at) << part << "\n" << text.toStdString();
+        at = found;
+    }
+}
+
 TEST(PermaCodeModifierClassesTest, RenamedAttributeGetsTheMembersOfItsNewName)
 {
     const auto unit = [](const char* name) {
