@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 namespace corvix {
 
@@ -542,6 +543,15 @@ public:
         }
     }
 
+    // Neighbours found before, as a pass that met them would hold them.
+    void Seed(TPermaCodeMember* prior, TPermaCodeMember* next)
+    {
+        if ((prior_ = prior))
+            priorKey_ = {MemberKind(prior), prior->NameView()};
+        if ((next_ = next))
+            nextKey_ = {MemberKind(next), next->NameView()};
+    }
+
     bool Result(TPermaCodeMember*& prior, TPermaCodeMember*& next) const
     {
         prior = prior_;
@@ -641,6 +651,91 @@ TPermaCodeClass::TMethodsNear TPermaCodeClass::FindMethodsNear(TPermaCodeMember*
 {
     TMethodsNear found;
     FindNearestOf(&TPermaCodeMethod::CodeClass(), member, found.Next, found.Prior, VisibilityOf(member), &found, name);
+    return found;
+}
+
+TPermaCodeClass::TPropertyNear TPermaCodeClass::FindPropertyNear(TPermaCodeMember* property, TPermaCodeMember* getter,
+                                                                 const QString& getterName, TPermaCodeMember* setter,
+                                                                 const QString& setterName,
+                                                                 TPermaCodeMember* field) const
+{
+    TPropertyNear found;
+    TNearestMembers nearProperty(property, VisibilityOf(property));
+    std::optional<TNearestMembers> nearGetter;
+    std::optional<TNearestMembers> nearSetter;
+    if (getter)
+        nearGetter.emplace(getter, VisibilityOf(getter));
+    if (setter)
+        nearSetter.emplace(setter, VisibilityOf(setter));
+    std::optional<TNearestMembers> nearField;
+    if (field)
+        nearField.emplace(field, VisibilityOf(field));
+    const TPermaCodeObjectClass& fieldKind = TPermaCodeField::CodeClass();
+    const TPermaCodeObjectClass& propertyKind = TPermaCodeProperty::CodeClass();
+    const TPermaCodeObjectClass& methodKind = TPermaCodeMethod::CodeClass();
+    int properties = 0;
+    int methods = 0;
+    int fields = 0;
+    for (TPermaCodeDivision* division : divisions_)
+        for (int i = 0; i < division->Count(); ++i) {
+            TPermaCodeMember* member = division->Items(i);
+            const TClass cls = member->ClassType();
+            if (nearField && IsMemberOf(member, cls, &fieldKind)) {
+                ++fields;
+                nearField->Take(member, cls);
+            }
+            if (IsMemberOf(member, cls, &propertyKind)) {
+                ++properties;
+                nearProperty.Take(member, cls);
+            }
+            if (!IsMemberOf(member, cls, &methodKind))
+                continue;
+            ++methods;
+            if (nearGetter) {
+                if (!found.Getter.Named && SameTextAscii(member->NameView(), getterName))
+                    found.Getter.Named = member;
+                nearGetter->Take(member, cls);
+            }
+            if (nearSetter) {
+                if (!found.Setter.Named && SameTextAscii(member->NameView(), setterName))
+                    found.Setter.Named = member;
+                nearSetter->Take(member, cls);
+            }
+        }
+    // Without members of a kind, the neighbours are looked for among all, when they are needed.
+    found.HasProperties = properties > 0;
+    if (found.HasProperties)
+        nearProperty.Result(found.Prior, found.Next);
+    found.HasFields = fields > 0;
+    if (found.HasFields)
+        nearField->Result(found.FieldPrior, found.FieldNext);
+    found.HasMethods = methods > 0;
+    if (found.HasMethods) {
+        found.Getter.Count = methods;
+        found.Setter.Count = methods;
+        if (nearGetter)
+            nearGetter->Result(found.Getter.Prior, found.Getter.Next);
+        if (nearSetter)
+            nearSetter->Result(found.Setter.Prior, found.Setter.Next);
+    }
+    return found;
+}
+
+TPermaCodeClass::TMethodsNear TPermaCodeClass::MethodsNearAfter(const TMethodsNear& near, TPermaCodeMember* member,
+                                                                const QString& name, TPermaCodeMember* added) const
+{
+    // The added method, of a name of its own, ties with no member; one met on the way is taken
+    // as it would be anywhere in the pass.
+    const TPermaCodeObject* division = member->Owner();
+    if (near.Count == 0 || (division && division->Owner() == this) ||
+        SameTextAscii(added->NameView(), member->NameView()) || SameTextAscii(added->NameView(), name))
+        return FindMethodsNear(member, &name);
+    TMethodsNear found = near;
+    ++found.Count;
+    TNearestMembers nearest(member, VisibilityOf(member));
+    nearest.Seed(near.Prior, near.Next);
+    nearest.Take(added, added->ClassType());
+    nearest.Result(found.Prior, found.Next);
     return found;
 }
 

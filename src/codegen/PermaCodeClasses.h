@@ -181,6 +181,30 @@ public:
         int Count = 0;
     };
     TMethodsNear FindMethodsNear(TPermaCodeMember* member, const QString* name = nullptr) const;
+    // What an added property and its accessors (each may be null) need, found in one pass: the
+    // property's neighbours as FindNearestProperties gives them, when the class has properties,
+    // and FindMethodsNear for each accessor with its name, when the class has methods.
+    struct TPropertyNear {
+        TPermaCodeMember* Prior = nullptr;
+        TPermaCodeMember* Next = nullptr;
+        bool HasProperties = false;
+        TMethodsNear Getter;
+        TMethodsNear Setter;
+        bool HasMethods = false;
+        // The field's neighbours as FindNearestFields gives them, when a field is given and the
+        // class has fields.
+        TPermaCodeMember* FieldPrior = nullptr;
+        TPermaCodeMember* FieldNext = nullptr;
+        bool HasFields = false;
+    };
+    TPropertyNear FindPropertyNear(TPermaCodeMember* property, TPermaCodeMember* getter, const QString& getterName,
+                                   TPermaCodeMember* setter, const QString& setterName,
+                                   TPermaCodeMember* field = nullptr) const;
+    // FindMethodsNear(member, &name) once added has joined the class, from what near found before:
+    // added is a method of a name no method of the class had. Where added takes the name, or member
+    // is one of the class's own, or the class had no methods, the members are walked again.
+    TMethodsNear MethodsNearAfter(const TMethodsNear& near, TPermaCodeMember* member, const QString& name,
+                                  TPermaCodeMember* added) const;
     bool FindNearestProperties(TPermaCodeMember* member, TPermaCodeMember*& prior, TPermaCodeMember*& next) const;
 
     bool DerivesFrom(TPermaCodeClass* cls);

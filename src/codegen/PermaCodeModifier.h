@@ -177,6 +177,11 @@ private:
     bool DeleteNamedCommentBefore(const QString& name);
     void InsertMember(TPermaCodeClass* cls, TPermaCodeMember* member, TPermaCodeMember* prior, TPermaCodeMember* next);
     TPermaCodeProc* AddProcNamed(TPermaCodeProc* tmpl, const QString& name);
+    // AddField, between the neighbours found already (when found).
+    TPermaCodeField* AddFieldNear(TPermaCodeClass* cls, TPermaCodeField* tmpl, TPermaCodeMember* prior,
+                                  TPermaCodeMember* next, bool found);
+    // AddProperty, with field (when given) added first, all looked for in one pass.
+    TPermaCodeProperty* AddPropertyAndField(TPermaCodeClass* cls, TPermaCodeProperty* tmpl, TPermaCodeField* field);
     // AddMethod, with what it needs from the class's members found already.
     TPermaCodeMethod* AddMethodNear(TPermaCodeClass* cls, TPermaCodeMethod* tmpl,
                                     const TPermaCodeClass::TMethodsNear& near);

@@ -1084,22 +1084,13 @@ void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* me
 
 namespace {
 
-// The neighbours of tmpl's kind by find, or among all members when neither of them is in the
-// text. The next one is asked first: one in the text is where the member goes, whatever stands
+// The neighbours of tmpl's kind found, or those among all members when neither of them is in
+// the text. The next one is asked first: one in the text is where the member goes, whatever stands
 // before it.
 void NeighboursInText(TPermaCodeClass* cls, TPermaCodeMember* tmpl, TPermaCodeMember*& prior, TPermaCodeMember*& next)
 {
     if (!(next && next->IsFiled()) && !(prior && prior->IsFiled()))
         cls->FindNearestMembers({}, tmpl, next, prior, {tmpl->Visibility()});
-}
-
-void FindNeighboursInText(TPermaCodeClass* cls,
-                          bool (TPermaCodeClass::*find)(TPermaCodeMember*, TPermaCodeMember*&, TPermaCodeMember*&)
-                              const,
-                          TPermaCodeMember* tmpl, TPermaCodeMember*& prior, TPermaCodeMember*& next)
-{
-    (cls->*find)(tmpl, prior, next);
-    NeighboursInText(cls, tmpl, prior, next);
 }
 
 }  // namespace
@@ -1108,10 +1099,16 @@ TPermaCodeField* TPermaCodeModifier::AddField(TPermaCodeClass* cls, TPermaCodeFi
 {
     if (!cls || !tmpl)
         return nullptr;
+    return AddFieldNear(cls, tmpl, nullptr, nullptr, false);
+}
+
+TPermaCodeField* TPermaCodeModifier::AddFieldNear(TPermaCodeClass* cls, TPermaCodeField* tmpl, TPermaCodeMember* prior,
+                                                  TPermaCodeMember* next, bool found)
+{
     const TTransaction transaction(*this);
-    TPermaCodeMember* prior = nullptr;
-    TPermaCodeMember* next = nullptr;
-    FindNeighboursInText(cls, &TPermaCodeClass::FindNearestFields, tmpl, prior, next);
+    if (!found)
+        cls->FindNearestFields(tmpl, prior, next);
+    NeighboursInText(cls, tmpl, prior, next);
     TPermaCodeField* field = cls->AddField(tmpl->Visibility());
     field->Assign(tmpl);
     field->SetStartPos({});
@@ -1212,25 +1209,54 @@ TPermaCodeProperty* TPermaCodeModifier::AddProperty(TPermaCodeClass* cls, TPerma
 {
     if (!cls || !tmpl)
         return nullptr;
+    return AddPropertyAndField(cls, tmpl, nullptr);
+}
+
+TPermaCodeProperty* TPermaCodeModifier::AddPropertyAndField(TPermaCodeClass* cls, TPermaCodeProperty* tmpl,
+                                                            TPermaCodeField* field)
+{
     const TTransaction transaction(*this);
-    TPermaCodeMember* prior = nullptr;
-    TPermaCodeMember* next = nullptr;
-    FindNeighboursInText(cls, &TPermaCodeClass::FindNearestProperties, tmpl, prior, next);
+    // The property and both its accessors are looked for in one pass. Each accessor takes the
+    // class's method of its name, else a new one; the setter's findings then take in the getter's
+    // method when it is added. Without methods, each accessor's are looked for when it is added.
+    TPermaCodeMethod* getter = tmpl->Getter();
+    TPermaCodeMethod* setter = tmpl->Setter();
+    const QString getterName = getter ? getter->Name() : QString();
+    const QString setterName = setter ? setter->Name() : QString();
+    const TPermaCodeClass::TPropertyNear near =
+        cls->FindPropertyNear(tmpl, getter, getterName, setter, setterName, field);
+    // The field's neighbours are its kind's, which the property and the accessors are not.
+    if (field)
+        AddFieldNear(cls, field, near.FieldPrior, near.FieldNext, near.HasFields);
+    TPermaCodeMember* prior = near.Prior;
+    TPermaCodeMember* next = near.Next;
+    if (!near.HasProperties)
+        cls->FindNearestProperties(tmpl, prior, next);
+    NeighboursInText(cls, tmpl, prior, next);
     TPermaCodeProperty* property = cls->AddProperty(tmpl->Visibility());
     property->Assign(tmpl);
     property->SetStartPos({});
     property->SetEndPos({});
     InsertMember(cls, property, prior, next);
-    for (TPermaCodeMethod* accessor : {tmpl->Getter(), tmpl->Setter()}) {
-        if (!accessor)
-            continue;
-        // The class's method of the accessor's name, else a new one, which the same pass places.
-        const QString name = accessor->Name();
-        const TPermaCodeClass::TMethodsNear near = cls->FindMethodsNear(accessor, &name);
-        auto* method = static_cast<TPermaCodeMethod*>(near.Named);
+    TPermaCodeClass::TMethodsNear setterNear = near.Setter;
+    if (getter) {
+        auto* method = static_cast<TPermaCodeMethod*>(near.Getter.Named);
+        if (!method) {
+            method =
+                AddMethodNear(cls, getter, near.HasMethods ? near.Getter : cls->FindMethodsNear(getter, &getterName));
+            if (setter && near.HasMethods)
+                setterNear = cls->MethodsNearAfter(setterNear, setter, setterName, method);
+        }
+        property->SetGetter(method);
+    }
+    if (setter) {
+        if (!near.HasMethods)
+            setterNear = cls->FindMethodsNear(setter, &setterName);
+        auto* method = static_cast<TPermaCodeMethod*>(setterNear.Named);
         if (!method)
-            method = AddMethodNear(cls, accessor, near);
-        if (accessor == tmpl->Getter())
+            method = AddMethodNear(cls, setter, setterNear);
+        // The same method as both accessors is the getter, as it was first.
+        if (setter == getter)
             property->SetGetter(method);
         else
             property->SetSetter(method);
@@ -1387,8 +1413,12 @@ void TPermaCodeModifier::AddAttributeMembers(TPermaCodeClass* cls, TPermaCodeAtt
     if (!cls || !tmpl || !tmpl->HostClass())
         return;
     const TTransaction transaction(*this);
-    AddField(cls, CodeCast<TPermaCodeField>(tmpl->FindField()));
-    AddProperty(cls, CodeCast<TPermaCodeProperty>(tmpl->FindValueProp()));
+    auto* field = CodeCast<TPermaCodeField>(tmpl->FindField());
+    if (auto* value = CodeCast<TPermaCodeProperty>(tmpl->FindValueProp())) {
+        AddPropertyAndField(cls, value, field);
+    } else {
+        AddField(cls, field);
+    }
     if (tmpl->IsContainer()) {
         AddProperty(cls, CodeCast<TPermaCodeProperty>(tmpl->FindCountProp()));
         for (const TPermaCodeContainerMethodType type : containerMethods)

@@ -831,6 +831,94 @@ TEST(PermaCodeModifierClassesTest, AddedPropertyTakesTheMethodOfItsAccessorsName
     }
 }
 
+TEST(PermaCodeModifierClassesTest, AddedPropertyAndItsAccessorsArePlacedInOrder)
+{
+    TTemplates templates(Unit(QStringLiteral("type\r\n  TT = class\r\n  private\r\n"
+                                             "    function GetX: Integer;\r\n    procedure SetX(V: Integer);\r\n"
+                                             "  public\r\n    property X: Integer read GetX write SetX;\r\n  end;\r\n"),
+                              QStringLiteral("function TT.GetX: Integer;\r\nbegin\r\nend;\r\n\r\n"
+                                             "procedure TT.SetX(V: Integer);\r\nbegin\r\nend;\r\n")));
+    auto* property = static_cast<TPermaCodeProperty*>(templates.Class("TT")->FindProperty(QStringLiteral("X")));
+    ASSERT_NE(property, nullptr);
+    // The property and both accessors are looked for before any is added: the setter must still
+    // find the new getter among its neighbours. Each case: the class's members, then the order
+    // expected.
+    const struct {
+        const char* name;
+        const char* methods;
+        std::vector<const char*> order;
+    } cases[] = {
+        {"after a method before both", "  private\r\n    procedure GetA;\r\n", {"GetA;", "GetX:", "SetX("}},
+        {"between methods",
+         "  private\r\n    procedure GetA;\r\n    procedure SetZ;\r\n",
+         {"GetA;", "GetX:", "SetX(", "SetZ;"}},
+        {"before a method after both", "  private\r\n    procedure Zed;\r\n", {"GetX:", "SetX(", "Zed;"}},
+        {"methods of another visibility", "  public\r\n    procedure GetA;\r\n", {"GetX:", "SetX("}},
+        {"the setter there already", "  private\r\n    procedure setx(V: Integer);\r\n", {"GetX:", "setx("}},
+        {"between properties and after a method",
+         "  private\r\n    procedure GetA;\r\n  public\r\n    property B: Integer read A;\r\n"
+         "    property Z: Integer read A;\r\n",
+         {"GetA;", "GetX:", "SetX(", "B:", "X:", "Z:"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString routines = QStringLiteral("{ TA }\r\n");
+        QString declared = QString::fromLatin1(c.methods);
+        for (const QString& line : declared.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            if (line.startsWith(QStringLiteral("    procedure ")))
+                routines +=
+                    QStringLiteral("\r\nprocedure TA.") + line.mid(14) + QStringLiteral("\r\nbegin\r\nend;\r\n");
+        QString text = Unit(
+            QStringLiteral("type\r\n  TA = class\r\n    A: Integer;\r\n") + declared + QStringLiteral("  end;\r\n"),
+            routines);
+        TPermaCodeModifier modifier(text);
+        TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TA"));
+        TPermaCodeProperty* added = modifier.AddProperty(cls, property);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->Getter(), cls->FindMethod(QStringLiteral("GetX")));
+        EXPECT_EQ(added->Setter(), cls->FindMethod(QStringLiteral("SetX")));
+        // In the declaration and among the routines alike.
+        for (const QString& lead : {QStringLiteral(" "), QStringLiteral(" TA.")}) {
+            qsizetype at = -1;
+            for (const char* name : c.order) {
+                // Properties have no routines.
+                if (lead != u' ' && !QString::fromLatin1(name).contains(QRegularExpression(QStringLiteral("^[GSs]et"))))
+                    continue;
+                const qsizetype found = text.indexOf(lead + QString::fromLatin1(name), at + 1);
+                EXPECT_GT(found, at) << name << "\n" << text.toStdString();
+                at = found;
+            }
+        }
+        ExpectFreshSpans(modifier);
+    }
+}
+
+TEST(PermaCodeModifierClassesTest, AddedAttributesFieldIsPlacedAmongTheFields)
+{
+    TTemplates templates(Unit(
+        QStringLiteral("type\r\n  TA = class(TPermaObject)\r\n  {POMETADATA stored 'A';\r\n    Key: String(10); }\r\n"
+                       "    _Key: TPermaString;\r\n  private\r\n    function GetKey: string;\r\n"
+                       "    procedure SetKey(const Value: string);\r\n  published\r\n"
+                       "    property Key: string read GetKey write SetKey;\r\n  end;\r\n"),
+        QStringLiteral("{ TA }\r\n\r\nfunction TA.GetKey: string;\r\nbegin\r\n  Result := _Key.Value;\r\nend;\r\n\r\n"
+                       "procedure TA.SetKey(const Value: string);\r\nbegin\r\n  _Key.Value := Value;\r\nend;\r\n")));
+    // The field, the property and the accessors are looked for in one pass: each must still land
+    // among its own kind, in order. (The metadata comment is left to ChangeClass.)
+    QString text = Unit(QStringLiteral("type\r\n  TA = class(TPermaObject)\r\n    _Alpha: TPermaString;\r\n"
+                                       "    _Zed: TPermaString;\r\n  end;\r\n"),
+                        QString());
+    TPermaCodeModifier modifier(text);
+    TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TA"));
+    modifier.AddAttribute(cls, templates.Class("TA")->FindAttribute(QStringLiteral("Key")));
+    qsizetype at = -1;
+    for (const char* part : {"_Alpha: TPermaString;", "_Key: TPermaString;", "_Zed: TPermaString;",
+                             "function GetKey: string;", "procedure SetKey(", "property Key: string"}) {
+        const qsizetype found = text.indexOf(QString::fromLatin1(part), at + 1);
+        EXPECT_GT(found, at) << part << "\n" << text.toStdString();
+        at = found;
+    }
+}
+
 TEST(PermaCodeModifierClassesTest, RenamedAttributeGetsTheMembersOfItsNewName)
 {
     const auto unit = [](const char* name) {
