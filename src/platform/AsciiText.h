@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstring>
+
 namespace corvix {
 
 // Names of the framework (classes, properties, collections, keywords) compare folding only the
@@ -25,7 +27,14 @@ inline bool SameTextAscii(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
+    qsizetype i = 0;
+    for (quint64 p, q; i + 4 <= a.size(); i += 4) {
+        std::memcpy(&p, a.data() + i, sizeof p);
+        std::memcpy(&q, b.data() + i, sizeof q);
+        if (p != q)
+            break;
+    }
+    for (; i < a.size(); ++i)
         if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i]))
             return false;
     return true;
@@ -45,7 +54,15 @@ inline bool SameTextAscii(QStringView a, QLatin1StringView b)
 inline int CompareTextAscii(QStringView a, QStringView b)
 {
     const qsizetype size = qMin(a.size(), b.size());
-    for (qsizetype i = 0; i < size; ++i) {
+    // Names in order share long heads spelled alike: those are passed over four characters at a time.
+    qsizetype i = 0;
+    for (quint64 p, q; i + 4 <= size; i += 4) {
+        std::memcpy(&p, a.data() + i, sizeof p);
+        std::memcpy(&q, b.data() + i, sizeof q);
+        if (p != q)
+            break;
+    }
+    for (; i < size; ++i) {
         if (a[i] == b[i])
             continue;
         const char16_t p = FoldAscii(a[i]).unicode();
