@@ -1311,10 +1311,12 @@ void TPermaCodeModifier::DeleteMember(TPermaCodeMember* member)
         property->SetSetterName({});
     }
     auto* division = CodeCast<TPermaCodeDivision>(member->Owner());
-    // A name of "A, B: T" goes with one comma; the others keep the statement.
+    // A name of "A, B: T" goes with one comma; the others keep the statement. Only fields are
+    // declared so.
     TPermaCodeMember* sharing = nullptr;
     const qint64 memberStart = member->StartPos().Offset;
-    for (int i = 0; division && memberStart != 0 && i < division->Count(); ++i)
+    const bool field = CodeCast<TPermaCodeField>(member) != nullptr;
+    for (int i = 0; field && division && memberStart != 0 && i < division->Count(); ++i)
         if (TPermaCodeMember* other = division->Items(i); other != member && other->StartPos().Offset == memberStart)
             sharing = other;
     if (sharing && member->IsFiled()) {

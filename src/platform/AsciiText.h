@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <bit>
+#include <cstring>
+
 namespace corvix {
 
 // Names of the framework (classes, properties, collections, keywords) compare folding only the
@@ -21,11 +24,28 @@ inline QString FoldAsciiText(QString text)
     return text;
 }
 
+// How many of the first `size` characters of a and b are spelled alike, case included: names
+// share long heads, passed over four characters at a time.
+inline qsizetype SameHeadLength(QStringView a, QStringView b, qsizetype size)
+{
+    qsizetype i = 0;
+    for (quint64 p, q; i + 4 <= size; i += 4) {
+        std::memcpy(&p, a.data() + i, sizeof p);
+        std::memcpy(&q, b.data() + i, sizeof q);
+        if (p != q) {
+            if constexpr (std::endian::native == std::endian::little)
+                i += std::countr_zero(p ^ q) / 16;
+            break;
+        }
+    }
+    return i;
+}
+
 inline bool SameTextAscii(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
+    for (qsizetype i = SameHeadLength(a, b, a.size()); i < a.size(); ++i)
         if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i]))
             return false;
     return true;
@@ -45,7 +65,7 @@ inline bool SameTextAscii(QStringView a, QLatin1StringView b)
 inline int CompareTextAscii(QStringView a, QStringView b)
 {
     const qsizetype size = qMin(a.size(), b.size());
-    for (qsizetype i = 0; i < size; ++i) {
+    for (qsizetype i = SameHeadLength(a, b, size); i < size; ++i) {
         if (a[i] == b[i])
             continue;
         const char16_t p = FoldAscii(a[i]).unicode();
