@@ -303,14 +303,7 @@ QList<TPermaCodeMember*> TPermaCodeClass::MembersOf(const TPermaCodeObjectClass*
 
 TPermaCodeMember* TPermaCodeClass::FindMemberOf(const TPermaCodeObjectClass& kind, const QString& name) const
 {
-    for (TPermaCodeDivision* division : divisions_)
-        for (int i = 0; i < division->Count(); ++i) {
-            TPermaCodeMember* member = division->Items(i);
-            // The name first: it tells most members apart at once.
-            if (SameTextAscii(member->NameView(), name) && IsMemberOf(member, &kind))
-                return member;
-        }
-    return nullptr;
+    return FindMemberOf(kind, {}, name);
 }
 
 TPermaCodeMember* TPermaCodeClass::FindMemberOf(const TPermaCodeObjectClass& kind, QStringView prefix,
@@ -321,7 +314,9 @@ TPermaCodeMember* TPermaCodeClass::FindMemberOf(const TPermaCodeObjectClass& kin
         for (int i = 0; i < division->Count(); ++i) {
             TPermaCodeMember* member = division->Items(i);
             const QStringView memberName = member->NameView();
-            if (memberName.size() == size && SameTextAscii(memberName.first(prefix.size()), prefix) &&
+            // The name first: it tells most members apart at once.
+            if (memberName.size() == size &&
+                (prefix.isEmpty() || SameTextAscii(memberName.first(prefix.size()), prefix)) &&
                 SameTextAscii(memberName.sliced(prefix.size()), name) && IsMemberOf(member, &kind))
                 return member;
         }
@@ -582,6 +577,18 @@ private:
     TKey nextKey_;
 };
 
+// A method met in a pass for an accessor: a neighbour for near, and the accessor's own method
+// (kept in named) when it has the accessor's name.
+Q_ALWAYS_INLINE void TakeAccessorMethod(std::optional<TNearestMembers>& near, const QString& name,
+                                        TPermaCodeMember*& named, TPermaCodeMember* member, TClass cls)
+{
+    if (!near)
+        return;
+    if (!named && SameTextAscii(member->NameView(), name))
+        named = member;
+    near->Take(member, cls);
+}
+
 }  // namespace
 
 bool TPermaCodeClass::FindNearestMembers(const QList<TPermaCodeMember*>& list, TPermaCodeMember* instance,
@@ -691,16 +698,8 @@ TPermaCodeClass::TPropertyNear TPermaCodeClass::FindPropertyNear(TPermaCodeMembe
             if (!IsMemberOf(member, cls, &methodKind))
                 continue;
             ++methods;
-            if (nearGetter) {
-                if (!found.Getter.Named && SameTextAscii(member->NameView(), getterName))
-                    found.Getter.Named = member;
-                nearGetter->Take(member, cls);
-            }
-            if (nearSetter) {
-                if (!found.Setter.Named && SameTextAscii(member->NameView(), setterName))
-                    found.Setter.Named = member;
-                nearSetter->Take(member, cls);
-            }
+            TakeAccessorMethod(nearGetter, getterName, found.Getter.Named, member, cls);
+            TakeAccessorMethod(nearSetter, setterName, found.Setter.Named, member, cls);
         }
     // Without members of a kind, the neighbours are looked for among all, when they are needed.
     found.HasProperties = properties > 0;

@@ -230,11 +230,6 @@ QStringView TPermaCodeModifier::LineBlanks(qint64 pos, qint64& column)
     return blanks_;
 }
 
-QStringView TPermaCodeModifier::LineLead(qint64 pos, qint64& column)
-{
-    return Lead(lineBreak_, LineBlanks(pos, column));
-}
-
 void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
 {
     if (!putOff_.empty()) {
@@ -630,10 +625,7 @@ bool TPermaCodeModifier::HoldPutOff(const std::vector<TPutOff>& cuts)
     }
     if (apart > 0) {
         read_ = {};
-        if (held_.capacity() == 0) {
-            held_.reserve(64);
-            heldTexts_.reserve(64);
-        }
+        ReserveHeld();
         heldDelta_ -= removed;
         // Merged in from the back: each piece moves back by the deletions before it.
         held_.resize(pieces + apart);
@@ -751,15 +743,20 @@ void TPermaCodeModifier::HoldEdits(bool on)
         MakeHeld();
 }
 
-void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
+void TPermaCodeModifier::ReserveHeld()
 {
-    const qint64 growth = str.size() - len;
-    read_ = {};
     // Room for the edits of a change at once, rather than growing (and moving them) step by step.
     if (held_.capacity() == 0) {
         held_.reserve(64);
         heldTexts_.reserve(64);
     }
+}
+
+void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
+{
+    const qint64 growth = str.size() - len;
+    read_ = {};
+    ReserveHeld();
     // Behind the text of the last one, as the edits of a pass in text order come, it goes last.
     if (held_.empty() || held_.back().At + held_.back().Text.size() < pos) {
         held_.push_back(THeld{pos - heldDelta_, len, KeepHeldText(str), pos});

@@ -338,6 +338,8 @@ private:
     mutable std::vector<THeld> held_;
     // The held pieces' texts, kept until the edits are made.
     mutable std::vector<QString> heldTexts_;
+    // Room for a change's held edits, taken once.
+    void ReserveHeld();
     // An empty text (a deletion's) needs no keeping.
     QStringView KeepHeldText(const QString& text)
     {
@@ -353,11 +355,9 @@ private:
     // What goes before or after an inserted member or routine, made here in room kept.
     QString lead_;
     QStringView Lead(QStringView first, QStringView second, QStringView third = {});
-    // A line break and the tabs and blanks that start the line on which pos stands, up to pos,
-    // made in lead_; column: pos's column, as ColumnOf tells it.
-    QStringView LineLead(qint64 pos, qint64& column);
-    // Those tabs and blanks alone: read in place in the text, else made in blanks_. Taken before
-    // the text changes.
+    // The tabs and blanks that start the line on which pos stands, up to pos: read in place in the
+    // text, else made in blanks_; column: pos's column, as ColumnOf tells it. Taken before the text
+    // changes.
     QStringView LineBlanks(qint64 pos, qint64& column);
     QString blanks_;
 };

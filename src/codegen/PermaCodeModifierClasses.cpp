@@ -1610,7 +1610,8 @@ void TPermaCodeModifier::ChangeClassMetadata(TPermaCodeClass* oldClass, TPermaCo
     // After the class's line, indented as it is, read before the class's name (where a rename
     // may be held).
     qint64 column = 0;
-    InsertObjectText(info, 1, LineLead(start, column), {});
+    const QStringView blanks = LineBlanks(start, column);
+    InsertObjectText(info, 1, blanks.size(), {lineBreak_, blanks}, {});
 }
 
 void TPermaCodeModifier::AddClass(TPermaCodeClass* cls)
