@@ -444,19 +444,20 @@ void TPermaCodeModifier::ReplaceEach(std::span<const qint64> positions, qint64 l
     // for them all, with any other edits held.
     HoldEdits(true);
     const auto make = Finally([&] { HoldEdits(false); });
-    const auto replace = [&](qint64 pos) {
-        SetCursorPos(pos);
-        Change(pos, len, text);
-        cursor_ += text.size();
-    };
     if (inOrder) {
-        for (qsizetype i = 0; i < count; ++i)
-            replace(positions[size_t(i)] + i * delta);
+        HoldEach(positions, len, text);
         return;
     }
     for (const qint64 pos : PlacedAfterEarlier(
              count, [&](qsizetype i) { return positions[size_t(i)]; }, [&](qsizetype) { return delta; }))
-        replace(pos);
+        ReplaceAt(pos, len, text);
+}
+
+void TPermaCodeModifier::ReplaceAt(qint64 pos, qint64 len, const QString& str)
+{
+    SetCursorPos(pos);
+    Change(pos, len, str);
+    cursor_ += str.size();
 }
 
 void TPermaCodeModifier::EraseObject(TPermaCodeObject* object)
@@ -801,6 +802,37 @@ void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
     }
     *first = std::move(joined);
     held_.erase(first + 1, last);
+}
+
+void TPermaCodeModifier::HoldEach(std::span<const qint64> positions, qint64 len, const QString& str)
+{
+    const qint64 growth = str.size() - len;
+    // The text put in, kept once for them all.
+    QStringView kept;
+    read_ = {};
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const qint64 pos = positions[i] + qint64(i) * growth;
+        // Only what stands behind the text of every held edit is held here, as Hold holds it.
+        if (len == 0 || !putOff_.empty() || (!held_.empty() && held_.back().At + held_.back().Text.size() >= pos)) {
+            ReplaceAt(pos, len, str);
+            continue;
+        }
+        if (log_.capacity() == 0)
+            log_.reserve(64);
+        ReserveHeld();
+        if (kept.isNull() && !str.isEmpty())
+            kept = heldTexts_.emplace_back(str);
+        // The text taken out, shared with the entry before when it is the same, as the names of a
+        // rename mostly are.
+        const QStringView removed = QStringView(source_).sliced(pos - heldDelta_, len);
+        QString taken = !log_.isEmpty() && QStringView(log_.constLast().Removed) == removed ? log_.constLast().Removed
+                                                                                            : removed.toString();
+        held_.push_back(THeld{pos - heldDelta_, len, kept, pos});
+        heldDelta_ += growth;
+        log_.append(TEdit{pos, std::move(taken), str.size()});
+        shiftLog_.AddReplacement(pos, len, str.size(), insertMode_ == imBefore);
+        cursor_ = pos + str.size();
+    }
 }
 
 void TPermaCodeModifier::MakeHeld() const

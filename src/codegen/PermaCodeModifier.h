@@ -263,6 +263,11 @@ private:
     void HoldEdits(bool on);
     void MakeHeld() const;
     void Hold(qint64 pos, qint64 len, const QString& str);
+    // ReplaceAt each of the offsets, in text order and none within len of another, each moved by
+    // those before it, while edits are held.
+    void HoldEach(std::span<const qint64> positions, qint64 len, const QString& str);
+    // Change at pos, the cursor then behind what is put in.
+    void ReplaceAt(qint64 pos, qint64 len, const QString& str);
     qint64 TextSize() const { return source_.size() + heldDelta_; }
     // Whether pos stands behind the text of every held edit, where the text stands as it is, moved
     // by them all (heldDelta_).

@@ -159,22 +159,6 @@ std::pair<QStringView, QStringView> TPermaCodeSection::SplitProcName(QStringView
     return {name, {}};
 }
 
-namespace {
-
-// Whether part (without a point) and a point begin name, the part in any case.
-bool BeginsWithPart(QStringView name, QStringView part)
-{
-    const qsizetype size = part.size();
-    if (name.size() <= size || name[size] != u'.')
-        return false;
-    for (qsizetype i = 0; i < size; ++i)
-        if (name[i] != part[i] && FoldAscii(name[i]) != FoldAscii(part[i]))
-            return false;
-    return true;
-}
-
-}  // namespace
-
 void TPermaCodeSection::IndexProcs()
 {
     if (!procsOrdered_)
@@ -450,26 +434,22 @@ bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, s
         oneByOne();
         return false;
     }
-    // The part's entries are the routines moved (as many, each among them) and keep the rest
-    // of their names under the new part. A class's routines mostly share one paragraph, checked
-    // once, and keep the very spelling of the rest.
+    // A routine that stands in a paragraph of the section is indexed under its name, and the part
+    // shares no name: the routines moved that stood so under the part are among its entries, and
+    // as many, so they are its entries. They keep the rest of their names under the new part. A
+    // class's routines mostly share one paragraph, checked once, and keep the very spelling of
+    // the part and the rest.
     const TPermaCodeObject* ownParagraph = nullptr;
-    for (auto entry = names->First.cbegin(); entry != names->First.cend(); ++entry) {
-        TPermaCodeProc* proc = entry.value();
-        if (!proc->renaming_) {
-            oneByOne();
-            return false;
-        }
+    for (size_t i = 0; i < moved.size(); ++i) {
+        TPermaCodeProc* proc = moved[i];
+        const QStringView oldName = oldNames[i];
         const QStringView name = proc->NameView();
-        const QStringView key = entry.key().View;
-        // The part as spelled in the new name, which the routines mostly take as it is.
-        const bool sameRest =
-            name.size() == newPart.size() + key.size() &&
-            ((!key.isEmpty() &&
-              std::memcmp(name.data(), newPart.data(), size_t(newPart.size()) * sizeof(QChar)) == 0) ||
-             BeginsWithPart(name, newPart)) &&
-            (std::memcmp(name.data() + newPart.size(), key.data(), size_t(key.size()) * sizeof(QChar)) == 0 ||
-             SameTextAscii(key, name.sliced(newPart.size())));
+        const qsizetype restSize = oldName.size() - oldPart.size();
+        const bool sameRest = restSize > 0 && name.size() == newPart.size() + restSize &&
+                              oldName[oldPart.size()] == u'.' &&
+                              (i == 0 || (SameTextAscii(oldName.first(oldPart.size()), oldPart) &&
+                                          SameTextAscii(name.first(newPart.size()), newPart))) &&
+                              SameTextAscii(name.last(restSize), oldName.last(restSize));
         if (!sameRest || (proc->Owner() != ownParagraph && !OwnsParagraphOf(proc))) {
             oneByOne();
             return false;

@@ -263,6 +263,32 @@ TEST(PermaCodeModifierTest, ReplaceEachIsReplaceTextAtEachInTurn)
     }
 }
 
+// Runs that touch one another (each starts where the one before ends) come out as ReplaceText at
+// each gives them, whatever they grow or shrink by.
+TEST(PermaCodeModifierTest, ReplaceEachOfTouchingRunsIsReplaceTextAtEach)
+{
+    const qint64 at = classUnit.indexOf(QStringLiteral("TPermaObject"));
+    const QList<qint64> positions{at, at + 2, at + 4};
+    for (const char* str : {"Q", "Long", "", "Pe"}) {
+        SCOPED_TRACE(str);
+        QString text = classUnit;
+        TPermaCodeModifier modifier(text);
+        modifier.ReplaceEach(positions, 2, QString::fromLatin1(str));
+        QString expected = classUnit;
+        TPermaCodeModifier oneByOne(expected);
+        for (auto pos = positions.crbegin(); pos != positions.crend(); ++pos) {
+            oneByOne.SetCursorPos(*pos);
+            oneByOne.ReplaceText(2, QString::fromLatin1(str));
+        }
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(modifier.CursorPos(), at + 3 * qint64(std::strlen(str)));
+        ExpectFreshSpans(modifier);
+        ASSERT_EQ(modifier.EditLog().size(), positions.size());
+        modifier.UndoTo(0);
+        EXPECT_EQ(text, classUnit);
+    }
+}
+
 TEST(PermaCodeModifierTest, ReplaceEachLogsEachNameAsItIsWritten)
 {
     // The same name in other cases, and a name of the same length that differs, between equal ones.

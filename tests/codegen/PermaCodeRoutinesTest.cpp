@@ -380,3 +380,51 @@ TEST(PermaCodeRoutinesTest, ClassRenamesMoveTheirRoutinesInIndexAndOrder)
     a->SetName(QStringLiteral("TA"));
     expectAsWalked("TB renamed TA");
 }
+
+// A class's routines still follow it when a routine of another part is one of its methods' and
+// the part it leaves, or the other, also names a routine of no method: those stay where they are.
+TEST(PermaCodeRoutinesTest, ClassRenamesMoveRoutinesOfTwoPartsOneByOne)
+{
+    struct Case {
+        const char* methods;
+        const char* other;
+    };
+    // X's routine is TQ.X; the first method's routine gives the part the rename moves from.
+    const Case cases[] = {
+        {"    procedure Y;\r\n    procedure X;\r\n", "TA.Orphan"},
+        {"    procedure X;\r\n    procedure Y;\r\n", "TQ.Other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.other);
+        TPermaCodeProject project;
+        TPermaCodeModule* module = project.LoadModule(
+            QStringLiteral("unit U;\r\ninterface\r\ntype\r\n  TA = class\r\n%1  end;\r\nimplementation\r\n"
+                           "procedure TA.Y; begin end;\r\nprocedure TQ.X; begin end;\r\nprocedure %2; begin end;\r\n"
+                           "end.\r\n")
+                .arg(QString::fromLatin1(c.methods), QString::fromLatin1(c.other)),
+            QStringLiteral("U.pas"), scImplementation);
+        TPermaCodeSection* section = module->ImplementationSection();
+        TPermaCodeClass* a = module->FindClass(QStringLiteral("TA"));
+        ASSERT_NE(a, nullptr);
+        TPermaCodeProc* x = section->FindProc(QStringLiteral("TQ.X"));
+        TPermaCodeProc* other = section->FindProc(QString::fromLatin1(c.other));
+        ASSERT_TRUE(x && other);
+        TPermaCodeObject* y = nullptr;
+        for (TPermaCodeMember* member : a->Methods()) {
+            auto* method = static_cast<TPermaCodeMethod*>(member);
+            if (method->Name() == u"X")
+                method->ProcLink()->SetInstance(x);
+            else
+                y = method->Proc();
+        }
+        ASSERT_NE(y, nullptr);
+        a->SetName(QStringLiteral("TB"));
+        EXPECT_EQ(x->Name(), QStringLiteral("TB.X"));
+        EXPECT_EQ(y->Name(), QStringLiteral("TB.Y"));
+        for (TPermaCodeObject* proc : {static_cast<TPermaCodeObject*>(x), y, static_cast<TPermaCodeObject*>(other)})
+            EXPECT_EQ(section->FindProc(proc->Name().toLower()), proc) << proc->Name().toStdString();
+        for (const QString& gone : {QStringLiteral("TA.Y"), QStringLiteral("TQ.X"),
+                                    QStringLiteral("TB") + QString::fromLatin1(c.other).sliced(2)})
+            EXPECT_EQ(section->FindProc(gone), nullptr) << gone.toStdString();
+    }
+}
