@@ -825,8 +825,11 @@ void TPermaCodeModifier::HoldEach(std::span<const qint64> positions, qint64 len,
         // The text taken out, shared with the entry before when it is the same, as the names of a
         // rename mostly are.
         const QStringView removed = QStringView(source_).sliced(pos - heldDelta_, len);
-        QString taken = !log_.isEmpty() && QStringView(log_.constLast().Removed) == removed ? log_.constLast().Removed
-                                                                                            : removed.toString();
+        QString taken =
+            !log_.isEmpty() && log_.constLast().Removed.size() == len &&
+                    std::memcmp(log_.constLast().Removed.constData(), removed.data(), size_t(len) * sizeof(QChar)) == 0
+                ? log_.constLast().Removed
+                : removed.toString();
         held_.push_back(THeld{pos - heldDelta_, len, kept, pos});
         heldDelta_ += growth;
         log_.append(TEdit{pos, std::move(taken), str.size()});

@@ -159,6 +159,19 @@ std::pair<QStringView, QStringView> TPermaCodeSection::SplitProcName(QStringView
     return {name, {}};
 }
 
+namespace {
+
+// SameTextAscii for texts of one size, mostly spelled alike to the letter, without a call.
+Q_ALWAYS_INLINE bool SameSpelling(QStringView a, QStringView b)
+{
+    for (qsizetype i = SameHeadLength(a, b, a.size()); i < a.size(); ++i)
+        if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 void TPermaCodeSection::IndexProcs()
 {
     if (!procsOrdered_)
@@ -447,9 +460,9 @@ bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, s
         const qsizetype restSize = oldName.size() - oldPart.size();
         const bool sameRest = restSize > 0 && name.size() == newPart.size() + restSize &&
                               oldName[oldPart.size()] == u'.' &&
-                              (i == 0 || (SameTextAscii(oldName.first(oldPart.size()), oldPart) &&
-                                          SameTextAscii(name.first(newPart.size()), newPart))) &&
-                              SameTextAscii(name.last(restSize), oldName.last(restSize));
+                              (i == 0 || (SameSpelling(oldName.first(oldPart.size()), oldPart) &&
+                                          SameSpelling(name.first(newPart.size()), newPart))) &&
+                              SameSpelling(name.last(restSize), oldName.last(restSize));
         if (!sameRest || (proc->Owner() != ownParagraph && !OwnsParagraphOf(proc))) {
             oneByOne();
             return false;
@@ -458,13 +471,17 @@ bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, s
     }
     if (SameTextAscii(oldPart, newPart))
         return true;
-    if (procIndex_.contains({{}, newPart})) {
+    // The entries go under the new part, found or made in one look-up: one found (never empty)
+    // holds routines of the new part already, and the entries go back.
+    TPermaCodeProcNames taken = std::move(*names);
+    procIndex_.erase(names);
+    TPermaCodeProcNames& made = procIndex_[{newName, newPart}];
+    if (!made.First.isEmpty()) {
+        procIndex_.insert({oldNames.front(), oldPart}, std::move(taken));
         oneByOne();
         return false;
     }
-    TPermaCodeProcNames taken = std::move(*names);
-    procIndex_.erase(names);
-    procIndex_.insert({newName, newPart}, std::move(taken));
+    made = std::move(taken);
     return true;
 }
 
@@ -746,11 +763,14 @@ void TPermaCodeModule::TypeRenamed(TPermaCodeType* type, const QString& oldName)
 {
     const QString newName = type->Name();
     IndexRenamed(typeIndex_, type, oldName, newName);
+    TPermaCodeProject* project = Project();
     if (auto* cls = CodeCast<TPermaCodeClass>(type)) {
         IndexRenamed(classIndex_, cls, oldName, newName);
-        CodeClassNameTaken(newName);
+        // The project tells of the name taken, when there is one.
+        if (!project)
+            CodeClassNameTaken(newName);
     }
-    if (TPermaCodeProject* project = Project())
+    if (project)
         project->TypeRenamed(type, oldName);
 }
 
