@@ -310,6 +310,9 @@ TEST(PermaCodeModifierClassesTest, ForwardsChangeOnlyTheLinesThatDiffer)
         {"  TA = class; \r\n  TC = class;\r\n\r\n", -1},
         {"  TA = class;\r\n  TC = class;\r\n\r\n\r\n", -1},
         {"  TA  = class;\r\n  TC = class;\r\n\r\n", -1},
+        {"  TA = Class;\r\n  TC = class;\r\n\r\n", -1},
+        {"  TA = class;\r\n  TA = class;\r\n  TC = class;\r\n\r\n", -1},
+        {"  TA = class;\n  TB = class;\r\n  TBB = class;\r\n  TC = class;\r\n\r\n", -1},
     };
     const QString classes = QStringLiteral(
         "  TA = class(TPermaObject)\r\n  end;\r\n  TB = class(TA)\r\n  end;\r\n"
