@@ -826,8 +826,8 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
         TPermaCodeType* forward = index < count ? types->Items(index) : nullptr;
         const QStringView name = forward ? forward->NameView() : QStringView();
         // A line that stays, as most do, is told by its name spelt the same, compared in place.
-        const bool same = forward && j < names.size() && name.size() == names[j].size() &&
-                          std::memcmp(name.data(), names[j].constData(), size_t(name.size()) * sizeof(QChar)) == 0;
+        const bool same =
+            forward && j < names.size() && name.size() == names[j].size() && SameCharsAt(name.data(), names[j]);
         const int order = same ? 0 : !forward ? 1 : j == names.size() ? -1 : CompareTextAscii(name, names[j]);
         if (same) {
             change({}, nullptr);
