@@ -489,6 +489,32 @@ inline quint8 ScanClass(char16_t c)
     return c < 128 ? scanClasses[c] : 0;
 }
 
+// The first character from at on that may be marked, or size: where none of eight characters
+// is one of '"' to ';' but ',', '[', ']' or '{', which hold all the marked ones, they are passed
+// by one look.
+Q_ALWAYS_INLINE qsizetype SkipUnmarked(const char16_t* chars, qsizetype at, qsizetype size)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; at + 8 <= size; at += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
+        // '"' to ';', told by the distance from '"', unsigned.
+        const __m128i range = _mm_cmpeq_epi16(
+            _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(short(u'"'))), _mm_set1_epi16(short(u';' - u'"'))), zero);
+        const __m128i comma = _mm_cmpeq_epi16(v, _mm_set1_epi16(short(u',')));
+        const __m128i brackets = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(short(u'['))),
+                                              _mm_cmpeq_epi16(v, _mm_set1_epi16(short(u']'))));
+        const __m128i any = _mm_or_si128(_mm_andnot_si128(comma, range),
+                                         _mm_or_si128(brackets, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(u'{')))));
+        if (const int mask = _mm_movemask_epi8(any); mask != 0)
+            return at + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    while (at < size && !(ScanClass(chars[at]) & ccMark))
+        ++at;
+    return at;
+}
+
 // The registration call's name, counted when compiled.
 constexpr QStringView registrationCall = u"PermaRegisterClasses";
 
@@ -536,7 +562,7 @@ TRegistrationScan ScanRegistration(QStringView text, qsizetype from, qint64 limi
         // Only the end is asked for: one look a character passes the names, the blanks and the
         // other single characters, as the tokens below are read. A digit after a name's
         // character is the name's; one after anything else starts a number.
-        for (; at < size; ++at) {
+        for (; (at = SkipUnmarked(chars, at, size)) < size; ++at) {
             const char16_t c = chars[at];
             const quint8 kind = ScanClass(c);
             if (!(kind & ccMark))

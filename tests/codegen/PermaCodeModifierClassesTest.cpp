@@ -516,6 +516,8 @@ TEST(PermaCodeModifierClassesTest, RegistrationIsFoundAsTheTokensRead)
         {"  PermaRegisterClasses([TOld], 10);\r\n  Again;\r\n", registered + "  Again;\r\n"},
         {"  PermaRegisterClasses([TOld], Units.Kind);\r\n  Again;\r\n", registered + "  Again;\r\n"},
         {"  PermaRegisterClasses([TOld], F(X; Y) / #13);\r\n  Again;\r\n", registered + "  Again;\r\n"},
+        {"  PermaRegisterClasses([TOld, TOtherOfALongName, TThirdOfALongName, 'x]);']);\r\n  Again;\r\n",
+         registered + "  Again;\r\n"},
     };
     for (const auto& row : cases) {
         QString text = Unit(QStringLiteral("type\r\n  TA = class(TPermaObject)\r\n  end;\r\n"), {},
