@@ -28,7 +28,21 @@ const TPermaCodeContainerMethodType containerMethods[] = {mtAdd, mtClear, mtDele
 
 bool IsAsciiText(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    // The characters' bits gathered, without a branch a character.
+    char16_t bits = 0;
+    for (const QChar c : text)
+        bits |= c.unicode();
+    return bits < 0x80;
+}
+
+// Whether piece stands at here, compared four characters at a time.
+Q_ALWAYS_INLINE bool SameCharsAt(const QChar* here, QStringView piece)
+{
+    const qsizetype size = piece.size();
+    for (qsizetype i = SameHeadLength(QStringView(here, size), piece, size); i < size; ++i)
+        if (here[i] != piece[i])
+            return false;
+    return true;
 }
 
 // Where what stands in text from from on, letter case aside, as QStringView::indexOf finds it;
@@ -124,15 +138,20 @@ public:
     }
     const QStringList& Names() const { return names_; }
     // Contains for names asked in rising CompareTextAscii order: from, where the last one asked
-    // was looked for, moves on past the names before name.
-    bool ContainsNext(QStringView name, qsizetype& from) const
+    // was looked for, moves on past the names before name. walked tells that the answer is the
+    // walk's: then a name found has from past it, and one found next by the walk comes after
+    // it in the order.
+    bool ContainsNext(QStringView name, qsizetype& from, bool& walked) const
     {
-        if (!ascii_ || !IsAsciiText(name))
+        walked = ascii_ && IsAsciiText(name);
+        if (!walked)
             return Contains(name);
         // The order's compare tells the same names too.
         for (; from < names_.size(); ++from)
-            if (const int order = CompareTextAscii(names_[from], name); order >= 0)
+            if (const int order = CompareTextAscii(names_[from], name); order >= 0) {
+                from += order == 0 ? 1 : 0;
                 return order == 0;
+            }
         return false;
     }
     bool Contains(QStringView name) const
@@ -380,15 +399,21 @@ QStringList TPermaCodeModifier::EditedClassNames(const QStringList& names, const
                                                  TPermaCodeClass* oldClass, TPermaCodeClass* newClass)
 {
     const auto before = [](QStringView a, QStringView b) { return CompareTextAscii(a, b) < 0; };
-    QStringList edited = names;
+    qsizetype oldAt = -1;
     if (oldClass) {
         // The names of oldClass's spelling go, all of one entry.
         const QStringView oldName = oldClass->NameView();
-        const auto old = std::lower_bound(edited.cbegin(), edited.cend(), oldName, before);
-        if (old == edited.cend() || !SameTextAscii(*old, oldName))
-            return edited;
-        edited.removeAt(old - edited.cbegin());
+        const auto old = std::lower_bound(names.cbegin(), names.cend(), oldName, before);
+        if (old == names.cend() || !SameTextAscii(*old, oldName))
+            return names;
+        oldAt = old - names.cbegin();
     }
+    // Copied into one block with room for the new name, from which the old one goes in place.
+    QStringList edited;
+    edited.reserve(names.size() + 1);
+    edited.append(names);
+    if (oldAt >= 0)
+        edited.removeAt(oldAt);
     if (!newClass)
         return edited;
     const QStringView newName = newClass->NameView();
@@ -464,6 +489,32 @@ inline quint8 ScanClass(char16_t c)
     return c < 128 ? scanClasses[c] : 0;
 }
 
+// The first character from at on that may be marked, or size: where none of eight characters
+// is one of '"' to ';' but ',', '[', ']' or '{', which hold all the marked ones, they are passed
+// by one look.
+Q_ALWAYS_INLINE qsizetype SkipUnmarked(const char16_t* chars, qsizetype at, qsizetype size)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; at + 8 <= size; at += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
+        // '"' to ';', told by the distance from '"', unsigned.
+        const __m128i range = _mm_cmpeq_epi16(
+            _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(short(u'"'))), _mm_set1_epi16(short(u';' - u'"'))), zero);
+        const __m128i comma = _mm_cmpeq_epi16(v, _mm_set1_epi16(short(u',')));
+        const __m128i brackets = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(short(u'['))),
+                                              _mm_cmpeq_epi16(v, _mm_set1_epi16(short(u']'))));
+        const __m128i any = _mm_or_si128(_mm_andnot_si128(comma, range),
+                                         _mm_or_si128(brackets, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(u'{')))));
+        if (const int mask = _mm_movemask_epi8(any); mask != 0)
+            return at + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    while (at < size && !(ScanClass(chars[at]) & ccMark))
+        ++at;
+    return at;
+}
+
 // The registration call's name, counted when compiled.
 constexpr QStringView registrationCall = u"PermaRegisterClasses";
 
@@ -511,7 +562,7 @@ TRegistrationScan ScanRegistration(QStringView text, qsizetype from, qint64 limi
         // Only the end is asked for: one look a character passes the names, the blanks and the
         // other single characters, as the tokens below are read. A digit after a name's
         // character is the name's; one after anything else starts a number.
-        for (; at < size; ++at) {
+        for (; (at = SkipUnmarked(chars, at, size)) < size; ++at) {
             const char16_t c = chars[at];
             const quint8 kind = ScanClass(c);
             if (!(kind & ccMark))
@@ -683,13 +734,18 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
     // of the set. One out of order ends the run, and so the count, as a current one after it does.
     int count = 0;
     qsizetype from = 0;
+    // The prior name was found by the set's walk, which then tells the order of the next one.
+    bool priorWalked = false;
     for (QStringView prior; count < types->Count(); ++count) {
         TPermaCodeType* type = types->Items(count);
         const QStringView name = type->NameView();
-        if ((count > 0 && CompareTextAscii(prior, name) >= 0) ||
-            (type != renamed && !(isForward(type) && current.ContainsNext(name, from))))
+        bool walked = false;
+        if (type != renamed && !(isForward(type) && current.ContainsNext(name, from, walked)))
+            break;
+        if (count > 0 && !(priorWalked && walked) && CompareTextAscii(prior, name) >= 0)
             break;
         prior = name;
+        priorWalked = walked;
     }
     for (int i = count; i < types->Count(); ++i) {
         TPermaCodeType* type = types->Items(i);
@@ -726,9 +782,23 @@ int TPermaCodeModifier::ForwardLinesLaidOut(TPermaCodeTypes* types, const TNameS
         for (int i = 0; i < count; ++i) {
             const QStringView name = types->Items(i)->NameView();
             const qint64 end = at + 2 + name.size() + tail.size();
+            const qint64 lineEnd = end + lineBreak_.size();
+            // A whole line within the text is compared in one go, which reads up to its end as
+            // the pieces' reads would; one that differs is read again piece by piece.
+            if (lineEnd <= text.size()) {
+                const QChar* here = text.data() + at;
+                const QChar* lineBreak = text.data() + end;
+                if (here[0] == u' ' && here[1] == u' ' && SameCharsAt(here + 2, name) &&
+                    std::memcmp(here + 2 + name.size(), tail.data(), sizeof(char16_t) * tail.size()) == 0 &&
+                    lineBreak[0] == lineBreak_[0] && (lineBreak_.size() == 1 || lineBreak[1] == lineBreak_[1])) {
+                    reach = qMax(reach, lineEnd);
+                    at = lineEnd;
+                    continue;
+                }
+            }
             if (!read(at, margin) || !read(at + 2, name) || !read(end - tail.size(), tail) || !read(end, lineBreak_))
                 return 0;
-            at = end + lineBreak_.size();
+            at = lineEnd;
         }
         // Then an empty line and a line that is not blank, which the full rewrite keeps.
         if (!read(at, lineBreak_))
@@ -782,8 +852,8 @@ bool TPermaCodeModifier::UpdateForwardLines(TPermaCodeTypes* types, const TNameS
         TPermaCodeType* forward = index < count ? types->Items(index) : nullptr;
         const QStringView name = forward ? forward->NameView() : QStringView();
         // A line that stays, as most do, is told by its name spelt the same, compared in place.
-        const bool same = forward && j < names.size() && name.size() == names[j].size() &&
-                          std::memcmp(name.data(), names[j].constData(), size_t(name.size()) * sizeof(QChar)) == 0;
+        const bool same =
+            forward && j < names.size() && name.size() == names[j].size() && SameCharsAt(name.data(), names[j]);
         const int order = same ? 0 : !forward ? 1 : j == names.size() ? -1 : CompareTextAscii(name, names[j]);
         if (same) {
             change({}, nullptr);

@@ -310,6 +310,9 @@ TEST(PermaCodeModifierClassesTest, ForwardsChangeOnlyTheLinesThatDiffer)
         {"  TA = class; \r\n  TC = class;\r\n\r\n", -1},
         {"  TA = class;\r\n  TC = class;\r\n\r\n\r\n", -1},
         {"  TA  = class;\r\n  TC = class;\r\n\r\n", -1},
+        {"  TA = Class;\r\n  TC = class;\r\n\r\n", -1},
+        {"  TA = class;\r\n  TA = class;\r\n  TC = class;\r\n\r\n", -1},
+        {"  TA = class;\n  TB = class;\r\n  TBB = class;\r\n  TC = class;\r\n\r\n", -1},
     };
     const QString classes = QStringLiteral(
         "  TA = class(TPermaObject)\r\n  end;\r\n  TB = class(TA)\r\n  end;\r\n"
@@ -513,6 +516,8 @@ TEST(PermaCodeModifierClassesTest, RegistrationIsFoundAsTheTokensRead)
         {"  PermaRegisterClasses([TOld], 10);\r\n  Again;\r\n", registered + "  Again;\r\n"},
         {"  PermaRegisterClasses([TOld], Units.Kind);\r\n  Again;\r\n", registered + "  Again;\r\n"},
         {"  PermaRegisterClasses([TOld], F(X; Y) / #13);\r\n  Again;\r\n", registered + "  Again;\r\n"},
+        {"  PermaRegisterClasses([TOld, TOtherOfALongName, TThirdOfALongName, 'x]);']);\r\n  Again;\r\n",
+         registered + "  Again;\r\n"},
     };
     for (const auto& row : cases) {
         QString text = Unit(QStringLiteral("type\r\n  TA = class(TPermaObject)\r\n  end;\r\n"), {},
