@@ -244,10 +244,12 @@ void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
         log_.reserve(64);
     if (holdDepth_ > 0) {
         // An insertion removes nothing, and reads nothing.
-        TEdit edit{pos, len > 0 ? RemovedText(pos, len) : QString(), str.size()};
+        TEdit edit{pos, len > 0 && !KeepRemoved(pos, len) ? RemovedText(pos, len) : QString(), str.size()};
         Hold(pos, len, str);
         log_.append(std::move(edit));
     } else {
+        // The text is let go of whole before it changes, the removed texts kept copied out first.
+        MakeRemoved();
         ReleaseText();
         const auto attach = Finally([&] { AttachText(); });
         TEdit edit{pos, source_.mid(pos, len), str.size()};
@@ -268,6 +270,52 @@ QString TPermaCodeModifier::RemovedText(qint64 pos, qint64 len) const
             return log_.constLast().Removed;
     }
     return TextMid(pos, len);
+}
+
+bool TPermaCodeModifier::KeepRemoved(qint64 pos, qint64 len)
+{
+    // A text without a block of its own (raw data) may not stay as it is.
+    if (len <= 0 || pos < 0 || !source_.data_ptr().d_ptr())
+        return false;
+    // Where it stands in the text as it is: behind the held edits, moved by them all, as the names
+    // of a pass in text order stand; else in a run of it between them.
+    qint64 from = pos - heldDelta_;
+    if (!BehindHeld(pos)) {
+        const size_t run = RunOf(pos);
+        if (run % 2 == 1)
+            return false;
+        qint64 at = 0;
+        const QStringView text = Run(run, at);
+        if (pos - at + len > text.size())
+            return false;
+        from = (text.data() - source_.constData()) + (pos - at);
+    }
+    if (from + len > source_.size())
+        return false;
+    // Those kept from an earlier text are copied out before this one is kept.
+    if (keptText_.constData() != source_.constData() || keptText_.size() != source_.size()) {
+        MakeRemoved();
+        keptText_ = source_;
+    }
+    if (keptRemoved_.capacity() == 0)
+        keptRemoved_.reserve(64);
+    keptRemoved_.push_back({log_.size(), from, len});
+    return true;
+}
+
+void TPermaCodeModifier::CopyKeptRemoved() const
+{
+    for (const TKeptRemoved& kept : keptRemoved_) {
+        const QStringView text = QStringView(keptText_).sliced(kept.From, kept.Length);
+        QString& removed = log_[kept.Entry].Removed;
+        // The entry before's string when it is the same text, as the names a rename replaces are.
+        if (kept.Entry > 0 && QStringView(log_.at(kept.Entry - 1).Removed) == text)
+            removed = log_.at(kept.Entry - 1).Removed;
+        else
+            removed = text.toString();
+    }
+    keptRemoved_.clear();
+    keptText_ = QString();
 }
 
 QString TPermaCodeModifier::Wrapped(const QString& str) const
@@ -569,13 +617,16 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
     const qsizetype from0 = shiftLog_.Count();
     const qsizetype logged = log_.size();
     for (size_t i = 0; i < cuts.size(); ++i) {
-        log_.append({at[i], TextMid(cuts[i].From, cuts[i].To - cuts[i].From), 0});
+        const qint64 length = cuts[i].To - cuts[i].From;
+        log_.append({at[i], KeepRemoved(cuts[i].From, length) ? QString() : TextMid(cuts[i].From, length), 0});
         shiftLog_.Add(at[i], -(cuts[i].To - cuts[i].From), cuts[i].AtPos);
     }
     // The text moves once for them all, with any edits held.
-    if (!HoldPutOff(cuts))
+    if (!HoldPutOff(cuts)) {
+        MakeRemoved();
         for (size_t i = 0; i < cuts.size(); ++i)
             Hold(at[i], log_[logged + qsizetype(i)].Removed.size(), {});
+    }
     const auto follow = [&](qint64& pos) {
         TPermaTextPos moved{1, 1, pos};
         for (qsizetype i = from0; i < shiftLog_.Count(); ++i)
@@ -930,6 +981,7 @@ bool TPermaCodeModifier::CloseGap()
 void TPermaCodeModifier::UndoTo(qsizetype count)
 {
     MakeHeld();
+    MakeRemoved();
     ReleaseText();
     for (qsizetype i = log_.size() - 1; i >= count; --i) {
         const TEdit& edit = log_[i];
