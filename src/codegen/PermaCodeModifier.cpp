@@ -318,6 +318,21 @@ void TPermaCodeModifier::CopyKeptRemoved() const
     keptText_ = QString();
 }
 
+void TPermaCodeModifier::KeepRemovedApart() const
+{
+    qsizetype size = 0;
+    for (const TKeptRemoved& kept : keptRemoved_)
+        size += kept.Length;
+    QString apart(size, Qt::Uninitialized);
+    QChar* out = apart.data();
+    for (TKeptRemoved& kept : keptRemoved_) {
+        std::memcpy(out, keptText_.constData() + kept.From, size_t(kept.Length) * sizeof(QChar));
+        kept.From = out - apart.constData();
+        out += kept.Length;
+    }
+    keptText_ = std::move(apart);
+}
+
 QString TPermaCodeModifier::Wrapped(const QString& str) const
 {
     if (str.contains(u'\n'))
@@ -871,18 +886,21 @@ void TPermaCodeModifier::MakeHeld() const
     const auto attach = Finally([&] { AttachText(); });
     const qsizetype oldSize = source_.size();
     const qsizetype newSize = oldSize + delta;
-    // The text behind each piece moves by the growth of the pieces up to it.
+    // The text behind each piece moves by the growth of the pieces up to it, which is where the
+    // piece's text ends less where it ends in the text as it stands.
     const size_t count = pieces.size();
-    std::vector<qint64> moved(count);
-    qint64 growth = 0;
-    for (size_t i = 0; i < count; ++i)
-        moved[i] = growth += pieces[i].Text.size() - pieces[i].Removed;
+    const auto moved = [&](size_t i) {
+        return pieces[i].At + pieces[i].Text.size() - pieces[i].Base - pieces[i].Removed;
+    };
     const auto put = [&](QChar* data, size_t i) {
         if (!pieces[i].Text.isEmpty())
-            std::memcpy(data + pieces[i].Base + (i > 0 ? moved[i - 1] : 0), pieces[i].Text.constData(),
-                        size_t(pieces[i].Text.size()) * sizeof(QChar));
+            std::memcpy(data + pieces[i].At, pieces[i].Text.constData(), size_t(pieces[i].Text.size()) * sizeof(QChar));
     };
-    if (source_.data_ptr().needsDetach() || source_.capacity() - source_.data_ptr().freeSpaceAtBegin() < newSize) {
+    const bool fits = source_.capacity() - source_.data_ptr().freeSpaceAtBegin() >= newSize;
+    // Removed texts kept in the text go to a block of their own when it can change in place.
+    if (fits && !keptRemoved_.empty() && keptText_.constData() == source_.constData())
+        KeepRemovedApart();
+    if (source_.data_ptr().needsDetach() || !fits) {
         // A text shared with another string, or outgrowing its block, goes to a new block run by
         // run, in one pass where detaching or growing the block would copy it whole first. A grown
         // block keeps the room growing gives.
@@ -896,7 +914,7 @@ void TPermaCodeModifier::MakeHeld() const
             const qint64 runStart = pieces[i].Base + pieces[i].Removed;
             const qint64 runEnd = i + 1 < count ? pieces[i + 1].Base : oldSize;
             put(data, i);
-            std::memcpy(data + runStart + moved[i], from + runStart, size_t(runEnd - runStart) * sizeof(QChar));
+            std::memcpy(data + runStart + moved(i), from + runStart, size_t(runEnd - runStart) * sizeof(QChar));
         }
         source_.swap(made);
         return;
@@ -909,13 +927,13 @@ void TPermaCodeModifier::MakeHeld() const
     const auto move = [&](size_t i) {
         const qint64 from = pieces[i].Base + pieces[i].Removed;
         const qint64 to = i + 1 < count ? pieces[i + 1].Base : oldSize;
-        std::memmove(data + from + moved[i], data + from, size_t(to - from) * sizeof(QChar));
+        std::memmove(data + from + moved(i), data + from, size_t(to - from) * sizeof(QChar));
     };
     for (size_t i = 0; i < count; ++i)
-        if (moved[i] < 0)
+        if (moved(i) < 0)
             move(i);
     for (size_t i = count; i-- > 0;)
-        if (moved[i] > 0)
+        if (moved(i) > 0)
             move(i);
     for (size_t i = 0; i < count; ++i)
         put(data, i);

@@ -263,6 +263,9 @@ private:
             CopyKeptRemoved();
     }
     void CopyKeptRemoved() const;
+    // The removed texts kept copied, one after another, into a text of their own, which keptText_
+    // becomes: the text they were taken from is then free to change in place.
+    void KeepRemovedApart() const;
     // Widens from and to by the lines gaps closes, as DeleteLines does; the count found.
     int LinesRange(qint64& from, qint64& to, int gaps) const;
     // While on (counted), DeleteLines leaves the text, the log and the model's offsets as they
@@ -337,7 +340,8 @@ private:
         qint64 Length = 0;
     };
     mutable std::vector<TKeptRemoved> keptRemoved_;
-    // The text as it stood when those were kept: shared with it, so that it stays as it was.
+    // The text as it stood when those were kept, shared with it so that it stays as it was, or
+    // their own text.
     mutable QString keptText_;
     int transactionDepth_ = 0;
     // Deletions put off: their ranges in the text as it stands, in the order made.
