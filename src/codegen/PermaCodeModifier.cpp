@@ -49,6 +49,13 @@ TPermaCodeModifier::TPermaCodeModifier(QString& source, TPermaCodeProject* baseP
     lineBreak_ = lineFeed > 0 && source_.at(lineFeed - 1) != u'\r' ? QStringLiteral("\n") : QStringLiteral("\r\n");
     writer_ = std::make_unique<TPermaCodeWriter>();
     Load();
+    // Room for the entries, shifts and held edits of a change, taken with the modifier rather than
+    // by its first change.
+    log_.reserve(64);
+    shiftLog_.Reserve(64);
+    keptRemoved_.reserve(64);
+    putOff_.reserve(16);
+    ReserveHeld();
 }
 
 TPermaCodeModifier::~TPermaCodeModifier() = default;
