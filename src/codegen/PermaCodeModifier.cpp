@@ -49,6 +49,13 @@ TPermaCodeModifier::TPermaCodeModifier(QString& source, TPermaCodeProject* baseP
     lineBreak_ = lineFeed > 0 && source_.at(lineFeed - 1) != u'\r' ? QStringLiteral("\n") : QStringLiteral("\r\n");
     writer_ = std::make_unique<TPermaCodeWriter>();
     Load();
+    // Room for the entries, shifts and held edits of a change, taken with the modifier rather than
+    // by its first change.
+    log_.reserve(64);
+    shiftLog_.Reserve(64);
+    keptRemoved_.reserve(64);
+    putOff_.reserve(16);
+    ReserveHeld();
 }
 
 TPermaCodeModifier::~TPermaCodeModifier() = default;
@@ -244,10 +251,12 @@ void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
         log_.reserve(64);
     if (holdDepth_ > 0) {
         // An insertion removes nothing, and reads nothing.
-        TEdit edit{pos, len > 0 ? RemovedText(pos, len) : QString(), str.size()};
+        TEdit edit{pos, len > 0 && !KeepRemoved(pos, len) ? RemovedText(pos, len) : QString(), str.size()};
         Hold(pos, len, str);
         log_.append(std::move(edit));
     } else {
+        // The text is let go of whole before it changes, the removed texts kept copied out first.
+        MakeRemoved();
         ReleaseText();
         const auto attach = Finally([&] { AttachText(); });
         TEdit edit{pos, source_.mid(pos, len), str.size()};
@@ -268,6 +277,67 @@ QString TPermaCodeModifier::RemovedText(qint64 pos, qint64 len) const
             return log_.constLast().Removed;
     }
     return TextMid(pos, len);
+}
+
+bool TPermaCodeModifier::KeepRemoved(qint64 pos, qint64 len)
+{
+    // A text without a block of its own (raw data) may not stay as it is.
+    if (len <= 0 || pos < 0 || !source_.data_ptr().d_ptr())
+        return false;
+    // Where it stands in the text as it is: behind the held edits, moved by them all, as the names
+    // of a pass in text order stand; else in a run of it between them.
+    qint64 from = pos - heldDelta_;
+    if (!BehindHeld(pos)) {
+        const size_t run = RunOf(pos);
+        if (run % 2 == 1)
+            return false;
+        qint64 at = 0;
+        const QStringView text = Run(run, at);
+        if (pos - at + len > text.size())
+            return false;
+        from = (text.data() - source_.constData()) + (pos - at);
+    }
+    if (from + len > source_.size())
+        return false;
+    // Those kept from an earlier text are copied out before this one is kept.
+    if (keptText_.constData() != source_.constData() || keptText_.size() != source_.size()) {
+        MakeRemoved();
+        keptText_ = source_;
+    }
+    if (keptRemoved_.capacity() == 0)
+        keptRemoved_.reserve(64);
+    keptRemoved_.push_back({log_.size(), from, len});
+    return true;
+}
+
+void TPermaCodeModifier::CopyKeptRemoved() const
+{
+    for (const TKeptRemoved& kept : keptRemoved_) {
+        const QStringView text = QStringView(keptText_).sliced(kept.From, kept.Length);
+        QString& removed = log_[kept.Entry].Removed;
+        // The entry before's string when it is the same text, as the names a rename replaces are.
+        if (kept.Entry > 0 && QStringView(log_.at(kept.Entry - 1).Removed) == text)
+            removed = log_.at(kept.Entry - 1).Removed;
+        else
+            removed = text.toString();
+    }
+    keptRemoved_.clear();
+    keptText_ = QString();
+}
+
+void TPermaCodeModifier::KeepRemovedApart() const
+{
+    qsizetype size = 0;
+    for (const TKeptRemoved& kept : keptRemoved_)
+        size += kept.Length;
+    QString apart(size, Qt::Uninitialized);
+    QChar* out = apart.data();
+    for (TKeptRemoved& kept : keptRemoved_) {
+        std::memcpy(out, keptText_.constData() + kept.From, size_t(kept.Length) * sizeof(QChar));
+        kept.From = out - apart.constData();
+        out += kept.Length;
+    }
+    keptText_ = std::move(apart);
 }
 
 QString TPermaCodeModifier::Wrapped(const QString& str) const
@@ -570,13 +640,16 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
     const qsizetype from0 = shiftLog_.Count();
     const qsizetype logged = log_.size();
     for (size_t i = 0; i < cuts.size(); ++i) {
-        log_.append({at[i], TextMid(cuts[i].From, cuts[i].To - cuts[i].From), 0});
+        const qint64 length = cuts[i].To - cuts[i].From;
+        log_.append({at[i], KeepRemoved(cuts[i].From, length) ? QString() : TextMid(cuts[i].From, length), 0});
         shiftLog_.Add(at[i], -(cuts[i].To - cuts[i].From), cuts[i].AtPos);
     }
     // The text moves once for them all, with any edits held.
-    if (!HoldPutOff(cuts))
+    if (!HoldPutOff(cuts)) {
+        MakeRemoved();
         for (size_t i = 0; i < cuts.size(); ++i)
             Hold(at[i], log_[logged + qsizetype(i)].Removed.size(), {});
+    }
     const auto follow = [&](qint64& pos) {
         TPermaTextPos moved{1, 1, pos};
         for (qsizetype i = from0; i < shiftLog_.Count(); ++i)
@@ -855,18 +928,21 @@ void TPermaCodeModifier::MakeHeld() const
     const auto attach = Finally([&] { AttachText(); });
     const qsizetype oldSize = source_.size();
     const qsizetype newSize = oldSize + delta;
-    // The text behind each piece moves by the growth of the pieces up to it.
+    // The text behind each piece moves by the growth of the pieces up to it, which is where the
+    // piece's text ends less where it ends in the text as it stands.
     const size_t count = pieces.size();
-    std::vector<qint64> moved(count);
-    qint64 growth = 0;
-    for (size_t i = 0; i < count; ++i)
-        moved[i] = growth += pieces[i].Text.size() - pieces[i].Removed;
+    const auto moved = [&](size_t i) {
+        return pieces[i].At + pieces[i].Text.size() - pieces[i].Base - pieces[i].Removed;
+    };
     const auto put = [&](QChar* data, size_t i) {
         if (!pieces[i].Text.isEmpty())
-            std::memcpy(data + pieces[i].Base + (i > 0 ? moved[i - 1] : 0), pieces[i].Text.constData(),
-                        size_t(pieces[i].Text.size()) * sizeof(QChar));
+            std::memcpy(data + pieces[i].At, pieces[i].Text.constData(), size_t(pieces[i].Text.size()) * sizeof(QChar));
     };
-    if (source_.data_ptr().needsDetach() || source_.capacity() - source_.data_ptr().freeSpaceAtBegin() < newSize) {
+    const bool fits = source_.capacity() - source_.data_ptr().freeSpaceAtBegin() >= newSize;
+    // Removed texts kept in the text go to a block of their own when it can change in place.
+    if (fits && !keptRemoved_.empty() && keptText_.constData() == source_.constData())
+        KeepRemovedApart();
+    if (source_.data_ptr().needsDetach() || !fits) {
         // A text shared with another string, or outgrowing its block, goes to a new block run by
         // run, in one pass where detaching or growing the block would copy it whole first. A grown
         // block keeps the room growing gives.
@@ -880,7 +956,7 @@ void TPermaCodeModifier::MakeHeld() const
             const qint64 runStart = pieces[i].Base + pieces[i].Removed;
             const qint64 runEnd = i + 1 < count ? pieces[i + 1].Base : oldSize;
             put(data, i);
-            std::memcpy(data + runStart + moved[i], from + runStart, size_t(runEnd - runStart) * sizeof(QChar));
+            std::memcpy(data + runStart + moved(i), from + runStart, size_t(runEnd - runStart) * sizeof(QChar));
         }
         source_.swap(made);
         return;
@@ -893,13 +969,13 @@ void TPermaCodeModifier::MakeHeld() const
     const auto move = [&](size_t i) {
         const qint64 from = pieces[i].Base + pieces[i].Removed;
         const qint64 to = i + 1 < count ? pieces[i + 1].Base : oldSize;
-        std::memmove(data + from + moved[i], data + from, size_t(to - from) * sizeof(QChar));
+        std::memmove(data + from + moved(i), data + from, size_t(to - from) * sizeof(QChar));
     };
     for (size_t i = 0; i < count; ++i)
-        if (moved[i] < 0)
+        if (moved(i) < 0)
             move(i);
     for (size_t i = count; i-- > 0;)
-        if (moved[i] > 0)
+        if (moved(i) > 0)
             move(i);
     for (size_t i = 0; i < count; ++i)
         put(data, i);
@@ -965,6 +1041,7 @@ bool TPermaCodeModifier::CloseGap()
 void TPermaCodeModifier::UndoTo(qsizetype count)
 {
     MakeHeld();
+    MakeRemoved();
     ReleaseText();
     for (qsizetype i = log_.size() - 1; i >= count; --i) {
         const TEdit& edit = log_[i];

@@ -145,7 +145,11 @@ public:
     // name order.
     QStringList PersistentClassNames(TPermaCodeClass* oldClass, TPermaCodeClass* newClass);
 
-    const QList<TEdit>& EditLog() const { return log_; }
+    const QList<TEdit>& EditLog() const
+    {
+        MakeRemoved();
+        return log_;
+    }
     // Undoes the logged changes after the first count, newest first, and reads the model
     // afresh from the text.
     void UndoTo(qsizetype count);
@@ -248,6 +252,20 @@ private:
     // TextMid for the log: the last entry's string when it is the same text, as the names a
     // rename replaces mostly are.
     QString RemovedText(qint64 pos, qint64 len) const;
+    // The removed text of the entry the log takes next, len characters at pos, kept as where it
+    // stands in the text when it stands in one run of it: copied out only when the log is read.
+    // False, keeping nothing, when it does not.
+    bool KeepRemoved(qint64 pos, qint64 len);
+    // The removed texts kept so copied into their entries; the text they were read from let go.
+    void MakeRemoved() const
+    {
+        if (!keptRemoved_.empty())
+            CopyKeptRemoved();
+    }
+    void CopyKeptRemoved() const;
+    // The removed texts kept copied, one after another, into a text of their own, which keptText_
+    // becomes: the text they were taken from is then free to change in place.
+    void KeepRemovedApart() const;
     // Widens from and to by the lines gaps closes, as DeleteLines does; the count found.
     int LinesRange(qint64& from, qint64& to, int gaps) const;
     // While on (counted), DeleteLines leaves the text, the log and the model's offsets as they
@@ -318,7 +336,18 @@ private:
     qint64 cursor_ = 0;
     TPermaCodeInsertMode insertMode_ = imBefore;
     QString lineBreak_;
-    QList<TEdit> log_;
+    // Mutable: removed texts kept are copied into it when it is read.
+    mutable QList<TEdit> log_;
+    // A log entry whose removed text is Length characters of keptText_ at From.
+    struct TKeptRemoved {
+        qsizetype Entry = 0;
+        qint64 From = 0;
+        qint64 Length = 0;
+    };
+    mutable std::vector<TKeptRemoved> keptRemoved_;
+    // The text as it stood when those were kept, shared with it so that it stays as it was, or
+    // their own text.
+    mutable QString keptText_;
     int transactionDepth_ = 0;
     // Deletions put off: their ranges in the text as it stands, in the order made.
     struct TPutOff {

@@ -309,3 +309,49 @@ TEST(PermaCodeModifierTest, ReplaceEachLogsEachNameAsItIsWritten)
     modifier.UndoTo(0);
     EXPECT_EQ(text, original);
 }
+
+TEST(PermaCodeModifierTest, LoggedRemovedTextsOutliveTheTextTheyWereTakenFrom)
+{
+    // Removed texts of held edits read from the log only after the text has moved on: by a second
+    // pass, by a plain edit between, and by a write to the text from outside.
+    const QString original = Unit(QStringLiteral("type\r\n  TA = class(TPermaObject)\r\n    X: TA;\r\n    Y: TB;\r\n"
+                                                 "    Z: TC;\r\n  end;\r\n"),
+                                  QString());
+    const QList<qint64> first{original.indexOf(QStringLiteral("TA =")), original.indexOf(QStringLiteral("TB;"))};
+    enum TBetween { bNothing, bLogRead, bPlainEdit, bOutsideWrite };
+    // A text with room changes in place, one without goes to a new block.
+    for (const bool room : {false, true})
+        for (const TBetween between : {bNothing, bLogRead, bPlainEdit, bOutsideWrite}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(room).arg(int(between)).toStdString());
+            QString text = original;
+            if (room)
+                text.reserve(2 * text.size());
+            TPermaCodeModifier modifier(text);
+            modifier.ReplaceEach(first, 2, QStringLiteral("TLong"));
+            QList<QString> expected{QStringLiteral("TA"), QStringLiteral("TB")};
+            const QString afterFirst = modifier.Source();
+            if (between == bLogRead)
+                EXPECT_EQ(modifier.EditLog()[1].Removed, QStringLiteral("TB"));
+            if (between == bPlainEdit) {
+                modifier.SetCursorPos(afterFirst.indexOf(QStringLiteral("TC;")));
+                modifier.ReplaceText(2, QStringLiteral("TD"));
+                expected.append(QStringLiteral("TC"));
+            }
+            if (between == bOutsideWrite)
+                modifier.Source()[afterFirst.indexOf(QStringLiteral("TC;"))] = u'Q';
+            // The second pass takes out what the first put in, and a name behind it.
+            const QString now = modifier.Source();
+            const QList<qint64> second{now.indexOf(QStringLiteral("TLong =")),
+                                       now.indexOf(QStringLiteral(";\r\n    Z")) - 5,
+                                       now.indexOf(QStringLiteral(";\r\n  end")) - 2};
+            modifier.ReplaceEach(second, 2, QStringLiteral("U"));
+            expected << now.mid(second[0], 2) << now.mid(second[1], 2) << now.mid(second[2], 2);
+            ASSERT_EQ(modifier.EditLog().size(), expected.size());
+            for (qsizetype i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(modifier.EditLog()[i].Removed, expected[i]) << i;
+            if (between != bOutsideWrite) {
+                modifier.UndoTo(0);
+                EXPECT_EQ(text, original);
+            }
+        }
+}
