@@ -668,6 +668,13 @@ public:
         Grown(data, count);
     }
 
+    // Room for bytes at the end, made now rather than by the first writes.
+    void Reserve(qint64 bytes)
+    {
+        if (data_.capacity() < bytes)
+            data_.reserve(bytes);
+    }
+
     // Nothing written and the position at the start, the room kept.
     void Empty()
     {
@@ -710,6 +717,12 @@ TPermaCodeWriter::TPermaCodeWriter() : TPermaTextWriter(new TOwnStream(), true)
 {
     ownStream_ = static_cast<TOwnStream*>(Stream());
     ownAt_ = ownStream_->AtAddress();
+}
+
+void TPermaCodeWriter::Reserve(qsizetype chars)
+{
+    if (ownStream_)
+        ownStream_->Reserve(qint64(chars) * qint64(sizeof(QChar)) + 1);
 }
 
 void TPermaCodeWriter::Put(const QChar* chars, qsizetype count)

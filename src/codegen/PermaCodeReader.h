@@ -226,6 +226,9 @@ public:
     // A writer on a string stream of its own starts again as made: nothing written, no margin,
     // no origin, lines ended with carriage return and line feed.
     void Restart();
+    // Room for that many characters on a string stream of its own, made at once: a writer that
+    // writes object after object takes it once rather than on its first objects.
+    void Reserve(qsizetype chars);
 
     int Margin() const { return margin_; }
     void SetMargin(int value) { margin_ = value; }

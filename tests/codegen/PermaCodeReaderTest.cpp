@@ -308,7 +308,8 @@ TEST(PermaCodeReaderTest, WriterStartsAgainAsNew)
 }
 
 // The writer on its own stream puts what it writes where a writer on a stream it was given puts
-// it: at the end, over bytes behind a position moved back, and across the growth of the stream.
+// it: at the end, over bytes behind a position moved back, and across the growth of the stream,
+// with room reserved beforehand or none.
 TEST(PermaCodeReaderTest, WriterOnItsOwnStreamWritesAsOnAGivenOne)
 {
     const QString longLine(3000, u'x');
@@ -338,12 +339,17 @@ TEST(PermaCodeReaderTest, WriterOnItsOwnStreamWritesAsOnAGivenOne)
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
         TPermaCodeWriter own;
+        TPermaCodeWriter reserved;
+        reserved.Reserve(5);
         TPermaStringStream stream;
         TPermaCodeWriter given(&stream, false);
         steps[i](own);
+        steps[i](reserved);
         steps[i](given);
         EXPECT_EQ(own.DataString(), stream.DataString());
+        EXPECT_EQ(reserved.DataString(), stream.DataString());
         EXPECT_EQ(own.Position(), given.Position());
+        EXPECT_EQ(reserved.Position(), given.Position());
         EXPECT_EQ(own.Here(), own.Position());
         EXPECT_EQ(given.Here(), given.Position());
     }
