@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <span>
 
 namespace corvix {
 
@@ -246,7 +247,11 @@ public:
     }
     // What WriteLn ends a line with: carriage return and line feed unless set.
     const QString& LineBreak() const { return lineBreak_; }
-    void SetLineBreak(const QString& value) { lineBreak_ = value; }
+    void SetLineBreak(const QString& value)
+    {
+        lineBreak_ = value;
+        breakKind_ = BreakKindOf(value);
+    }
     // Places what follows at value of the target text.
     void SetOrigin(const TPermaTextPos& value);
 
@@ -263,6 +268,12 @@ public:
     void Write(const char16_t (&str)[N])
     {
         Write(QStringView(str, qsizetype(N - 1)));
+    }
+    // The parts one after another, as Write writes each; parts without line ends go in one step.
+    void WriteParts(std::span<const QStringView> parts);
+    void WriteParts(std::initializer_list<QStringView> parts)
+    {
+        WriteParts(std::span<const QStringView>(parts.begin(), parts.size()));
     }
     void WriteLn(QStringView str);
     void WriteLn(const QString& str = {}) { WriteLn(QStringView(str)); }
@@ -282,6 +293,13 @@ private:
     int margin_ = 0;
     TPermaTextPos origin_{0, 0, 0};
     QString lineBreak_ = QStringLiteral("\r\n");
+    // Which of the usual line breaks lineBreak_ is, told once when it is set.
+    enum TBreakKind { bkOther, bkLineFeed, bkCrLf };
+    static TBreakKind BreakKindOf(const QString& lineBreak)
+    {
+        return lineBreak == u"\r\n" ? bkCrLf : lineBreak == u"\n" ? bkLineFeed : bkOther;
+    }
+    TBreakKind breakKind_ = bkCrLf;
 };
 
 }  // namespace corvix

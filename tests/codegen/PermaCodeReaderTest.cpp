@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace corvix;
 
@@ -275,6 +276,47 @@ TEST(PermaCodeReaderTest, WriterFindsEachLineEndInAText)
             }
         }
     }
+}
+
+// Parts written together, and a line with its break, come out as the same texts written one by
+// one: at the margin or past it, empty, with line ends among them, with either usual line break
+// and another one.
+TEST(PermaCodeReaderTest, WriterPartsAndLinesAsTheirPiecesOneByOne)
+{
+    const std::vector<std::vector<QString>> cases{
+        {},
+        {QString(), QString()},
+        {QStringLiteral("ab"), QString(), QStringLiteral(": "), QStringLiteral("c;")},
+        {QStringLiteral("ab"), QStringLiteral("c\r\nd")},
+        {QStringLiteral("\nab"), QStringLiteral("cd")},
+        {QString(), QStringLiteral("\r"), QStringLiteral("x")},
+        {QString(40, u'y'), QStringLiteral("z")},
+    };
+    for (const QString& lineBreak : {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral(";\n")})
+        for (const bool atMargin : {true, false})
+            for (const std::vector<QString>& parts : cases) {
+                SCOPED_TRACE((lineBreak + u'|' + QStringList(parts.begin(), parts.end()).join(u'|')).toStdString());
+                TPermaCodeWriter together;
+                TPermaCodeWriter single;
+                for (TPermaCodeWriter* writer : {&together, &single}) {
+                    writer->SetLineBreak(lineBreak);
+                    writer->Indent();
+                    if (!atMargin)
+                        writer->Write(u"-");
+                }
+                const std::vector<QStringView> views(parts.begin(), parts.end());
+                together.WriteParts(views);
+                for (const QString& part : parts)
+                    single.Write(part);
+                EXPECT_EQ(together.DataString(), single.DataString());
+                EXPECT_EQ(together.Position(), single.Position());
+                const QString line = parts.empty() ? QString() : parts.back();
+                together.WriteLn(line);
+                for (const QChar ch : line + lineBreak)
+                    single.WriteChar(ch);
+                EXPECT_EQ(together.DataString(), single.DataString());
+                EXPECT_EQ(together.Position(), single.Position());
+            }
 }
 
 // A writer that starts again writes what a new one writes, and its text is what decoding its
