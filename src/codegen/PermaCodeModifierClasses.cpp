@@ -1184,7 +1184,9 @@ TPermaCodeMethod* TPermaCodeModifier::AddMethodNear(TPermaCodeClass* cls, TPerma
         division = cls->AddDivision(tmpl->Visibility());
     division->AddObject(made.get());
     TPermaCodeMethod* method = made.release();
-    const QString qualifiedName = method->QualifiedName();
+    // Its host is cls, whose division it joined: its qualified name is made from cls's name.
+    QString qualifiedName;
+    AssignJoined(qualifiedName, {cls->NameView(), u".", method->NameView()});
     method->ProcLink()->SetName(qualifiedName);
     method->SetStartPos({});
     method->SetEndPos({});

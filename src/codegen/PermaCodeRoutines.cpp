@@ -270,10 +270,9 @@ void TPermaCodeProc::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
     if (const auto* original = CodeCast<TPermaCodeProc>(source)) {
+        const QString old = Name();
         header_.Assign(&original->header_);
         header_.SetFlags(original->header_.Flags());
-        const QString old = Name();
-        header_.SetName(original->Name());
         if (section_ && old != header_.NameView())
             section_->ProcRenamed(this, old);
         body_.Assign(&original->body_);

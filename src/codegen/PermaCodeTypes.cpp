@@ -621,9 +621,9 @@ void TPermaCodeMethod::Assign(const TPersistent* source)
 {
     TPermaCodeMember::Assign(source);
     if (const auto* original = CodeCast<TPermaCodeMethod>(source)) {
+        // The prototype's name, which Assign gives it, is the original's.
         prototype_.Assign(&original->prototype_);
         prototype_.SetFlags(original->prototype_.Flags());
-        prototype_.SetName(original->Name());
     }
 }
 
