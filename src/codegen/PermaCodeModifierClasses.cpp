@@ -204,11 +204,8 @@ QString TPermaCodeModifier::ObjectTextAt(TPermaCodeObject* object, int indentLev
 void TPermaCodeModifier::WriteObjectAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const
 {
     TPermaCodeWriter& writer = *writer_;
-    writer.Restart();
-    writer.SetLineBreak(lineBreak_);
-    for (int i = 0; i < indentLevel; ++i)
-        writer.Indent();
-    writer.SetOrigin({int(column + 1), 1, offset});
+    // Each level of indentation is two blanks, as Indent makes it.
+    writer.Restart(lineBreak_, 2 * indentLevel, {int(column + 1), 1, offset});
     object->Write(writer);
 }
 

@@ -817,6 +817,23 @@ void TPermaCodeWriter::Restart()
     pos_ = TPermaTextPos();
 }
 
+void TPermaCodeWriter::Restart(const QString& lineBreak, int margin, const TPermaTextPos& origin)
+{
+    if (!ownStream_) {
+        Restart();
+        SetLineBreak(lineBreak);
+        SetMargin(margin);
+        SetOrigin(origin);
+        return;
+    }
+    // Nothing written: the origin is where the writer stands.
+    ownStream_->Empty();
+    SetLineBreak(lineBreak);
+    margin_ = margin;
+    origin_ = origin;
+    pos_ = origin;
+}
+
 void TPermaCodeWriter::SetOrigin(const TPermaTextPos& value)
 {
     const qint64 streamPos = Stream()->Position();

@@ -227,6 +227,8 @@ public:
     // A writer on a string stream of its own starts again as made: nothing written, no margin,
     // no origin, lines ended with carriage return and line feed.
     void Restart();
+    // Restart, then SetLineBreak(lineBreak), SetMargin(margin) and SetOrigin(origin), in one step.
+    void Restart(const QString& lineBreak, int margin, const TPermaTextPos& origin);
     // Room for that many characters on a string stream of its own, made at once: a writer that
     // writes object after object takes it once rather than on its first objects.
     void Reserve(qsizetype chars);
@@ -249,6 +251,9 @@ public:
     const QString& LineBreak() const { return lineBreak_; }
     void SetLineBreak(const QString& value)
     {
+        // The same string (shared) is the same kind.
+        if (value.constData() == lineBreak_.constData() && value.size() == lineBreak_.size())
+            return;
         lineBreak_ = value;
         breakKind_ = BreakKindOf(value);
     }

@@ -327,25 +327,40 @@ TEST(PermaCodeReaderTest, WriterStartsAgainAsNew)
                              QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xFEFF),
                              QStringLiteral("x\r\ny\nz")};
     TPermaCodeWriter used;
+    // Started again with its line break, margin and origin given at once.
+    TPermaCodeWriter placed;
+    const QString lineBreaks[] = {QStringLiteral("\r\n"), QStringLiteral("\n")};
     for (const QString& text : cases) {
-        SCOPED_TRACE(text.toStdString());
-        used.Restart();
-        TPermaCodeWriter fresh;
-        for (TPermaCodeWriter* writer : {&used, &fresh}) {
-            writer->Indent();
-            writer->SetOrigin({3, 4, 50});
-            writer->WriteLn(text);
-            writer->Write(text);
+        for (const QString& lineBreak : lineBreaks) {
+            SCOPED_TRACE((text + u'|' + lineBreak).toStdString());
+            used.Restart();
+            placed.Restart(lineBreak, 2, {3, 4, 50});
+            TPermaCodeWriter fresh;
+            for (TPermaCodeWriter* writer : {&used, &fresh}) {
+                // Carriage return and line feed are what starting again gives.
+                if (lineBreak != u"\r\n")
+                    writer->SetLineBreak(lineBreak);
+                writer->Indent();
+                writer->SetOrigin({3, 4, 50});
+            }
+            for (TPermaCodeWriter* writer : {&used, &fresh, &placed}) {
+                writer->WriteLn(text);
+                writer->Write(text);
+            }
+            const auto* stream = dynamic_cast<TStringStream*>(fresh.Stream());
+            ASSERT_NE(stream, nullptr);
+            EXPECT_EQ(fresh.DataString(), DecodeText(stream->Bytes(), TEncoding::Unicode));
+            EXPECT_EQ(used.DataString(), fresh.DataString());
+            EXPECT_EQ(used.Position(), fresh.Position());
+            EXPECT_EQ(placed.DataString(), fresh.DataString());
+            EXPECT_EQ(placed.Position(), fresh.Position());
+            // Left with a margin, an origin and another line break for the next.
+            for (TPermaCodeWriter* writer : {&used, &placed}) {
+                writer->SetLineBreak(QStringLiteral("\r"));
+                writer->Indent();
+                writer->SetOrigin({9, 9, 90});
+            }
         }
-        const auto* stream = dynamic_cast<TStringStream*>(fresh.Stream());
-        ASSERT_NE(stream, nullptr);
-        EXPECT_EQ(fresh.DataString(), DecodeText(stream->Bytes(), TEncoding::Unicode));
-        EXPECT_EQ(used.DataString(), fresh.DataString());
-        EXPECT_EQ(used.Position(), fresh.Position());
-        // Left with a margin, an origin and another line break for the next.
-        used.SetLineBreak(QStringLiteral("\n"));
-        used.Indent();
-        used.SetOrigin({9, 9, 90});
     }
 }
 
