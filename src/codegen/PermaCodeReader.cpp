@@ -788,9 +788,10 @@ QString TPermaCodeWriter::JoinedDataString(std::initializer_list<QStringView> be
         size += part.size();
     QString whole(size, Qt::Uninitialized);
     QChar* at = whole.data();
+    // The parts are mostly a few characters each, and the text a line or a few.
     const auto put = [&at](QStringView part) {
-        if (!part.isEmpty())
-            std::memcpy(at, part.data(), size_t(part.size()) * sizeof(QChar));
+        CopyShortBytes(reinterpret_cast<char*>(at), reinterpret_cast<const char*>(part.data()),
+                       size_t(part.size()) * sizeof(QChar));
         at += part.size();
     };
     for (const QStringView part : before)
