@@ -516,7 +516,15 @@ public:
     {}
 
     // The member, of class cls; made whole where it is called, once for each member of a pass.
-    Q_ALWAYS_INLINE void Take(TPermaCodeMember* member, TClass cls)
+    Q_ALWAYS_INLINE void Take(TPermaCodeMember* member, TClass cls) { TakeAs(member, cls, {}, false); }
+    // The same with the member's name, asked for by the caller already.
+    Q_ALWAYS_INLINE void Take(TPermaCodeMember* member, TClass cls, QStringView name)
+    {
+        TakeAs(member, cls, name, true);
+    }
+
+private:
+    Q_ALWAYS_INLINE void TakeAs(TPermaCodeMember* member, TClass cls, QStringView name, bool named)
     {
         if (member == instance_ && !passedSelf_) {
             passedSelf_ = true;
@@ -525,7 +533,7 @@ public:
         if (member != instance_ &&
             !(only_ >= 0 ? int(member->Visibility()) == only_ : visibilities_.contains(member->Visibility())))
             return;
-        const TKey key{MemberKindOf(member, cls), member->NameView()};
+        const TKey key{MemberKindOf(member, cls), named ? name : member->NameView()};
         const int placed = Order(key, self_);
         if (placed < 0 || (placed == 0 && !passedSelf_)) {
             if (!prior_ || Order(key, priorKey_) >= 0) {
@@ -538,6 +546,7 @@ public:
         }
     }
 
+public:
     // Neighbours found before, as a pass that met them would hold them.
     void Seed(TPermaCodeMember* prior, TPermaCodeMember* next)
     {
@@ -580,13 +589,14 @@ private:
 // A method met in a pass for an accessor: a neighbour for near, and the accessor's own method
 // (kept in named) when it has the accessor's name.
 Q_ALWAYS_INLINE void TakeAccessorMethod(std::optional<TNearestMembers>& near, const QString& name,
-                                        TPermaCodeMember*& named, TPermaCodeMember* member, TClass cls)
+                                        TPermaCodeMember*& named, TPermaCodeMember* member, TClass cls,
+                                        QStringView memberName)
 {
     if (!near)
         return;
-    if (!named && SameTextAscii(member->NameView(), name))
+    if (!named && SameTextAscii(memberName, name))
         named = member;
-    near->Take(member, cls);
+    near->Take(member, cls, memberName);
 }
 
 }  // namespace
@@ -698,8 +708,10 @@ TPermaCodeClass::TPropertyNear TPermaCodeClass::FindPropertyNear(TPermaCodeMembe
             if (!IsMemberOf(member, cls, &methodKind))
                 continue;
             ++methods;
-            TakeAccessorMethod(nearGetter, getterName, found.Getter.Named, member, cls);
-            TakeAccessorMethod(nearSetter, setterName, found.Setter.Named, member, cls);
+            // The method's name, asked for once for both accessors.
+            const QStringView name = nearGetter || nearSetter ? member->NameView() : QStringView();
+            TakeAccessorMethod(nearGetter, getterName, found.Getter.Named, member, cls, name);
+            TakeAccessorMethod(nearSetter, setterName, found.Setter.Named, member, cls, name);
         }
     // Without members of a kind, the neighbours are looked for among all, when they are needed.
     found.HasProperties = properties > 0;

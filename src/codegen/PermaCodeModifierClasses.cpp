@@ -223,11 +223,8 @@ QString TPermaCodeModifier::ObjectTextAt(TPermaCodeObject* object, int indentLev
 void TPermaCodeModifier::WriteObjectAt(TPermaCodeObject* object, int indentLevel, qint64 column, qint64 offset) const
 {
     TPermaCodeWriter& writer = *writer_;
-    writer.Restart();
-    writer.SetLineBreak(lineBreak_);
-    for (int i = 0; i < indentLevel; ++i)
-        writer.Indent();
-    writer.SetOrigin({int(column + 1), 1, offset});
+    // Each level of indentation is two blanks, as Indent makes it.
+    writer.Restart(lineBreak_, 2 * indentLevel, {int(column + 1), 1, offset});
     object->Write(writer);
 }
 
@@ -1254,7 +1251,9 @@ TPermaCodeMethod* TPermaCodeModifier::AddMethodNear(TPermaCodeClass* cls, TPerma
         division = cls->AddDivision(tmpl->Visibility());
     division->AddObject(made.get());
     TPermaCodeMethod* method = made.release();
-    const QString qualifiedName = method->QualifiedName();
+    // Its host is cls, whose division it joined: its qualified name is made from cls's name.
+    QString qualifiedName;
+    AssignJoined(qualifiedName, {cls->NameView(), u".", method->NameView()});
     method->ProcLink()->SetName(qualifiedName);
     method->SetStartPos({});
     method->SetEndPos({});

@@ -608,7 +608,7 @@ void TPermaCodeReader::ErrorAt(const QString& msg, const TPermaTextPos& pos) con
 namespace {
 
 // How many of the count characters come before the first line end: all of them without one.
-qsizetype RunBeforeLineEnd(const QChar* chars, qsizetype count)
+Q_ALWAYS_INLINE qsizetype RunBeforeLineEnd(const QChar* chars, qsizetype count)
 {
     const auto* text = reinterpret_cast<const char16_t*>(chars);
     qsizetype at = 0;
@@ -668,6 +668,39 @@ public:
         Grown(data, count);
     }
 
+    // The parts' characters at the end in one step, when they hold no line end (unless known to
+    // hold none): how many they are, else -1, putting nothing (nor where Put would take another
+    // way).
+    qsizetype PutParts(std::span<const QStringView> parts, bool lookForLineEnds = true)
+    {
+        qsizetype size = 0;
+        for (const QStringView part : parts)
+            size += part.size();
+        const qint64 bytes = size * qint64(sizeof(QChar));
+        QByteArray::DataPointer& data = data_.data_ptr();
+        if (position_ != data.size || bytes <= 0 || data.needsDetach() || data.freeSpaceAtEnd() <= bytes)
+            return -1;
+        // Copied first and looked through once where they stand together.
+        char* const start = data.data() + data.size;
+        char* at = start;
+        for (const QStringView part : parts) {
+            const size_t partBytes = size_t(part.size()) * sizeof(QChar);
+            CopyShortBytes(at, reinterpret_cast<const char*>(part.data()), partBytes);
+            at += partBytes;
+        }
+        if (lookForLineEnds && RunBeforeLineEnd(reinterpret_cast<const QChar*>(start), size) != size)
+            return -1;
+        Grown(data, bytes);
+        return size;
+    }
+
+    // Room for bytes at the end, made now rather than by the first writes.
+    void Reserve(qint64 bytes)
+    {
+        if (data_.capacity() < bytes)
+            data_.reserve(bytes);
+    }
+
     // Nothing written and the position at the start, the room kept.
     void Empty()
     {
@@ -712,6 +745,12 @@ TPermaCodeWriter::TPermaCodeWriter() : TPermaTextWriter(new TOwnStream(), true)
     ownAt_ = ownStream_->AtAddress();
 }
 
+void TPermaCodeWriter::Reserve(qsizetype chars)
+{
+    if (ownStream_)
+        ownStream_->Reserve(qint64(chars) * qint64(sizeof(QChar)) + 1);
+}
+
 void TPermaCodeWriter::Put(const QChar* chars, qsizetype count)
 {
     if (ownStream_)
@@ -749,9 +788,10 @@ QString TPermaCodeWriter::JoinedDataString(std::initializer_list<QStringView> be
         size += part.size();
     QString whole(size, Qt::Uninitialized);
     QChar* at = whole.data();
+    // The parts are mostly a few characters each, and the text a line or a few.
     const auto put = [&at](QStringView part) {
-        if (!part.isEmpty())
-            std::memcpy(at, part.data(), size_t(part.size()) * sizeof(QChar));
+        CopyShortBytes(reinterpret_cast<char*>(at), reinterpret_cast<const char*>(part.data()),
+                       size_t(part.size()) * sizeof(QChar));
         at += part.size();
     };
     for (const QStringView part : before)
@@ -768,6 +808,7 @@ void TPermaCodeWriter::Restart()
     margin_ = 0;
     origin_ = {0, 0, 0};
     lineBreak_ = QStringLiteral("\r\n");
+    breakKind_ = bkCrLf;
     if (ownStream_) {
         ownStream_->Empty();
     } else {
@@ -775,6 +816,23 @@ void TPermaCodeWriter::Restart()
         stream->SetPosition(0);
     }
     pos_ = TPermaTextPos();
+}
+
+void TPermaCodeWriter::Restart(const QString& lineBreak, int margin, const TPermaTextPos& origin)
+{
+    if (!ownStream_) {
+        Restart();
+        SetLineBreak(lineBreak);
+        SetMargin(margin);
+        SetOrigin(origin);
+        return;
+    }
+    // Nothing written: the origin is where the writer stands.
+    ownStream_->Empty();
+    SetLineBreak(lineBreak);
+    margin_ = margin;
+    origin_ = origin;
+    pos_ = origin;
 }
 
 void TPermaCodeWriter::SetOrigin(const TPermaTextPos& value)
@@ -850,13 +908,41 @@ void TPermaCodeWriter::Write(QStringView str)
     }
 }
 
+void TPermaCodeWriter::WriteParts(std::span<const QStringView> parts)
+{
+    // Past the margin, parts without line ends are one run, put at once.
+    if (ownStream_ && QSysInfo::ByteOrder == QSysInfo::LittleEndian && pos_.Column > margin_) {
+        if (const qsizetype size = ownStream_->PutParts(parts); size >= 0) {
+            pos_.Column += int(size);
+            pos_.Offset += size;
+            return;
+        }
+    }
+    for (const QStringView part : parts)
+        Write(part);
+}
+
 void TPermaCodeWriter::WriteLn(QStringView str)
 {
+    // A text without line ends goes with the line break in one step, after the margin the text or
+    // a carriage return takes.
+    if (ownStream_ && breakKind_ != bkOther && QSysInfo::ByteOrder == QSysInfo::LittleEndian &&
+        RunBeforeLineEnd(str.data(), str.size()) == str.size()) {
+        if (pos_.Column <= margin_ && (!str.isEmpty() || breakKind_ == bkCrLf))
+            WriteMargin();
+        const QStringView parts[] = {str, lineBreak_};
+        if (const qsizetype size = ownStream_->PutParts(parts, false); size >= 0) {
+            pos_.Column = 1;
+            ++pos_.Line;
+            pos_.Offset += size;
+            return;
+        }
+    }
     Write(str);
     // Either of the usual line breaks goes whole, as its characters one by one would: the margin
     // before a carriage return, then the start of the next line.
-    const bool crLf = lineBreak_ == u"\r\n";
-    if ((crLf || lineBreak_ == u"\n") && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+    const bool crLf = breakKind_ == bkCrLf;
+    if (breakKind_ != bkOther && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         if (crLf)
             WriteMargin();
         Put(lineBreak_.constData(), lineBreak_.size());

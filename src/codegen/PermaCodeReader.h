@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <span>
 
 namespace corvix {
 
@@ -226,6 +227,11 @@ public:
     // A writer on a string stream of its own starts again as made: nothing written, no margin,
     // no origin, lines ended with carriage return and line feed.
     void Restart();
+    // Restart, then SetLineBreak(lineBreak), SetMargin(margin) and SetOrigin(origin), in one step.
+    void Restart(const QString& lineBreak, int margin, const TPermaTextPos& origin);
+    // Room for that many characters on a string stream of its own, made at once: a writer that
+    // writes object after object takes it once rather than on its first objects.
+    void Reserve(qsizetype chars);
 
     int Margin() const { return margin_; }
     void SetMargin(int value) { margin_ = value; }
@@ -243,7 +249,14 @@ public:
     }
     // What WriteLn ends a line with: carriage return and line feed unless set.
     const QString& LineBreak() const { return lineBreak_; }
-    void SetLineBreak(const QString& value) { lineBreak_ = value; }
+    void SetLineBreak(const QString& value)
+    {
+        // The same string (shared) is the same kind.
+        if (value.constData() == lineBreak_.constData() && value.size() == lineBreak_.size())
+            return;
+        lineBreak_ = value;
+        breakKind_ = BreakKindOf(value);
+    }
     // Places what follows at value of the target text.
     void SetOrigin(const TPermaTextPos& value);
 
@@ -260,6 +273,12 @@ public:
     void Write(const char16_t (&str)[N])
     {
         Write(QStringView(str, qsizetype(N - 1)));
+    }
+    // The parts one after another, as Write writes each; parts without line ends go in one step.
+    void WriteParts(std::span<const QStringView> parts);
+    void WriteParts(std::initializer_list<QStringView> parts)
+    {
+        WriteParts(std::span<const QStringView>(parts.begin(), parts.size()));
     }
     void WriteLn(QStringView str);
     void WriteLn(const QString& str = {}) { WriteLn(QStringView(str)); }
@@ -279,6 +298,13 @@ private:
     int margin_ = 0;
     TPermaTextPos origin_{0, 0, 0};
     QString lineBreak_ = QStringLiteral("\r\n");
+    // Which of the usual line breaks lineBreak_ is, told once when it is set.
+    enum TBreakKind { bkOther, bkLineFeed, bkCrLf };
+    static TBreakKind BreakKindOf(const QString& lineBreak)
+    {
+        return lineBreak == u"\r\n" ? bkCrLf : lineBreak == u"\n" ? bkLineFeed : bkOther;
+    }
+    TBreakKind breakKind_ = bkCrLf;
 };
 
 }  // namespace corvix

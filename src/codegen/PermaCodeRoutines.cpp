@@ -191,25 +191,21 @@ void TPermaCodePrototype::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodePrototype::InternalWrite(TPermaCodeWriter& writer)
 {
-    if (options_ & poClass)
-        writer.Write(u"class ");
     const QString resultType = ResultTypeName();
-    if (options_ & poConstructor)
-        writer.Write(u"constructor ");
-    else if (options_ & poDestructor)
-        writer.Write(u"destructor ");
-    else if (!resultType.isEmpty())
-        writer.Write(u"function ");
-    else
-        writer.Write(u"procedure ");
-    writer.Write(NameView());
-    if (parameters_ && parameters_->Count() > 0)
+    const QStringView kind = options_ & poConstructor  ? QStringView(u"constructor ")
+                             : options_ & poDestructor ? QStringView(u"destructor ")
+                             : !resultType.isEmpty()   ? QStringView(u"function ")
+                                                       : QStringView(u"procedure ");
+    const QStringView result = resultType.isEmpty() ? QStringView() : QStringView(u": ");
+    // The parts before the parameters and those after them, each in one step.
+    const QStringView classWord = options_ & poClass ? QStringView(u"class ") : QStringView();
+    if (parameters_ && parameters_->Count() > 0) {
+        writer.WriteParts({classWord, kind, NameView()});
         parameters_->Write(writer);
-    if (!resultType.isEmpty()) {
-        writer.Write(u": ");
-        writer.Write(resultType);
+        writer.WriteParts({result, resultType, u";"});
+    } else {
+        writer.WriteParts({classWord, kind, NameView(), result, resultType, u";"});
     }
-    writer.Write(u";");
     if (flags_ != 0)
         writer.WriteFlags(flags_, QMetaEnum::fromType<TPermaCodeProcFlag>(), QStringLiteral("pf"));
     for (const QString& directive : std::as_const(directives_)) {
@@ -274,10 +270,9 @@ void TPermaCodeProc::Assign(const TPersistent* source)
 {
     TPermaCodeObject::Assign(source);
     if (const auto* original = CodeCast<TPermaCodeProc>(source)) {
+        const QString old = Name();
         header_.Assign(&original->header_);
         header_.SetFlags(original->header_.Flags());
-        const QString old = Name();
-        header_.SetName(original->Name());
         if (section_ && old != header_.NameView())
             section_->ProcRenamed(this, old);
         body_.Assign(&original->body_);

@@ -7,6 +7,7 @@
 #include "PermaCodeTypeNames.h"
 
 #include <QScopeGuard>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -325,9 +326,7 @@ void TPermaCodeSymbol::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeSymbol::InternalWrite(TPermaCodeWriter& writer)
 {
-    writer.Write(Name());
-    writer.Write(u": ");
-    writer.Write(TypeName());
+    writer.WriteParts({Name(), u": ", TypeName()});
 }
 
 void TPermaCodeVar::InternalRead(TPermaCodeReader& reader)
@@ -391,21 +390,15 @@ void TPermaCodeParameter::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeParameter::InternalWrite(TPermaCodeWriter& writer)
 {
-    if (options_ & poConst)
-        writer.Write(QStringLiteral("const "));
-    else if (options_ & poVar)
-        writer.Write(QStringLiteral("var "));
-    else if (options_ & poOut)
-        writer.Write(QStringLiteral("out "));
-    writer.Write(NameView());
-    if (const QString type = TypeName(); !type.isEmpty()) {
-        writer.Write(u": ");
-        writer.Write(type);
-    }
-    if (!defaultValue_.isEmpty()) {
-        writer.Write(u" = ");
-        writer.Write(defaultValue_);
-    }
+    const QStringView option = options_ & poConst ? QStringView(u"const ")
+                               : options_ & poVar ? QStringView(u"var ")
+                               : options_ & poOut ? QStringView(u"out ")
+                                                  : QStringView();
+    const QString type = TypeName();
+    const bool typed = !type.isEmpty();
+    const bool defaulted = !defaultValue_.isEmpty();
+    writer.WriteParts({option, NameView(), typed ? QStringView(u": ") : QStringView(), type,
+                       defaulted ? QStringView(u" = ") : QStringView(), defaultValue_});
 }
 
 // --- Members ----------------------------------------------------------------------------
@@ -556,10 +549,7 @@ void TPermaCodeField::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeField::InternalWrite(TPermaCodeWriter& writer)
 {
-    writer.Write(NameView());
-    writer.Write(u": ");
-    writer.Write(TypeName());
-    writer.Write(u";");
+    writer.WriteParts({NameView(), u": ", TypeName(), u";"});
 }
 
 // Method.
@@ -631,9 +621,9 @@ void TPermaCodeMethod::Assign(const TPersistent* source)
 {
     TPermaCodeMember::Assign(source);
     if (const auto* original = CodeCast<TPermaCodeMethod>(source)) {
+        // The prototype's name, which Assign gives it, is the original's.
         prototype_.Assign(&original->prototype_);
         prototype_.SetFlags(original->prototype_.Flags());
-        prototype_.SetName(original->Name());
     }
 }
 
@@ -877,32 +867,35 @@ void TPermaCodeProperty::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeProperty::InternalWrite(TPermaCodeWriter& writer)
 {
-    // Each part goes to the writer as it stands; a part left empty writes nothing.
-    const auto part = [&writer](const auto& word, const QString& value) {
-        if (value.isEmpty())
-            return;
-        writer.Write(word);
-        writer.Write(value);
-    };
-    writer.Write(u"property ");
-    writer.Write(NameView());
+    // The parts go to the writer together; a part left empty writes nothing, nor its word.
+    const QString typeName = TypeName();
+    const QString getterName = GetterName();
+    const QString setterName = SetterName();
+    QVarLengthArray<QStringView, 24> parts{u"property ", NameView()};
     if (isArray_) {
-        writer.Write(u"[");
-        writer.Write(parameters_.isEmpty() ? QStringView(u"Index: Integer") : QStringView(parameters_));
-        writer.Write(u"]");
+        parts.append(u"[");
+        parts.append(parameters_.isEmpty() ? QStringView(u"Index: Integer") : QStringView(parameters_));
+        parts.append(u"]");
     }
-    part(u": ", TypeName());
+    const auto part = [&parts](QStringView word, const QString& value) {
+        if (!value.isEmpty()) {
+            parts.append(word);
+            parts.append(value);
+        }
+    };
+    part(u": ", typeName);
     part(u" index ", index_);
-    part(u" read ", GetterName());
-    part(u" write ", SetterName());
+    part(u" read ", getterName);
+    part(u" write ", setterName);
     part(u" stored ", stored_);
     part(u" default ", defaultValue_);
     if (noDefault_)
-        writer.Write(u" nodefault");
+        parts.append(u" nodefault");
     part(u" implements ", implements_);
-    writer.Write(u";");
+    parts.append(u";");
     if (isDefault_)
-        writer.Write(u" default;");
+        parts.append(u" default;");
+    writer.WriteParts(parts);
 }
 
 // --- Bracketed attributes ---------------------------------------------------------------

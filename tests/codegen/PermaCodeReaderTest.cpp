@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace corvix;
 
@@ -277,6 +278,47 @@ TEST(PermaCodeReaderTest, WriterFindsEachLineEndInAText)
     }
 }
 
+// Parts written together, and a line with its break, come out as the same texts written one by
+// one: at the margin or past it, empty, with line ends among them, with either usual line break
+// and another one.
+TEST(PermaCodeReaderTest, WriterPartsAndLinesAsTheirPiecesOneByOne)
+{
+    const std::vector<std::vector<QString>> cases{
+        {},
+        {QString(), QString()},
+        {QStringLiteral("ab"), QString(), QStringLiteral(": "), QStringLiteral("c;")},
+        {QStringLiteral("ab"), QStringLiteral("c\r\nd")},
+        {QStringLiteral("\nab"), QStringLiteral("cd")},
+        {QString(), QStringLiteral("\r"), QStringLiteral("x")},
+        {QString(40, u'y'), QStringLiteral("z")},
+    };
+    for (const QString& lineBreak : {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral(";\n")})
+        for (const bool atMargin : {true, false})
+            for (const std::vector<QString>& parts : cases) {
+                SCOPED_TRACE((lineBreak + u'|' + QStringList(parts.begin(), parts.end()).join(u'|')).toStdString());
+                TPermaCodeWriter together;
+                TPermaCodeWriter single;
+                for (TPermaCodeWriter* writer : {&together, &single}) {
+                    writer->SetLineBreak(lineBreak);
+                    writer->Indent();
+                    if (!atMargin)
+                        writer->Write(u"-");
+                }
+                const std::vector<QStringView> views(parts.begin(), parts.end());
+                together.WriteParts(views);
+                for (const QString& part : parts)
+                    single.Write(part);
+                EXPECT_EQ(together.DataString(), single.DataString());
+                EXPECT_EQ(together.Position(), single.Position());
+                const QString line = parts.empty() ? QString() : parts.back();
+                together.WriteLn(line);
+                for (const QChar ch : line + lineBreak)
+                    single.WriteChar(ch);
+                EXPECT_EQ(together.DataString(), single.DataString());
+                EXPECT_EQ(together.Position(), single.Position());
+            }
+}
+
 // A writer that starts again writes what a new one writes, and its text is what decoding its
 // bytes gives: a leading byte order mark dropped, a lone surrogate kept.
 TEST(PermaCodeReaderTest, WriterStartsAgainAsNew)
@@ -285,30 +327,46 @@ TEST(PermaCodeReaderTest, WriterStartsAgainAsNew)
                              QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xFEFF),
                              QStringLiteral("x\r\ny\nz")};
     TPermaCodeWriter used;
+    // Started again with its line break, margin and origin given at once.
+    TPermaCodeWriter placed;
+    const QString lineBreaks[] = {QStringLiteral("\r\n"), QStringLiteral("\n")};
     for (const QString& text : cases) {
-        SCOPED_TRACE(text.toStdString());
-        used.Restart();
-        TPermaCodeWriter fresh;
-        for (TPermaCodeWriter* writer : {&used, &fresh}) {
-            writer->Indent();
-            writer->SetOrigin({3, 4, 50});
-            writer->WriteLn(text);
-            writer->Write(text);
+        for (const QString& lineBreak : lineBreaks) {
+            SCOPED_TRACE((text + u'|' + lineBreak).toStdString());
+            used.Restart();
+            placed.Restart(lineBreak, 2, {3, 4, 50});
+            TPermaCodeWriter fresh;
+            for (TPermaCodeWriter* writer : {&used, &fresh}) {
+                // Carriage return and line feed are what starting again gives.
+                if (lineBreak != u"\r\n")
+                    writer->SetLineBreak(lineBreak);
+                writer->Indent();
+                writer->SetOrigin({3, 4, 50});
+            }
+            for (TPermaCodeWriter* writer : {&used, &fresh, &placed}) {
+                writer->WriteLn(text);
+                writer->Write(text);
+            }
+            const auto* stream = dynamic_cast<TStringStream*>(fresh.Stream());
+            ASSERT_NE(stream, nullptr);
+            EXPECT_EQ(fresh.DataString(), DecodeText(stream->Bytes(), TEncoding::Unicode));
+            EXPECT_EQ(used.DataString(), fresh.DataString());
+            EXPECT_EQ(used.Position(), fresh.Position());
+            EXPECT_EQ(placed.DataString(), fresh.DataString());
+            EXPECT_EQ(placed.Position(), fresh.Position());
+            // Left with a margin, an origin and another line break for the next.
+            for (TPermaCodeWriter* writer : {&used, &placed}) {
+                writer->SetLineBreak(QStringLiteral("\r"));
+                writer->Indent();
+                writer->SetOrigin({9, 9, 90});
+            }
         }
-        const auto* stream = dynamic_cast<TStringStream*>(fresh.Stream());
-        ASSERT_NE(stream, nullptr);
-        EXPECT_EQ(fresh.DataString(), DecodeText(stream->Bytes(), TEncoding::Unicode));
-        EXPECT_EQ(used.DataString(), fresh.DataString());
-        EXPECT_EQ(used.Position(), fresh.Position());
-        // Left with a margin, an origin and another line break for the next.
-        used.SetLineBreak(QStringLiteral("\n"));
-        used.Indent();
-        used.SetOrigin({9, 9, 90});
     }
 }
 
 // The writer on its own stream puts what it writes where a writer on a stream it was given puts
-// it: at the end, over bytes behind a position moved back, and across the growth of the stream.
+// it: at the end, over bytes behind a position moved back, and across the growth of the stream,
+// with room reserved beforehand or none.
 TEST(PermaCodeReaderTest, WriterOnItsOwnStreamWritesAsOnAGivenOne)
 {
     const QString longLine(3000, u'x');
@@ -338,12 +396,17 @@ TEST(PermaCodeReaderTest, WriterOnItsOwnStreamWritesAsOnAGivenOne)
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
         TPermaCodeWriter own;
+        TPermaCodeWriter reserved;
+        reserved.Reserve(5);
         TPermaStringStream stream;
         TPermaCodeWriter given(&stream, false);
         steps[i](own);
+        steps[i](reserved);
         steps[i](given);
         EXPECT_EQ(own.DataString(), stream.DataString());
+        EXPECT_EQ(reserved.DataString(), stream.DataString());
         EXPECT_EQ(own.Position(), given.Position());
+        EXPECT_EQ(reserved.Position(), given.Position());
         EXPECT_EQ(own.Here(), own.Position());
         EXPECT_EQ(given.Here(), given.Position());
     }
