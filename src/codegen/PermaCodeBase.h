@@ -79,8 +79,6 @@ public:
         else if (inserted > 0)
             Push(at, inserted, atPos, 0);
     }
-    // Room for count shifts, taken at once.
-    void Reserve(qsizetype count) { shifts_.reserve(size_t(count)); }
     qsizetype Count() const { return qsizetype(shifts_.size()); }
     const TShift& Shifts(qsizetype index) const { return shifts_[size_t(index)]; }
     void Clear()

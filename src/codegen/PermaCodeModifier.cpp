@@ -54,13 +54,6 @@ TPermaCodeModifier::TPermaCodeModifier(QString& source, TPermaCodeProject* baseP
     // The objects' texts are written one after another into the same room.
     writer_->Reserve(objectRoom);
     Load();
-    // Room for the entries, shifts and held edits of a change, taken with the modifier rather than
-    // by its first change.
-    log_.reserve(64);
-    shiftLog_.Reserve(64);
-    keptRemoved_.reserve(64);
-    putOff_.reserve(16);
-    ReserveHeld();
 }
 
 TPermaCodeModifier::~TPermaCodeModifier() = default;
