@@ -40,9 +40,6 @@ std::vector<qint64> PlacedAfterEarlier(qsizetype count, Start start, Delta delta
     return at;
 }
 
-// Characters of room the writer keeps for the objects' texts; a longer one makes more.
-constexpr qsizetype objectRoom = 2048;
-
 }  // namespace
 
 TPermaCodeModifier::TPermaCodeModifier(QString& source, TPermaCodeProject* baseProject)
@@ -51,8 +48,6 @@ TPermaCodeModifier::TPermaCodeModifier(QString& source, TPermaCodeProject* baseP
     const qsizetype lineFeed = source_.indexOf(u'\n');
     lineBreak_ = lineFeed > 0 && source_.at(lineFeed - 1) != u'\r' ? QStringLiteral("\n") : QStringLiteral("\r\n");
     writer_ = std::make_unique<TPermaCodeWriter>();
-    // The objects' texts are written one after another into the same room.
-    writer_->Reserve(objectRoom);
     Load();
 }
 

@@ -694,13 +694,6 @@ public:
         return size;
     }
 
-    // Room for bytes at the end, made now rather than by the first writes.
-    void Reserve(qint64 bytes)
-    {
-        if (data_.capacity() < bytes)
-            data_.reserve(bytes);
-    }
-
     // Nothing written and the position at the start, the room kept.
     void Empty()
     {
@@ -743,12 +736,6 @@ TPermaCodeWriter::TPermaCodeWriter() : TPermaTextWriter(new TOwnStream(), true)
 {
     ownStream_ = static_cast<TOwnStream*>(Stream());
     ownAt_ = ownStream_->AtAddress();
-}
-
-void TPermaCodeWriter::Reserve(qsizetype chars)
-{
-    if (ownStream_)
-        ownStream_->Reserve(qint64(chars) * qint64(sizeof(QChar)) + 1);
 }
 
 void TPermaCodeWriter::Put(const QChar* chars, qsizetype count)

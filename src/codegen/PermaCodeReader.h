@@ -229,9 +229,6 @@ public:
     void Restart();
     // Restart, then SetLineBreak(lineBreak), SetMargin(margin) and SetOrigin(origin), in one step.
     void Restart(const QString& lineBreak, int margin, const TPermaTextPos& origin);
-    // Room for that many characters on a string stream of its own, made at once: a writer that
-    // writes object after object takes it once rather than on its first objects.
-    void Reserve(qsizetype chars);
 
     int Margin() const { return margin_; }
     void SetMargin(int value) { margin_ = value; }

@@ -396,17 +396,12 @@ TEST(PermaCodeReaderTest, WriterOnItsOwnStreamWritesAsOnAGivenOne)
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
         TPermaCodeWriter own;
-        TPermaCodeWriter reserved;
-        reserved.Reserve(5);
         TPermaStringStream stream;
         TPermaCodeWriter given(&stream, false);
         steps[i](own);
-        steps[i](reserved);
         steps[i](given);
         EXPECT_EQ(own.DataString(), stream.DataString());
-        EXPECT_EQ(reserved.DataString(), stream.DataString());
         EXPECT_EQ(own.Position(), given.Position());
-        EXPECT_EQ(reserved.Position(), given.Position());
         EXPECT_EQ(own.Here(), own.Position());
         EXPECT_EQ(given.Here(), given.Position());
     }
