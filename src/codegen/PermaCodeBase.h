@@ -339,10 +339,10 @@ public:
     void SetName(const QString& value);
     void Resolve();
     TPermaCodeModule* Module() const;
+    // The name held while no instance is linked, and looked up by Resolve() once none is.
+    const QString& KeptName() const { return name_; }
 
 protected:
-    // The name held while no instance is linked.
-    const QString& KeptName() const { return name_; }
     virtual void InternalSetInstance(TPermaCodeObject* value);
     virtual void AttachInstance() {}
     virtual void DetachInstance() {}
