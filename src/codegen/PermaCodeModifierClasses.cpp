@@ -1395,13 +1395,14 @@ void TPermaCodeModifier::RemoveMethod(TPermaCodeMethod* method)
     if (!method)
         return;
     TPermaCodeClass* host = method->HostClass();
-    if (auto* proc = static_cast<TPermaCodeProc*>(method->Proc())) {
+    // Each routine the link finds goes, the next of its name found once one has gone.
+    while (auto* proc = static_cast<TPermaCodeProc*>(method->Proc())) {
         const bool only = host && !MethodBeside(method) && host->HasOneMethod();
         DeleteObjectLines(proc, 2);
         if (only)
             DeleteNamedCommentBefore(host->Name());
     }
-    RemoveMember(method);
+    RemoveMemberText(method);
 }
 
 namespace {
