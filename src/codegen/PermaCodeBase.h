@@ -306,17 +306,26 @@ private:
 
 // The object as a T, or null when it is none: told by the meta-objects of the node classes (each
 // declares CORVIX_CLASS), a walk up the superclasses where dynamic_cast compares type names.
+// An object of T itself, as most are, is told at the first step.
 template <typename T>
 T* CodeCast(TPermaCodeObject* object)
 {
-    return object && object->InheritsFrom(&T::staticMetaObject) ? static_cast<T*>(object) : nullptr;
+    if (!object)
+        return nullptr;
+    const TClass cls = object->ClassType();
+    return cls == &T::staticMetaObject || ClassInheritsFrom(cls, &T::staticMetaObject) ? static_cast<T*>(object)
+                                                                                       : nullptr;
 }
 
 // Also the source of an Assign, which may be any persistent.
 template <typename T>
 const T* CodeCast(const TPersistent* object)
 {
-    return object && object->InheritsFrom(&T::staticMetaObject) ? static_cast<const T*>(object) : nullptr;
+    if (!object)
+        return nullptr;
+    const TClass cls = object->ClassType();
+    return cls == &T::staticMetaObject || ClassInheritsFrom(cls, &T::staticMetaObject) ? static_cast<const T*>(object)
+                                                                                       : nullptr;
 }
 
 // A reference by name from an owning object to another object, resolved on demand. The link is
