@@ -205,17 +205,16 @@ public:
     QString AsString();
     void SetAsString(const QString& value);
 
-    // Null is refused (-1); else appended and owned, Changed called.
+    // Null is refused (-1); else appended and owned.
     int AddObject(TPermaCodeObject* child);
     void InsertObject(int index, TPermaCodeObject* child);
-    // Out of the children, not freed; Changed when it was one.
+    // Out of the children, not freed.
     void ExtractObject(TPermaCodeObject* child);
     // Delete, then freed.
     void DestroyObject(TPermaCodeObject* child);
     // Removes what the object made elsewhere (a routine, accessors).
     virtual void Delete() {}
     void Clear();
-    void Changed();
     TPermaCodeObject* Find(const QString& name) const;
     // The first / last child of exactly that class.
     TPermaCodeObject* FindFirst(TClass cls) const;
@@ -258,7 +257,6 @@ protected:
     // The name this object keeps, what GetName answers unless a class answers otherwise.
     const QString& KeptName() const { return name_; }
     virtual void DoSetName(const QString& value) { name_ = value; }
-    virtual void InternalChanged() {}
     virtual void InternalClear() {}
     virtual void InternalRead(TPermaCodeReader& reader) {}
     virtual void InternalWrite(TPermaCodeWriter& writer) {}
