@@ -179,8 +179,8 @@ private:
     void RemoveMethod(TPermaCodeMethod* method);
     void RemoveProperty(TPermaCodeProperty* prop);
     // The member's own text and object, as DeleteMember takes out one without routine or
-    // accessors; its division goes with its last member.
-    void RemoveMemberText(TPermaCodeMember* member);
+    // accessors; its division goes with its last member. field: whether it is a field.
+    void RemoveMemberText(TPermaCodeMember* member, bool field);
     // A brace comment right before the cursor whose first token is name: deleted with two gaps.
     bool DeleteNamedCommentBefore(const QString& name);
     void InsertMember(TPermaCodeClass* cls, TPermaCodeMember* member, TPermaCodeMember* prior, TPermaCodeMember* next);

@@ -1338,17 +1338,16 @@ void TPermaCodeModifier::RemoveMember(TPermaCodeMember* member)
         property->SetGetterName({});
         property->SetSetterName({});
     }
-    RemoveMemberText(member);
+    RemoveMemberText(member, CodeCast<TPermaCodeField>(member) != nullptr);
 }
 
-void TPermaCodeModifier::RemoveMemberText(TPermaCodeMember* member)
+void TPermaCodeModifier::RemoveMemberText(TPermaCodeMember* member, bool field)
 {
     auto* division = CodeCast<TPermaCodeDivision>(member->Owner());
     // A name of "A, B: T" goes with one comma; the others keep the statement. Only fields are
     // declared so.
     TPermaCodeMember* sharing = nullptr;
     const qint64 memberStart = member->StartPos().Offset;
-    const bool field = CodeCast<TPermaCodeField>(member) != nullptr;
     for (int i = 0; field && division && memberStart != 0 && i < division->Count(); ++i)
         if (TPermaCodeMember* other = division->Items(i); other != member && other->StartPos().Offset == memberStart)
             sharing = other;
@@ -1402,7 +1401,7 @@ void TPermaCodeModifier::RemoveMethod(TPermaCodeMethod* method)
         if (only)
             DeleteNamedCommentBefore(host->Name());
     }
-    RemoveMemberText(method);
+    RemoveMemberText(method, false);
 }
 
 namespace {
@@ -1500,7 +1499,7 @@ void TPermaCodeModifier::RemoveProperty(TPermaCodeProperty* prop)
     }
     prop->SetGetterName({});
     prop->SetSetterName({});
-    RemoveMemberText(prop);
+    RemoveMemberText(prop, false);
 }
 
 // --- Attributes -------------------------------------------------------------------------
