@@ -1540,7 +1540,9 @@ void TPermaCodeModifier::DeleteAttribute(TPermaCodeAttribute* attribute)
     if (!attribute)
         return;
     const TTransaction transaction(*this);
-    RemoveMember(attribute->FindField());
+    // The field found is a member of neither kind that has routines or accessors.
+    if (TPermaCodeMember* field = attribute->FindField())
+        RemoveMemberText(field, CodeCast<TPermaCodeField>(field) != nullptr);
     RemoveProperty(dynamic_cast<TPermaCodeProperty*>(attribute->FindValueProp()));
     if (attribute->IsContainer()) {
         RemoveProperty(dynamic_cast<TPermaCodeProperty*>(attribute->FindCountProp()));
