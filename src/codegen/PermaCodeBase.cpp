@@ -113,7 +113,6 @@ int TPermaCodeObject::AddObject(TPermaCodeObject* child)
     child->owner_ = this;
     child->ownerIndex_ = objects_.size() - 1;
     child->AttachShiftLog(shiftLog_);
-    Changed();
     return int(objects_.size()) - 1;
 }
 
@@ -152,7 +151,6 @@ void TPermaCodeObject::ExtractObject(TPermaCodeObject* child)
         objects_.remove(at);
         child->owner_ = nullptr;
         child->AttachShiftLog(nullptr);
-        Changed();
     }
 }
 
@@ -168,12 +166,6 @@ void TPermaCodeObject::Clear()
 {
     InternalClear();
     FreeObjects();
-}
-
-void TPermaCodeObject::Changed()
-{
-    for (TPermaCodeObject* object = this; object; object = object->owner_)
-        object->InternalChanged();
 }
 
 TPermaCodeObject* TPermaCodeObject::Find(const QString& name) const

@@ -205,17 +205,16 @@ public:
     QString AsString();
     void SetAsString(const QString& value);
 
-    // Null is refused (-1); else appended and owned, Changed called.
+    // Null is refused (-1); else appended and owned.
     int AddObject(TPermaCodeObject* child);
     void InsertObject(int index, TPermaCodeObject* child);
-    // Out of the children, not freed; Changed when it was one.
+    // Out of the children, not freed.
     void ExtractObject(TPermaCodeObject* child);
     // Delete, then freed.
     void DestroyObject(TPermaCodeObject* child);
     // Removes what the object made elsewhere (a routine, accessors).
     virtual void Delete() {}
     void Clear();
-    void Changed();
     TPermaCodeObject* Find(const QString& name) const;
     // The first / last child of exactly that class.
     TPermaCodeObject* FindFirst(TClass cls) const;
@@ -258,7 +257,6 @@ protected:
     // The name this object keeps, what GetName answers unless a class answers otherwise.
     const QString& KeptName() const { return name_; }
     virtual void DoSetName(const QString& value) { name_ = value; }
-    virtual void InternalChanged() {}
     virtual void InternalClear() {}
     virtual void InternalRead(TPermaCodeReader& reader) {}
     virtual void InternalWrite(TPermaCodeWriter& writer) {}
@@ -306,17 +304,26 @@ private:
 
 // The object as a T, or null when it is none: told by the meta-objects of the node classes (each
 // declares CORVIX_CLASS), a walk up the superclasses where dynamic_cast compares type names.
+// An object of T itself, as most are, is told at the first step.
 template <typename T>
 T* CodeCast(TPermaCodeObject* object)
 {
-    return object && object->InheritsFrom(&T::staticMetaObject) ? static_cast<T*>(object) : nullptr;
+    if (!object)
+        return nullptr;
+    const TClass cls = object->ClassType();
+    return cls == &T::staticMetaObject || ClassInheritsFrom(cls, &T::staticMetaObject) ? static_cast<T*>(object)
+                                                                                       : nullptr;
 }
 
 // Also the source of an Assign, which may be any persistent.
 template <typename T>
 const T* CodeCast(const TPersistent* object)
 {
-    return object && object->InheritsFrom(&T::staticMetaObject) ? static_cast<const T*>(object) : nullptr;
+    if (!object)
+        return nullptr;
+    const TClass cls = object->ClassType();
+    return cls == &T::staticMetaObject || ClassInheritsFrom(cls, &T::staticMetaObject) ? static_cast<const T*>(object)
+                                                                                       : nullptr;
 }
 
 // A reference by name from an owning object to another object, resolved on demand. The link is
@@ -339,10 +346,10 @@ public:
     void SetName(const QString& value);
     void Resolve();
     TPermaCodeModule* Module() const;
+    // The name held while no instance is linked, and looked up by Resolve() once none is.
+    const QString& KeptName() const { return name_; }
 
 protected:
-    // The name held while no instance is linked.
-    const QString& KeptName() const { return name_; }
     virtual void InternalSetInstance(TPermaCodeObject* value);
     virtual void AttachInstance() {}
     virtual void DetachInstance() {}

@@ -576,23 +576,41 @@ int TPermaCodeModifier::LinesRange(qint64& from, qint64& to, int gaps) const
     // before taken out.
     int closed = 0;
     const qint64 size = TextSize();
+    // The text read a run at a time (the text itself while no edit is held): the range's ends
+    // mostly stand in one run or in runs a step apart, stepped to rather than searched for.
+    QStringView run = held_.empty() ? QStringView(source_) : QStringView();
+    qint64 runAt = 0;
+    size_t runIndex = 0;
+    bool placed = held_.empty();
+    const auto charAt = [&](qint64 pos) {
+        if (!placed) {
+            runIndex = RunOf(pos);
+            run = Run(runIndex, runAt);
+            placed = true;
+        }
+        while (pos < runAt)
+            run = Run(--runIndex, runAt);
+        while (pos >= runAt + run.size())
+            run = Run(++runIndex, runAt);
+        return run[pos - runAt];
+    };
     // Each character read once: ch is the one before at, then the one at end.
     QChar ch;
     for (; closed < gaps; ++closed) {
         qint64 at = from;
         // Once a gap is closed, the range starts behind a line break, where the next starts too.
         if (closed == 0) {
-            while (at > 0 && (IsBlankOrTab(ch = CharAt(at - 1)) || ch == u'\r'))
+            while (at > 0 && (IsBlankOrTab(ch = charAt(at - 1)) || ch == u'\r'))
                 --at;
             if (at == 0 || ch != u'\n')
                 break;
         }
         qint64 end = to;
-        while (end < size && IsBlankOrTab(ch = CharAt(end)))
+        while (end < size && IsBlankOrTab(ch = charAt(end)))
             ++end;
         if (end >= size)
             break;
-        if (ch == u'\r' && end + 1 < size && CharAt(end + 1) == u'\n')
+        if (ch == u'\r' && end + 1 < size && charAt(end + 1) == u'\n')
             end += 2;
         else if (ch == u'\n')
             end += 1;

@@ -177,6 +177,14 @@ private:
     // Reads an object of cls from the text at pos into owner.
     TPermaCodeObject* ReadObjectAt(const TPermaCodeObjectClass& cls, TPermaCodeObject* owner, qint64 pos);
     void Extend(TPermaCodeObject* object, qint64 start, qint64 end);
+    // DeleteMember, DeleteMethod and DeleteProperty within the transaction of the edit that
+    // makes them (null: nothing).
+    void RemoveMember(TPermaCodeMember* member);
+    void RemoveMethod(TPermaCodeMethod* method);
+    void RemoveProperty(TPermaCodeProperty* prop);
+    // The member's own text and object, as DeleteMember takes out one without routine or
+    // accessors; its division goes with its last member. field: whether it is a field.
+    void RemoveMemberText(TPermaCodeMember* member, bool field);
     // A brace comment right before the cursor whose first token is name: deleted with two gaps.
     bool DeleteNamedCommentBefore(const QString& name);
     void InsertMember(TPermaCodeClass* cls, TPermaCodeMember* member, TPermaCodeMember* prior, TPermaCodeMember* next);

@@ -1365,26 +1365,58 @@ void TPermaCodeModifier::DeleteMember(TPermaCodeMember* member)
     if (!member)
         return;
     const TTransaction transaction(*this);
+    RemoveMember(member);
+}
+
+void TPermaCodeModifier::DeleteField(TPermaCodeMember* field)
+{
+    DeleteMember(field);
+}
+
+void TPermaCodeModifier::DeleteMethod(TPermaCodeMethod* method)
+{
+    if (!method)
+        return;
+    const TTransaction transaction(*this);
+    RemoveMethod(method);
+}
+
+void TPermaCodeModifier::DeleteProperty(TPermaCodeProperty* prop)
+{
+    if (!prop)
+        return;
+    const TTransaction transaction(*this);
+    RemoveProperty(prop);
+}
+
+void TPermaCodeModifier::RemoveMember(TPermaCodeMember* member)
+{
+    if (!member)
+        return;
     // Routines and accessors go with their text.
     if (auto* method = CodeCast<TPermaCodeMethod>(member); method && method->Proc()) {
-        DeleteMethod(method);
+        RemoveMethod(method);
         return;
     }
     if (auto* property = CodeCast<TPermaCodeProperty>(member)) {
         if (property->Getter() || property->Setter()) {
-            DeleteProperty(property);
+            RemoveProperty(property);
             return;
         }
         // Its names find no method: the property goes below without looking them up again.
         property->SetGetterName({});
         property->SetSetterName({});
     }
+    RemoveMemberText(member, CodeCast<TPermaCodeField>(member) != nullptr);
+}
+
+void TPermaCodeModifier::RemoveMemberText(TPermaCodeMember* member, bool field)
+{
     auto* division = CodeCast<TPermaCodeDivision>(member->Owner());
     // A name of "A, B: T" goes with one comma; the others keep the statement. Only fields are
     // declared so.
     TPermaCodeMember* sharing = nullptr;
     const qint64 memberStart = member->StartPos().Offset;
-    const bool field = CodeCast<TPermaCodeField>(member) != nullptr;
     for (int i = 0; field && division && memberStart != 0 && i < division->Count(); ++i)
         if (TPermaCodeMember* other = division->Items(i); other != member && other->StartPos().Offset == memberStart)
             sharing = other;
@@ -1426,55 +1458,117 @@ void TPermaCodeModifier::DeleteMember(TPermaCodeMember* member)
         DeleteObjectLines(division, 1);
 }
 
-void TPermaCodeModifier::DeleteField(TPermaCodeMember* field)
-{
-    DeleteMember(field);
-}
-
-void TPermaCodeModifier::DeleteMethod(TPermaCodeMethod* method)
+void TPermaCodeModifier::RemoveMethod(TPermaCodeMethod* method)
 {
     if (!method)
         return;
-    const TTransaction transaction(*this);
     TPermaCodeClass* host = method->HostClass();
-    if (auto* proc = static_cast<TPermaCodeProc*>(method->Proc())) {
+    // Each routine the link finds goes, the next of its name found once one has gone.
+    while (auto* proc = static_cast<TPermaCodeProc*>(method->Proc())) {
         const bool only = host && !MethodBeside(method) && host->HasOneMethod();
-        DeleteProc(proc);
+        DeleteObjectLines(proc, 2);
         if (only)
             DeleteNamedCommentBefore(host->Name());
     }
-    DeleteMember(method);
+    RemoveMemberText(method, false);
 }
 
-void TPermaCodeModifier::DeleteProperty(TPermaCodeProperty* prop)
-{
-    if (!prop)
-        return;
-    const TTransaction transaction(*this);
-    TPermaCodeClass* host = prop->HostClass();
-    TPermaCodeMethod* getter = prop->Getter();
-    TPermaCodeMethod* setter = prop->Setter();
-    // The class's other properties, asked where they stand: deleting an accessor takes none of
-    // them out of the class.
-    const TClass propertyClass = TPermaCodeProperty::CodeClass().Class;
-    const auto shared = [&](TPermaCodeMethod* accessor) {
+namespace {
+
+// What deleting a property asks of its host class's members, found in one walk of them: the
+// methods of the names its accessors' links keep (a link with no instance resolves to the first),
+// and the class's other properties.
+class TAccessorsFound {
+public:
+    TAccessorsFound(TPermaCodeClass* host, TPermaCodeProperty* prop)
+        : getterName_(prop->GetterLink().KeptName()), setterName_(prop->SetterLink().KeptName())
+    {
+        const TClass methodClass = TPermaCodeMethod::CodeClass().Class;
+        const TClass propertyClass = TPermaCodeProperty::CodeClass().Class;
         for (int d = 0; host && d < host->DivisionCount(); ++d) {
             const TPermaCodeDivision* division = host->Divisions(d);
             for (int i = 0; i < division->Count(); ++i) {
                 TPermaCodeMember* member = division->Items(i);
-                if (member != prop && member->ClassType() == propertyClass &&
-                    static_cast<TPermaCodeProperty*>(member)->UsesAccessor(accessor))
-                    return true;
+                const TClass cls = member->ClassType();
+                if (cls == methodClass) {
+                    const QStringView name = member->NameView();
+                    if (!getterName_.isEmpty() && SameTextAscii(name, getterName_))
+                        named_[0].append(member);
+                    if (!setterName_.isEmpty() && SameTextAscii(name, setterName_))
+                        named_[1].append(member);
+                } else if (cls == propertyClass && member != prop) {
+                    others_.append(static_cast<TPermaCodeProperty*>(member));
+                }
             }
         }
-        return false;
-    };
-    for (TPermaCodeMethod* accessor : {getter, setter == getter ? nullptr : setter})
-        if (accessor && !shared(accessor))
-            DeleteMethod(accessor);
+    }
+
+    // The methods of the getter's (0) or the setter's (1) link's name, in the class's order.
+    const QVarLengthArray<TPermaCodeMember*, 2>& Named(int link) const { return named_[link]; }
+    TPermaCodeMethod* FirstNamed(int link) const
+    {
+        return named_[link].isEmpty() ? nullptr : static_cast<TPermaCodeMethod*>(named_[link].front());
+    }
+    // Whether another property of the class uses the accessor, as UsesAccessor tells.
+    bool Shared(TPermaCodeMethod* accessor) const
+    {
+        return std::any_of(others_.begin(), others_.end(),
+                           [&](TPermaCodeProperty* other) { return other->UsesAccessor(accessor); });
+    }
+
+private:
+    QStringView getterName_;
+    QStringView setterName_;
+    QVarLengthArray<TPermaCodeMember*, 2> named_[2];
+    QVarLengthArray<TPermaCodeProperty*, 16> others_;
+};
+
+}  // namespace
+
+void TPermaCodeModifier::RemoveProperty(TPermaCodeProperty* prop)
+{
+    if (!prop)
+        return;
+    const TAccessorsFound found(prop->HostClass(), prop);
+    // Getter() and Setter() as they answer, a link with no instance resolved as they resolve it.
+    const TPermaCodeMethodLink& getterLink = prop->GetterLink();
+    const TPermaCodeMethodLink& setterLink = prop->SetterLink();
+    auto* getter = static_cast<TPermaCodeMethod*>(getterLink.LinkedInstance());
+    if (!getter && (getter = found.FirstNamed(0)))
+        prop->SetGetter(getter);
+    auto* setter = static_cast<TPermaCodeMethod*>(setterLink.LinkedInstance());
+    if (setter && setter->NameView().isEmpty())
+        setter = nullptr;
+    else if (!setter && (setter = found.FirstNamed(1)))
+        prop->SetSetter(setter);
+    // The methods of each link's name that stay once the accessors that go have gone, those
+    // counted out as they go, asked before any goes.
+    TPermaCodeMethod* const accessors[] = {getter, setter == getter ? nullptr : setter};
+    qsizetype staying[] = {found.Named(0).size(), found.Named(1).size()};
+    bool among[2][2] = {};
+    for (int a = 0; a < 2; ++a)
+        for (int link = 0; link < 2; ++link)
+            among[a][link] = accessors[a] && found.Named(link).contains(accessors[a]);
+    // The class's other properties, asked where they stand: deleting an accessor takes none of
+    // them out of the class.
+    for (int a = 0; a < 2; ++a) {
+        if (!accessors[a] || found.Shared(accessors[a]))
+            continue;
+        staying[0] -= among[a][0];
+        staying[1] -= among[a][1];
+        RemoveMethod(accessors[a]);
+    }
     prop->SetGetter(nullptr);
     prop->SetSetter(nullptr);
-    DeleteMember(prop);
+    // A link that still keeps its name finds a method of it that stays, which goes too as
+    // RemoveMember takes it; else the names find none and are not looked up again.
+    if ((staying[0] > 0 && !getterLink.KeptName().isEmpty()) || (staying[1] > 0 && !setterLink.KeptName().isEmpty())) {
+        RemoveMember(prop);
+        return;
+    }
+    prop->SetGetterName({});
+    prop->SetSetterName({});
+    RemoveMemberText(prop, false);
 }
 
 // --- Attributes -------------------------------------------------------------------------
@@ -1515,12 +1609,14 @@ void TPermaCodeModifier::DeleteAttribute(TPermaCodeAttribute* attribute)
     if (!attribute)
         return;
     const TTransaction transaction(*this);
-    DeleteField(attribute->FindField());
-    DeleteProperty(dynamic_cast<TPermaCodeProperty*>(attribute->FindValueProp()));
+    // The field found is a member of neither kind that has routines or accessors.
+    if (TPermaCodeMember* field = attribute->FindField())
+        RemoveMemberText(field, CodeCast<TPermaCodeField>(field) != nullptr);
+    RemoveProperty(dynamic_cast<TPermaCodeProperty*>(attribute->FindValueProp()));
     if (attribute->IsContainer()) {
-        DeleteProperty(dynamic_cast<TPermaCodeProperty*>(attribute->FindCountProp()));
+        RemoveProperty(dynamic_cast<TPermaCodeProperty*>(attribute->FindCountProp()));
         for (const TPermaCodeContainerMethodType type : containerMethods)
-            DeleteMethod(dynamic_cast<TPermaCodeMethod*>(attribute->FindMethod(type)));
+            RemoveMethod(dynamic_cast<TPermaCodeMethod*>(attribute->FindMethod(type)));
     }
 }
 

@@ -762,9 +762,10 @@ bool TPermaCodeProperty::UsedByOtherProperty(TPermaCodeMethod* method) const
 
 bool TPermaCodeProperty::UsesAccessor(TPermaCodeMethod* method)
 {
-    // A link resolves to a method of the host class whose name is its own in any case.
+    // A link resolves to a method of the host class whose name is its own in any case (asked of a
+    // link with no instance, whose name is the one it keeps).
     const auto mayName = [&](const TPermaCodeMethodLink& link) {
-        const QString name = link.Name();
+        const QString& name = link.KeptName();
         return !name.isEmpty() && SameTextAscii(name, method->NameView());
     };
     if (TPermaCodeObject* linked = getter_.LinkedInstance()) {

@@ -530,6 +530,9 @@ public:
     void SetSetterName(const QString& value);
     TPermaCodeMethod* Setter();
     void SetSetter(TPermaCodeMethod* value);
+    // The links behind Getter() and Setter(), to be read.
+    const TPermaCodeMethodLink& GetterLink() const { return getter_; }
+    const TPermaCodeMethodLink& SetterLink() const { return setter_; }
     bool ReadOnly() const { return SetterName().isEmpty(); }
     const QString& DefaultValue() const { return defaultValue_; }
     void SetDefaultValue(const QString& value) { defaultValue_ = value; }

@@ -703,6 +703,38 @@ TEST(PermaCodeModifierClassesTest, DeletedPropertyTakesTheMethodsItsAccessorName
     }
 }
 
+TEST(PermaCodeModifierClassesTest, DeletedPropertyTakesTheOverloadsOfItsSetterUnlessShared)
+{
+    // X's setter name finds both overloads, which go with X; its getter goes unless Y reads it.
+    const struct {
+        const char* other;
+        bool getterKept;
+    } cases[] = {
+        {"", false},
+        {"    property Y: Integer read GetX;\r\n", true},
+    };
+    for (const auto& each : cases) {
+        QString text = Unit(QStringLiteral("type\r\n  TA = class\r\n  private\r\n"
+                                           "    function GetX: Integer;\r\n"
+                                           "    procedure SetX(V: Integer); overload;\r\n"
+                                           "    procedure SetX(V: string); overload;\r\n"
+                                           "  public\r\n    property X: Integer read GetX write SetX;\r\n") +
+                                QString::fromLatin1(each.other) + QStringLiteral("  end;\r\n"),
+                            QStringLiteral("function TA.GetX: Integer;\r\nbegin\r\nend;\r\n\r\n"
+                                           "procedure TA.SetX(V: Integer);\r\nbegin\r\nend;\r\n\r\n"
+                                           "procedure TA.SetX(V: string);\r\nbegin\r\nend;\r\n"));
+        TPermaCodeModifier modifier(text);
+        TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TA"));
+        modifier.DeleteProperty(static_cast<TPermaCodeProperty*>(cls->FindProperty(QStringLiteral("X"))));
+        EXPECT_FALSE(text.contains(QStringLiteral("SetX"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("property X"))) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("function GetX: Integer;")), each.getterKept) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("function TA.GetX: Integer;")), each.getterKept) << text.toStdString();
+        EXPECT_EQ(cls->Methods().size(), each.getterKept ? 1 : 0);
+        ExpectFreshSpans(modifier);
+    }
+}
+
 TEST(PermaCodeModifierClassesTest, AddClassCreatesTypeAfterTheUsesClauseAndForwards)
 {
     TTemplates templates(ordersUnit);
