@@ -281,14 +281,18 @@ bool TPermaCodeModifier::KeepRemoved(qint64 pos, qint64 len)
     // of a pass in text order stand; else in a run of it between them.
     qint64 from = pos - heldDelta_;
     if (!BehindHeld(pos)) {
-        const size_t run = RunOf(pos);
-        if (run % 2 == 1)
+        // The run of the text as it is between the held edit whose text starts at pos or before
+        // it and the next.
+        const auto next = std::upper_bound(held_.begin(), held_.end(), pos,
+                                           [](qint64 at, const THeld& held) { return at < held.At; });
+        const THeld* prior = next != held_.begin() ? &*(next - 1) : nullptr;
+        const qint64 runAt = prior ? prior->At + prior->Text.size() : 0;
+        if (pos < runAt)
             return false;
-        qint64 at = 0;
-        const QStringView text = Run(run, at);
-        if (pos - at + len > text.size())
+        const qint64 runFrom = prior ? prior->Base + prior->Removed : 0;
+        if (pos - runAt + len > (next != held_.end() ? next->Base : source_.size()) - runFrom)
             return false;
-        from = (text.data() - source_.constData()) + (pos - at);
+        from = runFrom + (pos - runAt);
     }
     if (from + len > source_.size())
         return false;
@@ -298,7 +302,7 @@ bool TPermaCodeModifier::KeepRemoved(qint64 pos, qint64 len)
         keptText_ = source_;
     }
     if (keptRemoved_.capacity() == 0)
-        keptRemoved_.reserve(64);
+        keptRemoved_.reserve(16);
     keptRemoved_.push_back({log_.size(), from, len});
     return true;
 }
@@ -852,8 +856,10 @@ void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
     // text ends at pos or behind it to the last whose text starts at pos + len or before it.
     const auto first = std::lower_bound(held_.begin(), held_.end(), pos,
                                         [](const THeld& held, qint64 at) { return held.At + held.Text.size() < at; });
-    const auto last =
-        std::upper_bound(first, held_.end(), pos + len, [](qint64 at, const THeld& held) { return at < held.At; });
+    const auto last = first == held_.end() || first->At > pos + len
+                          ? first
+                          : std::upper_bound(first, held_.end(), pos + len,
+                                             [](qint64 at, const THeld& held) { return at < held.At; });
     // The growth of the held edits before the first.
     const qint64 before = first != held_.end() ? first->At - first->Base : heldDelta_;
     THeld joined{pos - before, len, {}, pos};
