@@ -289,6 +289,48 @@ TEST(PermaCodeModifierTest, ReplaceEachOfTouchingRunsIsReplaceTextAtEach)
     }
 }
 
+// Out of text order, each removed text is read between edits held already: ahead of them all,
+// between two, right behind one's text or right before the next's.
+TEST(PermaCodeModifierTest, ReplaceEachOutOfOrderLogsWhatEachTakesOut)
+{
+    const QString original = Unit(QStringLiteral("type\r\n  TA = class(TPermaObject)\r\n    X: TA;\r\n"
+                                                 "    Y: TB;\r\n    Z: TC;\r\n  end;\r\n"),
+                                  QString());
+    const qint64 x = original.indexOf(QStringLiteral("X: TA")) + 3;
+    const qint64 y = original.indexOf(QStringLiteral("Y: TB")) + 3;
+    const qint64 z = original.indexOf(QStringLiteral("Z: TC")) + 3;
+    const QList<QList<qint64>> orders{{z, x, y},         {y, z, x},         {z, y, x},
+                                      {x + 2, x, x + 4}, {x + 4, x, x + 2}, {z, x + 2, y, x}};
+    for (const char* str : {"TLonger", "Q", ""})
+        for (const QList<qint64>& positions : orders) {
+            SCOPED_TRACE(std::string(str) + " " + std::to_string(positions[0] - x) + " " +
+                         std::to_string(positions[1] - x));
+            QString text = original;
+            TPermaCodeModifier modifier(text);
+            modifier.ReplaceEach(positions, 2, QString::fromLatin1(str));
+            // Each by ReplaceText in list order, where those before it leave it.
+            QString expected = original;
+            TPermaCodeModifier oneByOne(expected);
+            const qint64 delta = qint64(std::strlen(str)) - 2;
+            for (qsizetype i = 0; i < positions.size(); ++i) {
+                qint64 pos = positions[i];
+                for (qsizetype j = 0; j < i; ++j)
+                    if (positions[j] < positions[i])
+                        pos += delta;
+                oneByOne.SetCursorPos(pos);
+                oneByOne.ReplaceText(2, QString::fromLatin1(str));
+            }
+            EXPECT_EQ(text, expected);
+            ASSERT_EQ(modifier.EditLog().size(), oneByOne.EditLog().size());
+            for (qsizetype i = 0; i < positions.size(); ++i) {
+                EXPECT_EQ(modifier.EditLog()[i].Pos, oneByOne.EditLog()[i].Pos) << i;
+                EXPECT_EQ(modifier.EditLog()[i].Removed, oneByOne.EditLog()[i].Removed) << i;
+            }
+            modifier.UndoTo(0);
+            EXPECT_EQ(text, original);
+        }
+}
+
 TEST(PermaCodeModifierTest, ReplaceEachLogsEachNameAsItIsWritten)
 {
     // The same name in other cases, and a name of the same length that differs, between equal ones.
