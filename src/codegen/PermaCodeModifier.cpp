@@ -837,7 +837,8 @@ void TPermaCodeModifier::ReserveHeld()
     // Room for the edits of a change at once, rather than growing (and moving them) step by step.
     if (held_.capacity() == 0) {
         held_.reserve(64);
-        heldTexts_.reserve(64);
+        // Fewer texts than edits: a rename's batch shares one.
+        heldTexts_.reserve(16);
     }
 }
 
