@@ -403,6 +403,11 @@ QStringList TPermaCodeModifier::EditedClassNames(const QStringList& names, const
         const auto old = std::lower_bound(names.cbegin(), names.cend(), oldName, before);
         if (old == names.cend() || !SameTextAscii(*old, oldName))
             return names;
+        // The new name spelt as the entry it takes the place of, as a renamed class's is by the
+        // time its registration is written: the names stay as they are.
+        if (newClass && old->size() == newClass->NameView().size() &&
+            SameCharsAt(old->constData(), newClass->NameView()))
+            return names;
         oldAt = old - names.cbegin();
     }
     // Copied into one block with room for the new name, from which the old one goes in place.
