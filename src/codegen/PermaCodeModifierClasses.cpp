@@ -338,12 +338,12 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistra
         TPermaCodeClass* root = cls;
         bool persistent = cls->DerivesFrom(persistentRoot, &root);
         if (!persistent) {
-            TPermaCodeClass* outside = baseProject_ && !root->BaseClassName().isEmpty()
-                                           ? baseProject_->FindClass(root->BaseClassName())
-                                           : nullptr;
+            const bool rootBased = !root->BaseClassNameView().isEmpty();
+            TPermaCodeClass* outside =
+                baseProject_ && rootBased ? baseProject_->FindClass(root->BaseClassName()) : nullptr;
             if (outside)
                 persistent = outside->DerivesFrom(persistentRoot);
-            else if (!root->BaseClassName().isEmpty())
+            else if (rootBased)
                 persistent = cls->HasMetadata() || isRegistered(cls->Name());
         }
         if (persistent)
