@@ -363,6 +363,7 @@ TEST(PermaCodeModifierClassesTest, RenameWithinAChangeWritesTheTextOfTheRenameAn
         {"TBee", "TBeetle", "TBase", true}, {"TBee", "TAardvark", "TBase", true}, {"TDog", "TAardvark", "TBase", true},
         {"TAnt", "TZebu", "TBase", true},   {"TBee", "TBEE", "TBase", true},      {"TBee", "TCow", "TBase", true},
         {"TCow", "TCalf", "TBase", false},  {"TCow", "TCalf", "TOther", true},    {"TDog", "TDingo", "TBee", true},
+        {"TBee", "TCOW", "TBase", true},
     };
     const auto declaration = [](const QString& name, const QString& base, bool metadata) {
         return QStringLiteral("  %1 = class(%2)\r\n").arg(name, base) +
