@@ -252,6 +252,13 @@ QString TPermaCodeClass::BaseClassName() const
     return baseLink_->Name();
 }
 
+QStringView TPermaCodeClass::BaseClassNameView() const
+{
+    if (TPermaCodeObject* base = baseLink_->LinkedInstance())
+        return static_cast<TPermaCodeClass*>(base)->NameView();
+    return baseLink_->KeptName();
+}
+
 void TPermaCodeClass::SetBaseClassName(const QString& value)
 {
     baseLink_->SetName(value);
@@ -770,7 +777,7 @@ bool TPermaCodeClass::DerivesFrom(QStringView className, TPermaCodeClass** root)
 {
     TPermaCodeClass* cls = this;
     for (int depth = 0; cls && depth < 10000; ++depth) {
-        if (SameTextAscii(cls->NameView(), className) || SameTextAscii(cls->BaseClassName(), className))
+        if (SameTextAscii(cls->NameView(), className) || SameTextAscii(cls->BaseClassNameView(), className))
             return true;
         if (root)
             *root = cls;

@@ -99,6 +99,8 @@ public:
     ~TPermaCodeClass() override;
 
     QString BaseClassName() const;
+    // The same without a copy, valid while the base's name stands.
+    QStringView BaseClassNameView() const;
     void SetBaseClassName(const QString& value);
     TPermaCodeClass* BaseClass();
     void SetBaseClass(TPermaCodeClass* value);

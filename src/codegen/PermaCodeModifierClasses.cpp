@@ -338,12 +338,12 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistra
         TPermaCodeClass* root = cls;
         bool persistent = cls->DerivesFrom(persistentRoot, &root);
         if (!persistent) {
-            TPermaCodeClass* outside = baseProject_ && !root->BaseClassName().isEmpty()
-                                           ? baseProject_->FindClass(root->BaseClassName())
-                                           : nullptr;
+            const bool rootBased = !root->BaseClassNameView().isEmpty();
+            TPermaCodeClass* outside =
+                baseProject_ && rootBased ? baseProject_->FindClass(root->BaseClassName()) : nullptr;
             if (outside)
                 persistent = outside->DerivesFrom(persistentRoot);
-            else if (!root->BaseClassName().isEmpty())
+            else if (rootBased)
                 persistent = cls->HasMetadata() || isRegistered(cls->Name());
         }
         if (persistent)
@@ -402,6 +402,11 @@ QStringList TPermaCodeModifier::EditedClassNames(const QStringList& names, const
         const QStringView oldName = oldClass->NameView();
         const auto old = std::lower_bound(names.cbegin(), names.cend(), oldName, before);
         if (old == names.cend() || !SameTextAscii(*old, oldName))
+            return names;
+        // The new name spelt as the entry it takes the place of, as a renamed class's is by the
+        // time its registration is written: the names stay as they are.
+        if (newClass && old->size() == newClass->NameView().size() &&
+            SameCharsAt(old->constData(), newClass->NameView()))
             return names;
         oldAt = old - names.cbegin();
     }
@@ -512,6 +517,33 @@ Q_ALWAYS_INLINE qsizetype SkipUnmarked(const char16_t* chars, qsizetype at, qsiz
     return at;
 }
 
+// Past the name characters from at on, up to size: eight characters a look where they all are.
+Q_ALWAYS_INLINE qsizetype SkipName(const char16_t* chars, qsizetype at, qsizetype size)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; at + 8 <= size; at += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
+        // A letter of either case is one of 'a' to 'z' with bit 5 set; the ranges told by the
+        // distance from their first, unsigned.
+        const __m128i lower = _mm_or_si128(v, _mm_set1_epi16(0x20));
+        const __m128i letter = _mm_cmpeq_epi16(
+            _mm_subs_epu16(_mm_sub_epi16(lower, _mm_set1_epi16(short(u'a'))), _mm_set1_epi16(short(u'z' - u'a'))),
+            zero);
+        const __m128i digit = _mm_cmpeq_epi16(
+            _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(short(u'0'))), _mm_set1_epi16(short(u'9' - u'0'))), zero);
+        const __m128i other = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(short(u'_'))),
+                                           _mm_cmpeq_epi16(v, _mm_set1_epi16(short(u'#'))));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other));
+        if (mask != 0xFFFF)
+            return at + __builtin_ctz(~unsigned(mask)) / 2;
+    }
+#endif
+    while (at < size && (ScanClass(chars[at]) & ccName))
+        ++at;
+    return at;
+}
+
 // The registration call's name, counted when compiled.
 constexpr QStringView registrationCall = u"PermaRegisterClasses";
 
@@ -535,10 +567,8 @@ TRegistrationScan ScanRegistration(QStringView text, qsizetype from, qint64 limi
     };
     // Past the token: a run of name characters or one character.
     const auto pass = [&] {
-        if (!(ScanClass(chars[at++]) & ccName))
-            return;
-        while (at < size && (ScanClass(chars[at]) & ccName))
-            ++at;
+        if (ScanClass(chars[at++]) & ccName)
+            at = SkipName(chars, at, size);
     };
     for (;;) {
         if (!next())

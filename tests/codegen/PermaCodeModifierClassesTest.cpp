@@ -363,6 +363,7 @@ TEST(PermaCodeModifierClassesTest, RenameWithinAChangeWritesTheTextOfTheRenameAn
         {"TBee", "TBeetle", "TBase", true}, {"TBee", "TAardvark", "TBase", true}, {"TDog", "TAardvark", "TBase", true},
         {"TAnt", "TZebu", "TBase", true},   {"TBee", "TBEE", "TBase", true},      {"TBee", "TCow", "TBase", true},
         {"TCow", "TCalf", "TBase", false},  {"TCow", "TCalf", "TOther", true},    {"TDog", "TDingo", "TBee", true},
+        {"TBee", "TCOW", "TBase", true},
     };
     const auto declaration = [](const QString& name, const QString& base, bool metadata) {
         return QStringLiteral("  %1 = class(%2)\r\n").arg(name, base) +
@@ -550,6 +551,26 @@ TEST(PermaCodeModifierClassesTest, ClassWithUnresolvedChainStaysRegistered)
     TPermaCodeModifier based(again, base.Project());
     EXPECT_EQ(based.PersistentClassNames(nullptr, nullptr),
               QStringList({QStringLiteral("TCommented"), QStringLiteral("TDeep"), QStringLiteral("TKept")}));
+}
+
+// A class found persistent by its registration alone is found by its whole name as the call
+// holds it, long or short, however the names are set apart; one named after the start or the
+// whole of a registered name is not.
+TEST(PermaCodeModifierClassesTest, RegisteredNamesAreReadWhole)
+{
+    const char* classes[] = {"TItem",         "TItem_Long", "TItem_LongX",         "T1234567",
+                             "TABCDEFGHIJKL", "T_7",        "TVeryLong_Name_17x9", "TLast"};
+    QString declarations = QStringLiteral("type\r\n");
+    for (const char* name : classes)
+        declarations += QStringLiteral("  %1 = class(TVtPermaObject)\r\n  end;\r\n").arg(QLatin1String(name));
+    QString text = Unit(declarations, {},
+                        QStringLiteral("  PermaRegisterClasses([TItem_Long,T1234567,\r\n  TABCDEFGHIJKL  ,T_7,"
+                                       "TVeryLong_Name_17x9\t,TLast]);\r\n"));
+    TPermaCodeModifier modifier(text);
+    EXPECT_EQ(
+        modifier.PersistentClassNames(nullptr, nullptr),
+        QStringList({QStringLiteral("T1234567"), QStringLiteral("T_7"), QStringLiteral("TABCDEFGHIJKL"),
+                     QStringLiteral("TItem_Long"), QStringLiteral("TLast"), QStringLiteral("TVeryLong_Name_17x9")}));
 }
 
 // The persistent classes' names in order, letter case aside, each name once in the spelling of
