@@ -433,11 +433,10 @@ void TPermaCodeAttribute::Assign(const TPersistent* source)
         return;
     }
     auto* other = const_cast<TPermaCodeAttribute*>(original);
-    // What TPermaCodeObject::Assign and DoSetName do, the attribute's name being the one it keeps.
-    if (KeptName() != other->KeptName()) {
+    // What TPermaCodeObject::Assign and DoSetName do, the attribute's name being the one it keeps:
+    // the metadata takes its name with the other values.
+    if (KeptName() != other->KeptName())
         TPermaCodeObject::DoSetName(other->KeptName());
-        Metadata()->SetName(other->KeptName());
-    }
     SetSpan(other->StartPos(), other->EndPos());
     Metadata()->Assign(other->Metadata());
     if (const bool isDefault = other->IsDefault(); isDefault != IsDefault())
