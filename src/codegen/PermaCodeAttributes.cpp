@@ -6,6 +6,7 @@
 #include "PermaCodeTailor.h"
 #include "PermaCodeTypeNames.h"
 #include "PermaRegistry.h"
+#include "TextBytes.h"
 
 #include <QScopeGuard>
 
@@ -60,7 +61,9 @@ public:
     void append(const QChar* chars, qsizetype count)
     {
         Room(count);
-        std::copy_n(chars, count, data_ + size_);
+        // Mostly a name or a keyword: copied in place, without a call.
+        CopyShortBytes(reinterpret_cast<char*>(data_ + size_), reinterpret_cast<const char*>(chars),
+                       size_t(count) * sizeof(QChar));
         size_ += count;
     }
     QStringView View() const { return {data_, size_}; }
