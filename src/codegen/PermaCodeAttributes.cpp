@@ -84,6 +84,13 @@ private:
     qsizetype size_ = 0;
 };
 
+// to takes from's value; mostly both are empty, or the same already, and nothing is done.
+void Share(QString& to, const QString& from)
+{
+    if (to.constData() != from.constData() || to.size() != from.size())
+        to = from;
+}
+
 // 'value', quotes doubled, appended to text.
 template <typename Text>
 void AppendQuoted(Text& text, QStringView value)
@@ -445,11 +452,11 @@ void TPermaCodeAttribute::Assign(const TPersistent* source)
     if (const bool isDefault = other->IsDefault(); isDefault != IsDefault())
         SetIsDefault(isDefault);
     readOnly_ = other->readOnly_;
-    singularName_ = other->singularName_;
+    Share(singularName_, other->singularName_);
     visibility_ = other->visibility_;
     methodTypes_ = other->methodTypes_;
-    valueGetterCode_ = other->valueGetterCode_;
-    valueSetterCode_ = other->valueSetterCode_;
+    Share(valueGetterCode_, other->valueGetterCode_);
+    Share(valueSetterCode_, other->valueSetterCode_);
 }
 
 void TPermaCodeAttribute::Delete()
