@@ -55,6 +55,8 @@ void TPermaCodeParameters::Assign(const TPersistent* source)
         return;
     }
     Clear();
+    if (original->Count() == 0)
+        return;
     // Room for them all at once.
     ObjectList().reserve(original->Count());
     for (int i = 0; i < original->Count(); ++i)
@@ -118,9 +120,7 @@ bool TPermaCodePrototype::IsExternal() const
 
 TPermaCodeParameters* TPermaCodePrototype::Parameters()
 {
-    if (!parameters_)
-        parameters_ = std::make_unique<TPermaCodeParameters>();
-    return parameters_.get();
+    return &parameters_;
 }
 
 TPermaCodeParameter* TPermaCodePrototype::AddParameter(const QString& name, const QString& typeName,
@@ -150,10 +150,7 @@ void TPermaCodePrototype::Assign(const TPersistent* source)
     if (const auto* original = CodeCast<TPermaCodePrototype>(source)) {
         options_ = original->options_;
         directives_ = original->directives_;
-        if (original->parameters_)
-            Parameters()->Assign(original->parameters_.get());
-        else
-            parameters_.reset();
+        parameters_.Assign(&original->parameters_);
         SetResultTypeName(original->ResultTypeName());
     }
 }
@@ -199,9 +196,9 @@ void TPermaCodePrototype::InternalWrite(TPermaCodeWriter& writer)
     const QStringView result = resultType.isEmpty() ? QStringView() : QStringView(u": ");
     // The parts before the parameters and those after them, each in one step.
     const QStringView classWord = options_ & poClass ? QStringView(u"class ") : QStringView();
-    if (parameters_ && parameters_->Count() > 0) {
+    if (parameters_.Count() > 0) {
         writer.WriteParts({classWord, kind, NameView()});
-        parameters_->Write(writer);
+        parameters_.Write(writer);
         writer.WriteParts({result, resultType, u";"});
     } else {
         writer.WriteParts({classWord, kind, NameView(), result, resultType, u";"});

@@ -11,28 +11,6 @@ namespace corvix {
 
 class TPermaCodeSection;
 
-// The parameters of a routine heading.
-class TPermaCodeParameters : public TPermaCodeObject {
-    Q_GADGET
-    CORVIX_CLASS
-    CORVIX_CODE_CLASS
-public:
-    using TPermaCodeObject::TPermaCodeObject;
-
-    TPermaCodeParameter* Add();
-    TPermaCodeParameter* AddParameter(const QString& name, const QString& typeName,
-                                      TPermaCodeParameterOptions options = {});
-    int Count() const { return ObjectCount(); }
-    TPermaCodeParameter* Items(int index) const { return static_cast<TPermaCodeParameter*>(Objects(index)); }
-    // The source's parameters in place of the own ones.
-    void Assign(const TPersistent* source) override;
-
-protected:
-    // "(" parameters ")".
-    void InternalRead(TPermaCodeReader& reader) override;
-    void InternalWrite(TPermaCodeWriter& writer) override;
-};
-
 // A routine: its heading and, in an implementation section, its body. A routine read from text
 // keeps its declarations and statements as text and writes them back; one made in code writes
 // its body lines between "begin" and "end;".

@@ -277,8 +277,29 @@ private:
 // --- Routine headings -------------------------------------------------------------------
 
 class TPermaCodeMember;
-class TPermaCodeParameters;
 class TPermaCodeProc;
+
+// The parameters of a routine heading.
+class TPermaCodeParameters : public TPermaCodeObject {
+    Q_GADGET
+    CORVIX_CLASS
+    CORVIX_CODE_CLASS
+public:
+    using TPermaCodeObject::TPermaCodeObject;
+
+    TPermaCodeParameter* Add();
+    TPermaCodeParameter* AddParameter(const QString& name, const QString& typeName,
+                                      TPermaCodeParameterOptions options = {});
+    int Count() const { return ObjectCount(); }
+    TPermaCodeParameter* Items(int index) const { return static_cast<TPermaCodeParameter*>(Objects(index)); }
+    // The source's parameters in place of the own ones.
+    void Assign(const TPersistent* source) override;
+
+protected:
+    // "(" parameters ")".
+    void InternalRead(TPermaCodeReader& reader) override;
+    void InternalWrite(TPermaCodeWriter& writer) override;
+};
 
 class TPermaCodeProcEnums {
     Q_GADGET
@@ -357,7 +378,8 @@ private:
     TPermaCodeProcOptions options_;
     uint flags_ = 0;
     QStringList directives_;
-    std::unique_ptr<TPermaCodeParameters> parameters_;
+    // Part of the heading, with none to write until it has one.
+    TPermaCodeParameters parameters_;
     TPermaCodeTypeLink resultType_{this};
 };
 

@@ -146,6 +146,28 @@ TEST(PermaCodeRoutinesTest, RoutinesMadeInCodeWriteTheirBodyLines)
     EXPECT_EQ(copy.Body()->Lines()->Count(), 1);
 }
 
+// A heading takes its source's parameters in place of its own, none when the source has none.
+TEST(PermaCodeRoutinesTest, HeadingsTakeTheParametersOfTheirSource)
+{
+    TPermaCodePrototype with;
+    with.SetName(QStringLiteral("Run"));
+    with.AddParameter(QStringLiteral("Index"), QStringLiteral("Integer"));
+    with.AddParameter(QStringLiteral("Value"), QStringLiteral("string"), poConst);
+    TPermaCodePrototype without;
+    without.SetName(QStringLiteral("Stop"));
+
+    TPermaCodePrototype copy;
+    copy.Assign(&with);
+    EXPECT_EQ(copy.AsString(), QStringLiteral("procedure Run(Index: Integer; const Value: string);"));
+    copy.Assign(&without);
+    EXPECT_EQ(copy.Parameters()->Count(), 0);
+    EXPECT_EQ(copy.AsString(), QStringLiteral("procedure Stop;"));
+    copy.Assign(&with);
+    ASSERT_EQ(copy.Parameters()->Count(), 2);
+    EXPECT_EQ(copy.Parameters()->Items(1)->Options(), poConst);
+    EXPECT_EQ(with.Parameters()->Count(), 2);
+}
+
 TEST(PermaCodeRoutinesTest, SectionsKeepTheirRoutines)
 {
     TPermaCodeImplementationSection section;
