@@ -84,10 +84,10 @@ private:
     qsizetype size_ = 0;
 };
 
-// to takes from's value; mostly both are empty, or the same already, and nothing is done.
+// to takes from's value; mostly both are null, or share their text already, and nothing is done.
 void Share(QString& to, const QString& from)
 {
-    if (to.constData() != from.constData() || to.size() != from.size())
+    if (to.constData() != from.constData() || to.size() != from.size() || to.isNull() != from.isNull())
         to = from;
 }
 
