@@ -262,12 +262,17 @@ void TPermaCodeModifier::Change(qint64 pos, qint64 len, const QString& str)
 
 QString TPermaCodeModifier::RemovedText(qint64 pos, qint64 len) const
 {
-    // Behind the text of the last held edit, as the names of a pass in text order stand.
-    if (len > 0 && !log_.isEmpty() && log_.constLast().Removed.size() == len && BehindHeld(pos)) {
+    // Behind the text of the last held edit, as the names of a pass in text order stand, the text
+    // stands as it is, moved by them all.
+    if (len > 0 && BehindHeld(pos)) {
         const qint64 from = pos - heldDelta_;
-        if (from >= 0 && from + len <= source_.size() &&
-            QStringView(source_).sliced(from, len) == QStringView(log_.constLast().Removed))
-            return log_.constLast().Removed;
+        if (from >= 0 && from + len <= source_.size()) {
+            const QChar* removed = source_.constData() + from;
+            if (!log_.isEmpty() && log_.constLast().Removed.size() == len &&
+                std::memcmp(log_.constLast().Removed.constData(), removed, size_t(len) * sizeof(QChar)) == 0)
+                return log_.constLast().Removed;
+            return QString(removed, len);
+        }
     }
     return TextMid(pos, len);
 }
@@ -915,12 +920,7 @@ void TPermaCodeModifier::HoldEach(std::span<const qint64> positions, qint64 len,
             kept = heldTexts_.emplace_back(str);
         // The text taken out, shared with the entry before when it is the same, as the names of a
         // rename mostly are.
-        const QStringView removed = QStringView(source_).sliced(pos - heldDelta_, len);
-        QString taken =
-            !log_.isEmpty() && log_.constLast().Removed.size() == len &&
-                    std::memcmp(log_.constLast().Removed.constData(), removed.data(), size_t(len) * sizeof(QChar)) == 0
-                ? log_.constLast().Removed
-                : removed.toString();
+        QString taken = RemovedText(pos, len);
         held_.push_back(THeld{pos - heldDelta_, len, kept, pos});
         heldDelta_ += growth;
         log_.append(TEdit{pos, std::move(taken), str.size()});

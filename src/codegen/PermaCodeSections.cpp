@@ -159,19 +159,6 @@ std::pair<QStringView, QStringView> TPermaCodeSection::SplitProcName(QStringView
     return {name, {}};
 }
 
-namespace {
-
-// SameTextAscii for texts of one size, mostly spelled alike to the letter, without a call.
-Q_ALWAYS_INLINE bool SameSpelling(QStringView a, QStringView b)
-{
-    for (qsizetype i = SameHeadLength(a, b, a.size()); i < a.size(); ++i)
-        if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
-}
-
-}  // namespace
-
 void TPermaCodeSection::IndexProcs()
 {
     if (!procsOrdered_)
@@ -460,9 +447,9 @@ bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, s
         const qsizetype restSize = oldName.size() - oldPart.size();
         const bool sameRest = restSize > 0 && name.size() == newPart.size() + restSize &&
                               oldName[oldPart.size()] == u'.' &&
-                              (i == 0 || (SameSpelling(oldName.first(oldPart.size()), oldPart) &&
-                                          SameSpelling(name.first(newPart.size()), newPart))) &&
-                              SameSpelling(name.last(restSize), oldName.last(restSize));
+                              (i == 0 || (SameTextAscii(oldName.first(oldPart.size()), oldPart) &&
+                                          SameTextAscii(name.first(newPart.size()), newPart))) &&
+                              SameTextAscii(name.last(restSize), oldName.last(restSize));
         if (!sameRest || (proc->Owner() != ownParagraph && !OwnsParagraphOf(proc))) {
             oneByOne();
             return false;

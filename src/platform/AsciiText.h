@@ -41,7 +41,7 @@ inline qsizetype SameHeadLength(QStringView a, QStringView b, qsizetype size)
     return i;
 }
 
-inline bool SameTextAscii(QStringView a, QStringView b)
+Q_ALWAYS_INLINE bool SameTextAscii(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
