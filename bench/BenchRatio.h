@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 #include <sys/time.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,17 +44,19 @@ inline CpuTime CpuSecondsApart(Counted counted = Counted::ProcessAndChildren)
     const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
     CpuTime cpu;
     rusage usage{};
-    const auto add = [&] {
-        cpu.User += seconds(usage.ru_utime);
-        cpu.All += seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    };
     if (counted != Counted::Children) {
+        // The process's user + system time read to the nanosecond: getrusage rounds it to the
+        // microsecond, a step as large as a tenth of the shortest measures.
         getrusage(RUSAGE_SELF, &usage);
-        add();
+        cpu.User += seconds(usage.ru_utime);
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        cpu.All += static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
     }
     if (counted != Counted::Process) {
         getrusage(RUSAGE_CHILDREN, &usage);
-        add();
+        cpu.User += seconds(usage.ru_utime);
+        cpu.All += seconds(usage.ru_utime) + seconds(usage.ru_stime);
     }
     return cpu;
 }

@@ -214,7 +214,7 @@ void ChangeClassBench(int lines, int rounds)
     std::printf("%d classes, %lld edits by the modifier, %lld splices of the line diff (%lld)\n", classes,
                 static_cast<long long>(edits), static_cast<long long>(splices.size()),
                 static_cast<long long>(changedLength));
-    benchratio::Report(what.constData(), pair, "3x", 1e3, "ms");
+    benchratio::Report(what.constData(), pair, "3x", 1e6, "us");
 }
 
 }  // namespace
