@@ -62,7 +62,9 @@ TPermaCodeObject::TPermaCodeObject(TPermaCodeObject* owner)
 
 TPermaCodeObject::~TPermaCodeObject()
 {
-    FreeObjects();
+    // Most objects have no children: nothing to free nor to take apart.
+    if (!objects_.isEmpty())
+        FreeObjects();
     for (TPermaCodeObjectLink* link = std::exchange(linkedBy_, nullptr); link;) {
         TPermaCodeObjectLink* next = link->nextLinked_;
         link->instance_ = nullptr;

@@ -1642,11 +1642,11 @@ void TPermaCodeModifier::DeleteAttribute(TPermaCodeAttribute* attribute)
     // The field found is a member of neither kind that has routines or accessors.
     if (TPermaCodeMember* field = attribute->FindField())
         RemoveMemberText(field, CodeCast<TPermaCodeField>(field) != nullptr);
-    RemoveProperty(dynamic_cast<TPermaCodeProperty*>(attribute->FindValueProp()));
+    RemoveProperty(CodeCast<TPermaCodeProperty>(attribute->FindValueProp()));
     if (attribute->IsContainer()) {
-        RemoveProperty(dynamic_cast<TPermaCodeProperty*>(attribute->FindCountProp()));
+        RemoveProperty(CodeCast<TPermaCodeProperty>(attribute->FindCountProp()));
         for (const TPermaCodeContainerMethodType type : containerMethods)
-            RemoveMethod(dynamic_cast<TPermaCodeMethod*>(attribute->FindMethod(type)));
+            RemoveMethod(CodeCast<TPermaCodeMethod>(attribute->FindMethod(type)));
     }
 }
 

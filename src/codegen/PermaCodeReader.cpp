@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
@@ -68,6 +69,8 @@ void TPermaCodeReader::SetText(const QString& text)
     data_ = reinterpret_cast<const char16_t*>(text_.constData());
     size_ = text_.size();
     index_ = qMin(index_, size_);
+    // Another text, or the same changed: the name read last stands in none of it.
+    lastNameStart_ = -1;
     pos_.Offset = index_;
 }
 
@@ -319,8 +322,12 @@ void TPermaCodeReader::PassIdentifier(QString* token)
         const qsizetype start = index_;
         while (index_ < size_ && IsIdentChar(QChar(data_[index_])))
             ++index_;
-        if (token)
-            *token += QStringView(text_).mid(start, index_ - start);
+        if (token) {
+            if (token->isEmpty() && shareNames_)
+                *token = SharedName(start, index_ - start);
+            else
+                *token += QStringView(text_).mid(start, index_ - start);
+        }
         pos_.Column += int(index_ - start);
         pos_.Offset = index_;
         if (!ignoreComments_ || Finished())
@@ -336,6 +343,33 @@ void TPermaCodeReader::PassIdentifier(QString* token)
             break;
         }
     }
+}
+
+QString TPermaCodeReader::SharedName(qsizetype start, qsizetype length)
+{
+    // A name read again, as a test before reading restores where it began, costs no room.
+    if (start == lastNameStart_ && length == lastName_.size())
+        return lastName_;
+    // Room for many names at once; a longer one has a block of its own size.
+    constexpr qsizetype blockSize = 512;
+    const qsizetype needed = length + 1;
+    if (namesRoom_ < needed) {
+        const qsizetype size = qMax(blockSize, needed);
+        auto [block, data] = QTypedArrayData<char16_t>::allocate(size);
+        Q_CHECK_PTR(data);
+        names_ = QStringPrivate(block, data, 0);
+        namesAt_ = data;
+        namesRoom_ = size;
+    }
+    char16_t* const first = namesAt_;
+    std::memcpy(first, data_ + start, size_t(length) * sizeof(char16_t));
+    first[length] = u'\0';
+    namesAt_ += needed;
+    namesRoom_ -= needed;
+    names_.d_ptr()->ref();
+    lastName_ = QString(QStringPrivate(names_.d_ptr(), first, length));
+    lastNameStart_ = start;
+    return lastName_;
 }
 
 QString TPermaCodeReader::NextToken()
@@ -537,6 +571,8 @@ bool TPermaCodeReader::OpensBlock(const QString& prev, const QString& token, boo
 
 void TPermaCodeReader::SkipBlock(const QString& opener, const TPermaTextPos& openerPos, QString* text)
 {
+    const bool shareNames = std::exchange(shareNames_, false);
+    const auto restore = qScopeGuard([&] { shareNames_ = shareNames; });
     // Whether each open block is a record, whose "case" opens nothing.
     QList<bool> records{SameTextAscii(opener, u"record")};
     QString prev = opener;

@@ -178,6 +178,11 @@ private:
     // Moves past the run of identifier characters at the position, appended to token when given.
     void PassIdentifier(QString* token);
     QString ReadUpToSemicolon(bool consume);
+    // The characters of the text at start as a string that shares a block with the other names
+    // read, followed by a null as in a block of its own: a name kept from the text is no
+    // allocation of its own, nor a free when it goes. The block goes with the last string of it.
+    // The name read last is given again when it is read again.
+    QString SharedName(qsizetype start, qsizetype length);
 
     QString text_;
     // The text's characters, read without Qt's detach checks.
@@ -188,6 +193,15 @@ private:
     qint64 lastTokenEnd_ = -1;
     TPermaCodeErrorSeverity errorSeverity_ = esWarning;
     bool ignoreComments_ = true;
+    // The block names are copied into while it has room, where the next goes and the room left.
+    QStringPrivate names_;
+    char16_t* namesAt_ = nullptr;
+    qsizetype namesRoom_ = 0;
+    // The name read last and where it stands in the text (-1: none of this text).
+    QString lastName_;
+    qsizetype lastNameStart_ = -1;
+    // Off while a block is skipped, whose tokens are not kept: they do not hold blocks of names.
+    bool shareNames_ = true;
 };
 
 // to becomes the parts one after another, in the room it has when that is enough.

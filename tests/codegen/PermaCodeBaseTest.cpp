@@ -196,6 +196,25 @@ TEST(PermaCodeBaseTest, LinksFollowNamesAndForgetDeadInstances)
     EXPECT_EQ(link.Name(), QString());
 }
 
+TEST(PermaCodeBaseTest, AnOwnerGoesWithItsChildrenAndAChildlessOneAlone)
+{
+    TPermaCodeObject root;
+    auto* owner = new TPermaCodeObject(&root);
+    TPermaCodeObject* leaf = Named(owner, QStringLiteral("Leaf"));
+    TPermaCodeObject* childless = Named(&root, QStringLiteral("Childless"));
+    TPermaCodeObject* stays = Named(&root, QStringLiteral("Stays"));
+    TChildLink link(&root);
+    link.SetInstance(leaf);
+    delete childless;
+    EXPECT_EQ(root.ObjectCount(), 2);
+    EXPECT_EQ(link.LinkedInstance(), leaf);
+    // The owner's child goes with it, and tells its links.
+    delete owner;
+    EXPECT_EQ(link.LinkedInstance(), nullptr);
+    ASSERT_EQ(root.ObjectCount(), 1);
+    EXPECT_EQ(root.Objects(0), stays);
+}
+
 TEST(PermaCodeBaseTest, ManyLinksToOneInstanceLeaveItInAnyOrder)
 {
     // One of three links to the target leaves, first, middle or last made, by going or by

@@ -80,6 +80,61 @@ TEST(PermaCodeReaderTest, TokensSkipCommentsAndKeepStrings)
     }
 }
 
+TEST(PermaCodeReaderTest, NamesReadShareBlocksYetActAsStringsOfTheirOwn)
+{
+    // Enough names to fill several blocks, one longer than any block.
+    QString text = QStringLiteral("alpha beta");
+    const QString longName = QString(3000, u'n');
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral(" name%1").arg(i);
+    text += u' ' + longName + QStringLiteral(" end");
+    QStringList names;
+    {
+        TPermaCodeReader reader(text);
+        for (QString token = reader.ReadToken(); !token.isEmpty(); token = reader.ReadToken())
+            names.append(token);
+    }
+    // Each is its characters followed by a null, and outlives the reader.
+    ASSERT_EQ(names.size(), 404);
+    EXPECT_EQ(names[0], QStringLiteral("alpha"));
+    EXPECT_EQ(names[401], QStringLiteral("name399"));
+    EXPECT_EQ(names[402], longName);
+    for (const QString& name : std::as_const(names))
+        EXPECT_EQ(name.utf16()[name.size()], 0) << name.toStdString();
+    // A change to one, as the only holder of its block or not, leaves the others as they were.
+    QString first = names.takeFirst();
+    first += QStringLiteral("X");
+    EXPECT_EQ(first, QStringLiteral("alphaX"));
+    EXPECT_EQ(names[0], QStringLiteral("beta"));
+    names[0].append(QStringLiteral("Y"));
+    names[0][0] = u'B';
+    EXPECT_EQ(names[0], QStringLiteral("BetaY"));
+    EXPECT_EQ(names[1], QStringLiteral("name0"));
+    const QStringList kept{names[1]};
+    names.clear();
+    QString last = kept[0];
+    last += QStringLiteral("Z");
+    EXPECT_EQ(kept[0], QStringLiteral("name0"));
+    EXPECT_EQ(last, QStringLiteral("name0Z"));
+}
+
+TEST(PermaCodeReaderTest, ANameReadAgainIsReadFromTheTextAsItStandsNow)
+{
+    QString text = QStringLiteral("Alpha Beta");
+    TPermaCodeReader reader(text);
+    EXPECT_EQ(reader.ReadToken(), QStringLiteral("Alpha"));
+    reader.UnreadToken();
+    EXPECT_EQ(reader.ReadToken(), QStringLiteral("Alpha"));
+    // The same place of another text, a name of the same length.
+    reader.SetText(QStringLiteral("Gamma Delta"));
+    reader.Restore({1, 1, 0});
+    EXPECT_EQ(reader.ReadToken(), QStringLiteral("Gamma"));
+    // A name split by a comment is read whole.
+    reader.SetText(QStringLiteral("Al{x}pha"));
+    reader.Restore({1, 1, 0});
+    EXPECT_EQ(reader.ReadToken(), QStringLiteral("Alpha"));
+}
+
 TEST(PermaCodeReaderTest, PositionsCountLinesAndColumnsForBothLineEnds)
 {
     // Offset, line and column of each token: a line feed alone starts column 1 as well.
