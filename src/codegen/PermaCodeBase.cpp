@@ -366,10 +366,13 @@ void TPermaCodeObject::TakeShifts(qsizetype upto) const
     if (shiftCount_ >= upto)
         return;
     const TPermaCodeShiftLog::TShift* const shifts = &shiftLog_->Shifts(0);
+    // The ends are moved here and stored once.
+    qint64 start = startPos_.Offset;
+    qint64 end = endPos_.Offset;
     // A shift behind both ends moves neither, nor does any after it up to the first that stands
     // lower. One before both ends and all it takes out moves both by its net growth.
-    qint64 reach = qMax(startPos_.Offset, endPos_.Offset);
-    qint64 low = qMin(startPos_.Offset, endPos_.Offset);
+    qint64 reach = qMax(start, end);
+    qint64 low = qMin(start, end);
     for (qsizetype i = shiftCount_; i < upto; ++i) {
         const TPermaCodeShiftLog::TShift* const shift = shifts + i;
         if (shift->At > reach) {
@@ -378,17 +381,19 @@ void TPermaCodeObject::TakeShifts(qsizetype upto) const
             continue;
         }
         if (low > shift->Beyond) {
-            startPos_.Offset += shift->Net;
-            endPos_.Offset += shift->Net;
+            start += shift->Net;
+            end += shift->Net;
             reach += shift->Net;
             low += shift->Net;
             continue;
         }
-        TPermaCodeShiftLog::Apply(*shift, startPos_);
-        TPermaCodeShiftLog::Apply(*shift, endPos_);
-        reach = qMax(startPos_.Offset, endPos_.Offset);
-        low = qMin(startPos_.Offset, endPos_.Offset);
+        start = TPermaCodeShiftLog::Applied(*shift, start);
+        end = TPermaCodeShiftLog::Applied(*shift, end);
+        reach = qMax(start, end);
+        low = qMin(start, end);
     }
+    startPos_.Offset = start;
+    endPos_.Offset = end;
     shiftCount_ = upto;
 }
 

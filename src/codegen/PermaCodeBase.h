@@ -86,21 +86,24 @@ public:
         shifts_.clear();
         rising_ = -1;
     }
-    static void Apply(const TShift& shift, TPermaTextPos& pos)
+    static void Apply(const TShift& shift, TPermaTextPos& pos) { pos.Offset = Applied(shift, pos.Offset); }
+    // The offset as the shift moves it.
+    static qint64 Applied(const TShift& shift, qint64 offset)
     {
-        if (pos.Offset == 0)
-            return;
+        if (offset == 0)
+            return offset;
         if (shift.Delta > 0) {
-            if (pos.Offset > shift.At || (pos.Offset == shift.At && shift.AtPos))
-                pos.Offset += shift.Delta;
-        } else if (pos.Offset > shift.At) {
-            pos.Offset = qMax(shift.At, pos.Offset + shift.Delta);
+            if (offset > shift.At || (offset == shift.At && shift.AtPos))
+                offset += shift.Delta;
+        } else if (offset > shift.At) {
+            offset = qMax(shift.At, offset + shift.Delta);
             // Then what is put in, which moves an offset at At as it would have moved before.
-            if (pos.Offset > shift.At || (shift.AtPos && pos.Offset != 0))
-                pos.Offset += shift.Inserted;
-        } else if (pos.Offset == shift.At && shift.AtPos) {
-            pos.Offset += shift.Inserted;
+            if (offset > shift.At || (shift.AtPos && offset != 0))
+                offset += shift.Inserted;
+        } else if (offset == shift.At && shift.AtPos) {
+            offset += shift.Inserted;
         }
+        return offset;
     }
 
 private:
@@ -113,8 +116,9 @@ private:
         qsizetype below = rising_;
         for (; below >= 0 && shifts_[size_t(below)].At > at; below = shifts_[size_t(below)].Below)
             shifts_[size_t(below)].Lower = index;
-        shifts_.push_back({at, delta, atPos, inserted, delta > 0 ? at : at - delta,
-                           delta > 0 ? delta : delta + inserted, Unknown, below});
+        // Made in place.
+        shifts_.emplace_back(at, delta, atPos, inserted, delta > 0 ? at : at - delta,
+                             delta > 0 ? delta : delta + inserted, Unknown, below);
         rising_ = index;
     }
 
