@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -48,6 +49,20 @@ bool TPermaCodeObjectClass::IdentifierTest(const TPermaCodeObjectClass& self, TP
 {
     name.clear();
     return self.InternalAtIdentifier(reader);
+}
+
+// --- TPermaCodeShiftLog -----------------------------------------------------------------
+
+void TPermaCodeShiftLog::PushGrown(qint64 at, qint64 delta, bool atPos, qint64 inserted)
+{
+    const qsizetype room = room_ > 0 ? 2 * room_ : firstRoom;
+    // The shifts are plain values: the new room is left as it is until pushed to.
+    std::unique_ptr<TShift[]> grown = std::make_unique_for_overwrite<TShift[]>(size_t(room));
+    if (count_ > 0)
+        std::memcpy(grown.get(), shifts_.get(), size_t(count_) * sizeof(TShift));
+    shifts_ = std::move(grown);
+    room_ = room;
+    Push(at, delta, atPos, inserted);
 }
 
 // --- TPermaCodeObject -------------------------------------------------------------------
