@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -48,6 +49,20 @@ bool TPermaCodeObjectClass::IdentifierTest(const TPermaCodeObjectClass& self, TP
 {
     name.clear();
     return self.InternalAtIdentifier(reader);
+}
+
+// --- TPermaCodeShiftLog -----------------------------------------------------------------
+
+void TPermaCodeShiftLog::PushGrown(qint64 at, qint64 delta, bool atPos, qint64 inserted)
+{
+    const qsizetype room = room_ > 0 ? 2 * room_ : firstRoom;
+    // The shifts are plain values: the new room is left as it is until pushed to.
+    std::unique_ptr<TShift[]> grown = std::make_unique_for_overwrite<TShift[]>(size_t(room));
+    if (count_ > 0)
+        std::memcpy(grown.get(), shifts_.get(), size_t(count_) * sizeof(TShift));
+    shifts_ = std::move(grown);
+    room_ = room;
+    Push(at, delta, atPos, inserted);
 }
 
 // --- TPermaCodeObject -------------------------------------------------------------------
@@ -368,10 +383,13 @@ void TPermaCodeObject::TakeShifts(qsizetype upto) const
     if (shiftCount_ >= upto)
         return;
     const TPermaCodeShiftLog::TShift* const shifts = &shiftLog_->Shifts(0);
+    // The ends are moved here and stored once.
+    qint64 start = startPos_.Offset;
+    qint64 end = endPos_.Offset;
     // A shift behind both ends moves neither, nor does any after it up to the first that stands
     // lower. One before both ends and all it takes out moves both by its net growth.
-    qint64 reach = qMax(startPos_.Offset, endPos_.Offset);
-    qint64 low = qMin(startPos_.Offset, endPos_.Offset);
+    qint64 reach = qMax(start, end);
+    qint64 low = qMin(start, end);
     for (qsizetype i = shiftCount_; i < upto; ++i) {
         const TPermaCodeShiftLog::TShift* const shift = shifts + i;
         if (shift->At > reach) {
@@ -380,17 +398,19 @@ void TPermaCodeObject::TakeShifts(qsizetype upto) const
             continue;
         }
         if (low > shift->Beyond) {
-            startPos_.Offset += shift->Net;
-            endPos_.Offset += shift->Net;
+            start += shift->Net;
+            end += shift->Net;
             reach += shift->Net;
             low += shift->Net;
             continue;
         }
-        TPermaCodeShiftLog::Apply(*shift, startPos_);
-        TPermaCodeShiftLog::Apply(*shift, endPos_);
-        reach = qMax(startPos_.Offset, endPos_.Offset);
-        low = qMin(startPos_.Offset, endPos_.Offset);
+        start = TPermaCodeShiftLog::Applied(*shift, start);
+        end = TPermaCodeShiftLog::Applied(*shift, end);
+        reach = qMax(start, end);
+        low = qMin(start, end);
     }
+    startPos_.Offset = start;
+    endPos_.Offset = end;
     shiftCount_ = upto;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace corvix {
@@ -51,22 +52,25 @@ using TPermaCodeObjectClasses = std::initializer_list<const TPermaCodeObjectClas
 // that an edit costs the same however many objects follow it.
 class TPermaCodeShiftLog {
 public:
+    TPermaCodeShiftLog() = default;
+    TPermaCodeShiftLog(const TPermaCodeShiftLog&) = delete;
+    TPermaCodeShiftLog& operator=(const TPermaCodeShiftLog&) = delete;
     // At At, Delta characters put in (> 0) or taken out (< 0), and after those taken out Inserted
     // put in; an insertion moves the offsets behind At, and those at At when AtPos; a deletion
-    // moves the offsets inside the range to its start.
+    // moves the offsets inside the range to its start. Plain values, made whole when logged.
     struct TShift {
-        qint64 At = 0;
-        qint64 Delta = 0;
-        bool AtPos = false;
-        qint64 Inserted = 0;
+        qint64 At;
+        qint64 Delta;
+        bool AtPos;
+        qint64 Inserted;
         // Offsets beyond Beyond (behind all it takes out) move by Net, whatever the mode.
-        qint64 Beyond = 0;
-        qint64 Net = 0;
+        qint64 Beyond;
+        qint64 Net;
         // The first shift logged after this one whose At is smaller (Unknown while there is none):
         // those between stand at this one's At or behind it.
-        qsizetype Lower = Unknown;
+        qsizetype Lower;
         // While Lower is unknown: the one before it whose Lower is unknown too, -1 when none is.
-        qsizetype Below = -1;
+        qsizetype Below;
     };
     static constexpr qsizetype Unknown = std::numeric_limits<qsizetype>::max();
 
@@ -79,46 +83,59 @@ public:
         else if (inserted > 0)
             Push(at, inserted, atPos, 0);
     }
-    qsizetype Count() const { return qsizetype(shifts_.size()); }
-    const TShift& Shifts(qsizetype index) const { return shifts_[size_t(index)]; }
+    qsizetype Count() const { return count_; }
+    const TShift& Shifts(qsizetype index) const { return shifts_[index]; }
     void Clear()
     {
-        shifts_.clear();
+        count_ = 0;
         rising_ = -1;
     }
-    static void Apply(const TShift& shift, TPermaTextPos& pos)
+    static void Apply(const TShift& shift, TPermaTextPos& pos) { pos.Offset = Applied(shift, pos.Offset); }
+    // The offset as the shift moves it.
+    static qint64 Applied(const TShift& shift, qint64 offset)
     {
-        if (pos.Offset == 0)
-            return;
+        if (offset == 0)
+            return offset;
         if (shift.Delta > 0) {
-            if (pos.Offset > shift.At || (pos.Offset == shift.At && shift.AtPos))
-                pos.Offset += shift.Delta;
-        } else if (pos.Offset > shift.At) {
-            pos.Offset = qMax(shift.At, pos.Offset + shift.Delta);
+            if (offset > shift.At || (offset == shift.At && shift.AtPos))
+                offset += shift.Delta;
+        } else if (offset > shift.At) {
+            offset = qMax(shift.At, offset + shift.Delta);
             // Then what is put in, which moves an offset at At as it would have moved before.
-            if (pos.Offset > shift.At || (shift.AtPos && pos.Offset != 0))
-                pos.Offset += shift.Inserted;
-        } else if (pos.Offset == shift.At && shift.AtPos) {
-            pos.Offset += shift.Inserted;
+            if (offset > shift.At || (shift.AtPos && offset != 0))
+                offset += shift.Inserted;
+        } else if (offset == shift.At && shift.AtPos) {
+            offset += shift.Inserted;
         }
+        return offset;
     }
 
 private:
     void Push(qint64 at, qint64 delta, bool atPos, qint64 inserted)
     {
-        // Room for a change's shifts at once, rather than growing (and moving them) step by step.
-        if (shifts_.capacity() == 0)
-            shifts_.reserve(64);
-        const qsizetype index = Count();
+        // Growing is out of the way, so that a shift logged where there is room calls nothing.
+        if (count_ == room_) {
+            PushGrown(at, delta, atPos, inserted);
+            return;
+        }
+        const qsizetype index = count_;
         qsizetype below = rising_;
-        for (; below >= 0 && shifts_[size_t(below)].At > at; below = shifts_[size_t(below)].Below)
-            shifts_[size_t(below)].Lower = index;
-        shifts_.push_back({at, delta, atPos, inserted, delta > 0 ? at : at - delta,
-                           delta > 0 ? delta : delta + inserted, Unknown, below});
+        for (; below >= 0 && shifts_[below].At > at; below = shifts_[below].Below)
+            shifts_[below].Lower = index;
+        shifts_[index] = {
+            at,      delta, atPos, inserted, delta > 0 ? at : at - delta, delta > 0 ? delta : delta + inserted,
+            Unknown, below};
+        count_ = index + 1;
         rising_ = index;
     }
+    // Makes room, then pushes.
+    void PushGrown(qint64 at, qint64 delta, bool atPos, qint64 inserted);
 
-    std::vector<TShift> shifts_;
+    // Room for a change's shifts at first, rather than growing (and moving them) step by step.
+    static constexpr qsizetype firstRoom = 64;
+    std::unique_ptr<TShift[]> shifts_;
+    qsizetype count_ = 0;
+    qsizetype room_ = 0;
     // The last shift whose Lower is unknown (-1: none); those before it are chained by Below, their
     // At falling.
     qsizetype rising_ = -1;
