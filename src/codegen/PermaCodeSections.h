@@ -146,6 +146,8 @@ private:
     static constexpr size_t notOrdered = size_t(-1);
     size_t JoinProc(TPermaCodeProc* proc);
     void UnorderProc(TPermaCodeProc* proc);
+    // How far off its last place UnorderProc looks for a routine before it searches.
+    static constexpr size_t orderSlack = 2;
     // The order after the routines moved were renamed (each still ordered under its name
     // before): as one run when they stood together and still do (as they do when keptOrder),
     // else one by one.
