@@ -295,7 +295,7 @@ void TPermaCodeSection::ProcRenamed(TPermaCodeProc* proc, const QString& oldName
     }
 }
 
-void TPermaCodeSection::RenameProcs(std::span<const TPermaCodeProcRename> renames)
+void TPermaCodeSection::RenameProcs(std::span<const TPermaCodeProcRename> renames, bool onePart)
 {
     if (renames.empty())
         return;
@@ -329,7 +329,7 @@ void TPermaCodeSection::RenameProcs(std::span<const TPermaCodeProcRename> rename
     }
     if (moved.empty())
         return;
-    const bool keptOrder = section->ReindexRenamed(moved, oldNames);
+    const bool keptOrder = section->ReindexRenamed(moved, oldNames, onePart);
     if (section->procsOrdered_)
         section->OrderRenamed(moved, keptOrder);
 }
@@ -430,7 +430,8 @@ void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
         procIndex_.erase(names);
 }
 
-bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QString> oldNames)
+bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QString> oldNames,
+                                       bool onePart)
 {
     if (procIndex_.isEmpty())
         return false;
@@ -452,7 +453,7 @@ bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, s
     // shares no name: the routines moved that stood so under the part are among its entries, and
     // as many, so they are its entries. They keep the rest of their names under the new part. A
     // class's routines mostly share one paragraph, checked once, and keep the very spelling of
-    // the part and the rest.
+    // the part and the rest. Names of one new part (onePart) have it, then a point.
     const TPermaCodeObject* ownParagraph = nullptr;
     for (size_t i = 0; i < moved.size(); ++i) {
         TPermaCodeProc* proc = moved[i];
@@ -462,7 +463,7 @@ bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, s
         const bool sameRest = restSize > 0 && name.size() == newPart.size() + restSize &&
                               oldName[oldPart.size()] == u'.' &&
                               (i == 0 || (SameTextAscii(oldName.first(oldPart.size()), oldPart) &&
-                                          SameTextAscii(name.first(newPart.size()), newPart))) &&
+                                          (onePart || SameTextAscii(name.first(newPart.size()), newPart)))) &&
                               SameTextAscii(name.last(restSize), oldName.last(restSize));
         if (!sameRest || (proc->Owner() != ownParagraph && !OwnsParagraphOf(proc))) {
             oneByOne();
