@@ -830,7 +830,7 @@ void TPermaCodeClass::Rename(const QString& value, const QList<TPermaCodeMember*
             renames[next++].Name = QString(QStringPrivate(block, first, at - 1 - first));
         }
     }
-    TPermaCodeSection::RenameProcs(renames);
+    TPermaCodeSection::RenameProcs(renames, true);
 }
 
 void TPermaCodeClass::Fixup()

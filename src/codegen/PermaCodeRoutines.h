@@ -55,6 +55,9 @@ private:
     // The name under which the section's order holds the routine, and its place in the list.
     QString orderName_;
     quint64 listNumber_ = 0;
+    // Where the section's order placed the routine last: it stands there, or a step or two off
+    // while few others came or left since.
+    size_t orderAt_ = 0;
     // Among the routines the section renames at once.
     bool renaming_ = false;
 };

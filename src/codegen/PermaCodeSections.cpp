@@ -116,11 +116,19 @@ size_t TPermaCodeSection::OrderProc(TPermaCodeProc* proc)
         });
     const auto place = at - procOrder_.begin();
     procOrder_.insert(at, proc);
+    proc->orderAt_ = size_t(place);
     return size_t(place);
 }
 
 void TPermaCodeSection::UnorderProc(TPermaCodeProc* proc)
 {
+    // Mostly where it was placed last, or a step or two off.
+    const size_t near = std::min(proc->orderAt_, procOrder_.size());
+    for (size_t at = near > orderSlack ? near - orderSlack : 0; at < procOrder_.size() && at <= near + orderSlack; ++at)
+        if (procOrder_[at] == proc) {
+            procOrder_.erase(procOrder_.begin() + qsizetype(at));
+            return;
+        }
     auto at = std::lower_bound(procOrder_.begin(), procOrder_.end(), proc,
                                [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
                                    return ProcBefore(a->orderName_, b->orderName_, a->listNumber_, b->listNumber_);
@@ -287,7 +295,7 @@ void TPermaCodeSection::ProcRenamed(TPermaCodeProc* proc, const QString& oldName
     }
 }
 
-void TPermaCodeSection::RenameProcs(std::span<const TPermaCodeProcRename> renames)
+void TPermaCodeSection::RenameProcs(std::span<const TPermaCodeProcRename> renames, bool onePart)
 {
     if (renames.empty())
         return;
@@ -321,7 +329,7 @@ void TPermaCodeSection::RenameProcs(std::span<const TPermaCodeProcRename> rename
     }
     if (moved.empty())
         return;
-    const bool keptOrder = section->ReindexRenamed(moved, oldNames);
+    const bool keptOrder = section->ReindexRenamed(moved, oldNames, onePart);
     if (section->procsOrdered_)
         section->OrderRenamed(moved, keptOrder);
 }
@@ -348,8 +356,10 @@ void TPermaCodeSection::OrderRenamed(std::span<TPermaCodeProc* const> moved, boo
         }
         return;
     }
-    for (auto proc = first; proc != last; ++proc)
+    for (auto proc = first; proc != last; ++proc) {
         (*proc)->orderName_ = (*proc)->Name();
+        (*proc)->orderAt_ = size_t(proc - procOrder_.begin());
+    }
     // A run still in order whose names fall between two others moves there whole, rotated past
     // the routines between its old place and its new one.
     if (keptOrder || std::is_sorted(first, last, before)) {
@@ -365,17 +375,21 @@ void TPermaCodeSection::OrderRenamed(std::span<TPermaCodeProc* const> moved, boo
         if (at == first)
             at = std::upper_bound(last, procOrder_.end(), *first, before);
         if (at == procOrder_.end() || before(*std::prev(last), *at)) {
-            if (at < first)
-                std::rotate(at, first, last);
-            else
-                std::rotate(first, last, at);
+            const auto moved = at < first ? std::rotate(at, first, last) : std::rotate(first, last, at);
+            // The run now ends at moved when it went back, else it starts there.
+            const auto runFirst = at < first ? at : moved;
+            for (auto proc = runFirst; proc != runFirst + (last - first); ++proc)
+                (*proc)->orderAt_ = size_t(proc - procOrder_.begin());
             return;
         }
     }
     std::vector<TPermaCodeProc*> run(first, last);
     procOrder_.erase(first, last);
-    for (TPermaCodeProc* proc : run)
-        procOrder_.insert(std::upper_bound(procOrder_.begin(), procOrder_.end(), proc, before), proc);
+    for (TPermaCodeProc* proc : run) {
+        const auto place = std::upper_bound(procOrder_.begin(), procOrder_.end(), proc, before);
+        proc->orderAt_ = size_t(place - procOrder_.begin());
+        procOrder_.insert(place, proc);
+    }
 }
 
 void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
@@ -416,7 +430,8 @@ void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
         procIndex_.erase(names);
 }
 
-bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QString> oldNames)
+bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QString> oldNames,
+                                       bool onePart)
 {
     if (procIndex_.isEmpty())
         return false;
@@ -438,7 +453,7 @@ bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, s
     // shares no name: the routines moved that stood so under the part are among its entries, and
     // as many, so they are its entries. They keep the rest of their names under the new part. A
     // class's routines mostly share one paragraph, checked once, and keep the very spelling of
-    // the part and the rest.
+    // the part and the rest. Names of one new part (onePart) have it, then a point.
     const TPermaCodeObject* ownParagraph = nullptr;
     for (size_t i = 0; i < moved.size(); ++i) {
         TPermaCodeProc* proc = moved[i];
@@ -448,7 +463,7 @@ bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, s
         const bool sameRest = restSize > 0 && name.size() == newPart.size() + restSize &&
                               oldName[oldPart.size()] == u'.' &&
                               (i == 0 || (SameTextAscii(oldName.first(oldPart.size()), oldPart) &&
-                                          SameTextAscii(name.first(newPart.size()), newPart))) &&
+                                          (onePart || SameTextAscii(name.first(newPart.size()), newPart)))) &&
                               SameTextAscii(name.last(restSize), oldName.last(restSize));
         if (!sameRest || (proc->Owner() != ownParagraph && !OwnsParagraphOf(proc))) {
             oneByOne();

@@ -108,8 +108,9 @@ public:
     void ProcRenamed(TPermaCodeProc* proc, const QString& oldName);
     // Renames each routine (or other object) to its name, as SetName does one by one. Routines of
     // one section that keep their order among themselves, as a class's routines do when the class
-    // is renamed, move in the section's order as one run.
-    static void RenameProcs(std::span<const TPermaCodeProcRename> renames);
+    // is renamed, move in the section's order as one run. onePart: the new names all begin with
+    // the same text through their first point, as a class's routines do when it is renamed.
+    static void RenameProcs(std::span<const TPermaCodeProcRename> renames, bool onePart = false);
     // Frees the paragraphs.
     void Reset() override;
 
@@ -134,8 +135,9 @@ private:
     void UnindexProc(TPermaCodeProc* proc, const QString& name);
     // The index after the routines moved (marked as renaming) were renamed from oldNames: when
     // they were the only ones of their first part, and keep the rest of their names, the part
-    // moves at once, and true is returned: their order among themselves stands.
-    bool ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QString> oldNames);
+    // moves at once, and true is returned: their order among themselves stands. onePart as
+    // RenameProcs has it.
+    bool ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QString> oldNames, bool onePart);
     // Whether the routine stands in a routine paragraph of the section.
     bool OwnsParagraphOf(const TPermaCodeProc* proc) const;
     void ClearProcIndex();
@@ -146,6 +148,8 @@ private:
     static constexpr size_t notOrdered = size_t(-1);
     size_t JoinProc(TPermaCodeProc* proc);
     void UnorderProc(TPermaCodeProc* proc);
+    // How far off its last place UnorderProc looks for a routine before it searches.
+    static constexpr size_t orderSlack = 2;
     // The order after the routines moved were renamed (each still ordered under its name
     // before): as one run when they stood together and still do (as they do when keptOrder),
     // else one by one.

@@ -450,3 +450,47 @@ TEST(PermaCodeRoutinesTest, ClassRenamesMoveRoutinesOfTwoPartsOneByOne)
             EXPECT_EQ(section->FindProc(gone), nullptr) << gone.toStdString();
     }
 }
+
+// Routines leave the order wherever they stand: after a class's rename moved its routines as one
+// run, after others came before them (more than a step or two) and after others left before them.
+TEST(PermaCodeRoutinesTest, RoutinesLeaveTheOrderAfterRenamesAndArrivals)
+{
+    TPermaCodeProject project;
+    TPermaCodeModule* module = project.LoadModule(
+        QStringLiteral("unit U;\r\ninterface\r\ntype\r\n  TA = class\r\n    procedure X;\r\n    procedure Y;\r\n"
+                       "    procedure Z;\r\n  end;\r\nimplementation\r\nprocedure TA.X; begin end;\r\n"
+                       "procedure TA.Y; begin end;\r\nprocedure TA.Z; begin end;\r\nprocedure TK.P; begin end;\r\n"
+                       "procedure TZ.Q; begin end;\r\nend.\r\n"),
+        QStringLiteral("U.pas"), scImplementation);
+    TPermaCodeSection* section = module->ImplementationSection();
+    TPermaCodeClass* a = module->FindClass(QStringLiteral("TA"));
+    ASSERT_NE(a, nullptr);
+    const auto expectWalk = [&](const char* step) {
+        for (const char* each : {"A", "TA.X", "TB.N2", "TK.P", "TL.N", "TM.X", "TM.Y", "tm.z", "TZ.Q", "Z"}) {
+            SCOPED_TRACE(std::string(step) + " / " + each);
+            ExpectNeighboursAsWalked(*section, QString::fromLatin1(each));
+        }
+    };
+    const auto remove = [&](const char* name) {
+        TPermaCodeProc* proc = section->FindProc(QString::fromLatin1(name));
+        ASSERT_NE(proc, nullptr) << name;
+        delete proc;
+        EXPECT_EQ(section->FindProc(QString::fromLatin1(name)), nullptr) << name;
+    };
+    for (TPermaCodeMember* member : a->Methods())
+        ASSERT_NE(static_cast<TPermaCodeMethod*>(member)->Proc(), nullptr);
+    a->SetName(QStringLiteral("TM"));
+    expectWalk("renamed behind another");
+    for (const char* name : {"TB.N1", "TB.N2", "TB.N3"})
+        section->AddProc()->SetName(QString::fromLatin1(name));
+    remove("TM.Y");
+    expectWalk("three came before, one of the run left");
+    section->AddProc()->SetName(QStringLiteral("TL.N"));
+    remove("TM.X");
+    expectWalk("one came before, another of the run left");
+    remove("TB.N2");
+    remove("TM.Z");
+    expectWalk("one before left, the last of the run left");
+    remove("TK.P");
+    expectWalk("one read left");
+}
