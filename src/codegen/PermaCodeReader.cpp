@@ -942,6 +942,33 @@ void TPermaCodeWriter::WriteLn(QStringView str)
         WriteChar(ch);
 }
 
+TPermaTextPos TPermaCodeWriter::WriteOnNextLine(QStringView run)
+{
+    // The line break, the margin's blanks and the run go to the writer's own stream at once, when
+    // no margin comes before the line break and the blanks are at hand.
+    static constexpr int blankCount = 64;
+    static const QString blanks(blankCount, u' ');
+    const int margin = std::max(margin_, 0);
+    if (ownStream_ && breakKind_ != bkOther && QSysInfo::ByteOrder == QSysInfo::LittleEndian && pos_.Column > margin_ &&
+        margin <= blankCount && !run.isEmpty() && RunBeforeLineEnd(run.data(), run.size()) == run.size()) {
+        const QStringView parts[] = {lineBreak_, QStringView(blanks).first(margin), run};
+        if (const qsizetype size = ownStream_->PutParts(parts, false); size >= 0) {
+            ++pos_.Line;
+            pos_.Column = 1 + margin + int(run.size());
+            pos_.Offset += size;
+            TPermaTextPos start = Here();
+            start.Column = 1 + margin;
+            start.Offset -= run.size();
+            return start;
+        }
+    }
+    WriteLn();
+    WriteMargin();
+    const TPermaTextPos start = Here();
+    Write(run);
+    return start;
+}
+
 void TPermaCodeWriter::WriteFmt(const QString& fmt, const QVariantList& args)
 {
     Write(Format(fmt, args));
