@@ -573,10 +573,18 @@ void TPermaCodeAttribute::InternalWrite(TPermaCodeWriter& writer)
 {
     CheckWritable(writer);
     TLineBuffer buffer;
-    WriteLine(writer, buffer);
+    writer.Write(MakeLine(buffer));
 }
 
-void TPermaCodeAttribute::WriteLine(TPermaCodeWriter& writer, TLineBuffer& buffer)
+void TPermaCodeAttribute::WriteCheckedOnNextLine(TPermaCodeWriter& writer, TLineBuffer& buffer)
+{
+    // An attribute is never empty: its line starts where the margin ends.
+    const QStringView line = MakeLine(buffer);
+    SetStartPos(writer.WriteOnNextLine(line));
+    SetEndPos(writer.Here());
+}
+
+QStringView TPermaCodeAttribute::MakeLine(TLineBuffer& buffer)
 {
     TPermaAttributeMetadata* metadata = Metadata();
     // The line is made in one run of characters, written once.
@@ -634,7 +642,7 @@ void TPermaCodeAttribute::WriteLine(TPermaCodeWriter& writer, TLineBuffer& buffe
     if (IsDefault())
         text += QLatin1StringView(" default");
     text += u';';
-    writer.Write(text.View());
+    return text.View();
 }
 
 // --- TPermaCodeMetadataInfo -------------------------------------------------------------
@@ -901,14 +909,11 @@ void TPermaCodeMetadataInfo::InternalWrite(TPermaCodeWriter& writer)
     }
     if (first >= attributes_.size())
         return;
-    writer.WriteLn();
+    // The lines after the first, indented.
     writer.Indent();
     const auto unindent = Finally([&] { writer.Unindent(); });
-    for (qsizetype i = first; i < attributes_.size(); ++i) {
-        if (i > first)
-            writer.WriteLn();
-        attributes_[i]->WriteChecked(writer, line);
-    }
+    for (qsizetype i = first; i < attributes_.size(); ++i)
+        attributes_[i]->WriteCheckedOnNextLine(writer, line);
 }
 
 // --- TPermaCodeClassChangeInfo ----------------------------------------------------------

@@ -158,13 +158,15 @@ private:
     // Raises when a value cannot be written into the comment.
     void CheckWritable(const TPermaCodeWriter& writer);
     // The attribute's line, its values not checked, made in buffer (its room kept by a caller
-    // writing many lines, from one to the next).
-    void WriteLine(TPermaCodeWriter& writer, TLineBuffer& buffer);
+    // making many lines, from one to the next).
+    QStringView MakeLine(TLineBuffer& buffer);
     // The line written as Write writes the attribute, for a caller that has checked its values.
     void WriteChecked(TPermaCodeWriter& writer, TLineBuffer& buffer)
     {
-        WriteBy(writer, [&] { WriteLine(writer, buffer); });
+        WriteBy(writer, [&] { writer.Write(MakeLine(buffer)); });
     }
+    // The same on the next line, the line break and the margin written with it in one step.
+    void WriteCheckedOnNextLine(TPermaCodeWriter& writer, TLineBuffer& buffer);
     void ReadKeywords(TPermaCodeReader& reader);
     void ApplyContainerChange(bool wasContainer);
     // Takes the metadata out of the class metadata into the attribute's own keeping, and back.

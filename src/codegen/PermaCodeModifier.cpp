@@ -1,5 +1,7 @@
 #include "PermaCodeModifier.h"
 
+#include "TextBytes.h"
+
 #include <QtMath>
 
 #include <algorithm>
@@ -796,9 +798,12 @@ qint64 TPermaCodeModifier::LineEndAt(qint64 pos) const
     for (size_t run = RunOf(pos); run <= 2 * held_.size(); ++run) {
         qint64 at = 0;
         const QStringView text = Run(run, at);
-        for (qint64 i = qMax(pos - at, qint64(0)); i < text.size(); ++i)
-            if (text[i] == u'\r' || text[i] == u'\n')
-                return at + i;
+        const qint64 from = qMax(pos - at, qint64(0));
+        if (from < text.size()) {
+            const qint64 end = from + RunBeforeLineEnd(text.data() + from, text.size() - from);
+            if (end < text.size())
+                return at + end;
+        }
     }
     return TextSize();
 }

@@ -293,6 +293,9 @@ public:
     }
     void WriteLn(QStringView str);
     void WriteLn(const QString& str = {}) { WriteLn(QStringView(str)); }
+    // WriteLn(), the margin, then Write(run), in one step where run holds no line end: where run
+    // starts.
+    TPermaTextPos WriteOnNextLine(QStringView run);
     void WriteFmt(const QString& fmt, const QVariantList& args);
     void WriteLnFmt(const QString& fmt, const QVariantList& args);
     // " Name;" for every flag set, prefix dropped from the enumeration's names.

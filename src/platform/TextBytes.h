@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -53,6 +54,48 @@ inline void CopyShortBytes(char* to, const char* from, std::size_t size)
         to[size / 2] = from[size / 2];
         to[size - 1] = from[size - 1];
     }
+}
+
+// How many of the count characters come before the first line end: all of them without one.
+Q_ALWAYS_INLINE qsizetype RunBeforeLineEnd(const QChar* chars, qsizetype count)
+{
+    const auto* text = reinterpret_cast<const char16_t*>(chars);
+    qsizetype at = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Eight characters at a time.
+    const __m128i carriageReturn = _mm_set1_epi16(short(u'\r'));
+    const __m128i lineFeed = _mm_set1_epi16(short(u'\n'));
+    const auto ends = [&](__m128i v) {
+        return unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, carriageReturn), _mm_cmpeq_epi16(v, lineFeed))));
+    };
+    const auto load = [&](qsizetype from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from)); };
+    if (count >= 8) {
+        for (; at + 8 <= count; at += 8)
+            if (const unsigned mask = ends(load(at)))
+                return at + std::countr_zero(mask) / 2;
+        if (at == count)
+            return count;
+        // The last eight, over some looked at already, which hold no line end.
+        const unsigned mask = ends(load(count - 8));
+        return mask ? count - 8 + std::countr_zero(mask) / 2 : count;
+    }
+    if (count >= 4) {
+        // The first four and the last four: together every one, the first found the first there is.
+        const __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + count - 4)));
+        const unsigned mask = ends(v);
+        if (!mask)
+            return count;
+        const int lane = std::countr_zero(mask) / 2;
+        return lane < 4 ? lane : count - 8 + lane;
+    }
+#endif
+    // A character above carriage return is no line end, which one comparison tells.
+    for (; at < count; ++at)
+        if (text[at] <= u'\r' && (text[at] == u'\r' || text[at] == u'\n'))
+            return at;
+    return count;
 }
 
 // Writes each character's low byte at `out`; true when every character is ASCII, and then the

@@ -374,6 +374,43 @@ TEST(PermaCodeReaderTest, WriterPartsAndLinesAsTheirPiecesOneByOne)
             }
 }
 
+// A run on the next line is what the line break, the margin and the run one by one give, and
+// starts where the margin ends: on either stream, past the margin or at it, with a margin wider
+// than the blanks at hand, and with a run that holds a line end.
+TEST(PermaCodeReaderTest, WriterOnNextLineAsItsPiecesOneByOne)
+{
+    const QString runs[] = {QStringLiteral("ab: c;"), QString(), QStringLiteral("c\r\nd")};
+    for (const QString& lineBreak : {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral(";\n")})
+        for (const int margin : {0, 4, 70})
+            for (const bool atMargin : {true, false})
+                for (const bool own : {true, false})
+                    for (const QString& run : runs) {
+                        SCOPED_TRACE((lineBreak + u'|' + QString::number(margin) + u'|' + run).toStdString());
+                        TPermaStringStream stream;
+                        TPermaCodeWriter given(&stream, false);
+                        TPermaCodeWriter ownWriter;
+                        TPermaCodeWriter& together = own ? ownWriter : given;
+                        TPermaCodeWriter single;
+                        for (TPermaCodeWriter* writer : {&together, &single}) {
+                            writer->SetLineBreak(lineBreak);
+                            writer->SetOrigin({2, 3, 40});
+                            // A line first, which leaves the stream room behind its end.
+                            writer->WriteLn(u"lead");
+                            writer->SetMargin(margin);
+                            if (!atMargin)
+                                writer->Write(u"x");
+                        }
+                        const TPermaTextPos start = together.WriteOnNextLine(run);
+                        single.WriteLn();
+                        single.WriteMargin();
+                        EXPECT_EQ(start, single.Position());
+                        single.Write(run);
+                        EXPECT_EQ(own ? ownWriter.DataString() : stream.DataString(), single.DataString());
+                        EXPECT_EQ(together.Position(), single.Position());
+                        EXPECT_EQ(together.Here(), single.Position());
+                    }
+}
+
 // A writer that starts again writes what a new one writes, and its text is what decoding its
 // bytes gives: a leading byte order mark dropped, a lone surrogate kept.
 TEST(PermaCodeReaderTest, WriterStartsAgainAsNew)
