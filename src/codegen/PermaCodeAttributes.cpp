@@ -84,13 +84,6 @@ private:
     qsizetype size_ = 0;
 };
 
-// to takes from's value; mostly both are null, or share their text already, and nothing is done.
-void Share(QString& to, const QString& from)
-{
-    if (to.constData() != from.constData() || to.size() != from.size() || to.isNull() != from.isNull())
-        to = from;
-}
-
 // 'value', quotes doubled, appended to text.
 template <typename Text>
 void AppendQuoted(Text& text, QStringView value)
@@ -452,11 +445,11 @@ void TPermaCodeAttribute::Assign(const TPersistent* source)
     if (const bool isDefault = other->IsDefault(); isDefault != IsDefault())
         SetIsDefault(isDefault);
     readOnly_ = other->readOnly_;
-    Share(singularName_, other->singularName_);
+    ShareText(singularName_, other->singularName_);
     visibility_ = other->visibility_;
     methodTypes_ = other->methodTypes_;
-    Share(valueGetterCode_, other->valueGetterCode_);
-    Share(valueSetterCode_, other->valueSetterCode_);
+    ShareText(valueGetterCode_, other->valueGetterCode_);
+    ShareText(valueSetterCode_, other->valueSetterCode_);
 }
 
 void TPermaCodeAttribute::Delete()

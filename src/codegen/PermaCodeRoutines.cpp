@@ -265,16 +265,20 @@ bool TPermaCodeProc::HasBody() const
 
 void TPermaCodeProc::Assign(const TPersistent* source)
 {
-    TPermaCodeObject::Assign(source);
-    if (const auto* original = CodeCast<TPermaCodeProc>(source)) {
-        const QString old = Name();
-        header_.Assign(&original->header_);
-        header_.SetFlags(original->header_.Flags());
-        if (section_ && old != header_.NameView())
-            section_->ProcRenamed(this, old);
-        body_.Assign(&original->body_);
-        sourceText_ = original->sourceText_;
+    const auto* original = CodeCast<TPermaCodeProc>(source);
+    if (!original) {
+        TPermaCodeObject::Assign(source);
+        return;
     }
+    // The heading brings the name; the section files the routine anew under it, once.
+    const QString old = Name();
+    header_.Assign(&original->header_);
+    header_.SetFlags(original->header_.Flags());
+    SetSpan(original->StartPos(), original->EndPos());
+    if (section_ && old != header_.NameView())
+        section_->ProcRenamed(this, old);
+    body_.Assign(&original->body_);
+    sourceText_ = original->sourceText_;
 }
 
 void TPermaCodeProc::InternalRead(TPermaCodeReader& reader)

@@ -619,12 +619,17 @@ void TPermaCodeMethod::UpdatePrototype()
 
 void TPermaCodeMethod::Assign(const TPersistent* source)
 {
-    TPermaCodeMember::Assign(source);
-    if (const auto* original = CodeCast<TPermaCodeMethod>(source)) {
-        // The prototype's name, which Assign gives it, is the original's.
-        prototype_.Assign(&original->prototype_);
-        prototype_.SetFlags(original->prototype_.Flags());
+    const auto* original = CodeCast<TPermaCodeMethod>(source);
+    if (!original) {
+        TPermaCodeMember::Assign(source);
+        return;
     }
+    // The prototype brings the name, the original's; the routine's link then takes it, once.
+    prototype_.Assign(&original->prototype_);
+    prototype_.SetFlags(original->prototype_.Flags());
+    procLink_.SetName(QualifiedName());
+    SetSpan(original->StartPos(), original->EndPos());
+    SetVisibility(original->Visibility());
 }
 
 void TPermaCodeMethod::InternalRead(TPermaCodeReader& reader)

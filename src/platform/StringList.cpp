@@ -509,6 +509,28 @@ void TStringList::InsertItem(int index, const QString& s, TObject* object)
     Changed();
 }
 
+void TStringList::Assign(const TPersistent* source)
+{
+    // A descendant or a sorted list takes the lines one by one, as any list does.
+    if (!source || source == this || sorted_ || typeid(*this) != typeid(TStringList) ||
+        typeid(*source) != typeid(TStringList)) {
+        TStrings::Assign(source);
+        return;
+    }
+    const auto* strings = static_cast<const TStringList*>(source);
+    // One notice before and one after, as the update around clearing and adding gives.
+    Changing();
+    if (ownsObjects_)
+        for (Item& item : items_)
+            delete std::exchange(item.object, nullptr);
+    items_ = strings->items_;
+    SetNameValueSeparator(strings->NameValueSeparator());
+    SetDelimiter(strings->Delimiter());
+    SetQuoteChar(strings->QuoteChar());
+    SetStrictDelimiter(strings->StrictDelimiter());
+    Changed();
+}
+
 void TStringList::AddStrings(const TStrings& strings)
 {
     // A plain list's lines are its items; a list of another class may give them otherwise.
@@ -518,7 +540,12 @@ void TStringList::AddStrings(const TStrings& strings)
     }
     const auto& items = static_cast<const TStringList&>(strings).items_;
     // Each line's notices are held by the update, as they are when the lines are added one by one.
-    WithinUpdate(*this, [&] { items_.insert(items_.end(), items.cbegin(), items.cend()); });
+    WithinUpdate(*this, [&] {
+        if (items_.isEmpty())
+            items_ = items;
+        else
+            items_.append(items);
+    });
 }
 
 int TStringList::AddObject(const QString& s, TObject* object)
@@ -560,7 +587,7 @@ void TStringList::Clear()
     if (items_.empty())
         return;
     Changing();
-    std::vector<Item> old;
+    QList<Item> old;
     old.swap(items_);
     if (ownsObjects_)
         for (Item& item : old)
@@ -659,7 +686,7 @@ void TStringList::CustomSort(const TStringListSortCompare& compare)
     std::vector<int> order(items_.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(this, a, b) < 0; });
-    std::vector<Item> sorted;
+    QList<Item> sorted;
     sorted.reserve(items_.size());
     for (int i : order)
         sorted.push_back(std::move(items_[i]));

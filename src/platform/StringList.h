@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -161,8 +162,10 @@ public:
     explicit TStringList(bool ownsObjects) : ownsObjects_(ownsObjects) {}
     ~TStringList() override;
 
+    // An unsorted plain list takes another plain list's lines shared, in one change.
+    void Assign(const TPersistent* source) override;
     int Add(const QString& s) override { return AddObject(s, nullptr); }
-    // Another list's lines join an unsorted list at once.
+    // Another list's lines join an unsorted list at once; an empty list takes them shared.
     void AddStrings(const TStrings& strings) override;
     using TStrings::AddStrings;
     // On a sorted list the line goes to its sorted place, Duplicates deciding about equal ones.
@@ -218,7 +221,8 @@ private:
     void CheckIndex(int index) const;
     void InsertItem(int index, const QString& s, TObject* object);
 
-    std::vector<Item> items_;
+    // Implicitly shared: a list copied whole into an empty one shares its lines until either changes.
+    QList<Item> items_;
     TDuplicates duplicates_ = TDuplicates::dupIgnore;
     bool sorted_ = false;
     bool caseSensitive_ = false;

@@ -17,6 +17,14 @@
 
 namespace corvix {
 
+// to takes from's value, left as it is when it holds it already (the same characters shared, both
+// null or both not): copies from one original mostly find that, and skip the call of a copy.
+inline void ShareText(QString& to, const QString& from)
+{
+    if (to.constData() != from.constData() || to.size() != from.size() || to.isNull() != from.isNull())
+        to = from;
+}
+
 // Copies `size` bytes from `from` to `to` (the two apart) with a few overlapping moves instead of
 // a call, for the short pieces texts are built from; long ones go to memcpy.
 inline void CopyShortBytes(char* to, const char* from, std::size_t size)

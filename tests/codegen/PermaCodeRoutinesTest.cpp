@@ -322,6 +322,37 @@ TEST(PermaCodeRoutinesTest, MethodsAndTheirRoutines)
     EXPECT_EQ(members.Count(), 0);
 }
 
+// A method copied takes the original's heading, place and visibility, and its routine's name is
+// its own under the class it stands in (its own alone outside any).
+TEST(PermaCodeRoutinesTest, CopiedMethodsNameTheirRoutineAfterTheirHost)
+{
+    TPermaCodeMethod original;
+    original.SetName(QStringLiteral("Run"));
+    original.SetVisibility(viPublic);
+    original.SetSpan({2, 3, 40}, {2, 30, 67});
+    original.Prototype()->AddParameter(QStringLiteral("Index"), QStringLiteral("Integer"), poConst);
+    original.Prototype()->SetFlags(ProcFlag(pfForward));
+
+    TPermaCodeClass cls;
+    cls.SetName(QStringLiteral("TBar"));
+    auto* hosted = new TPermaCodeMethod();
+    cls.AddDivision(viPrivate)->AddObject(hosted);
+    TPermaCodeMethod alone;
+    alone.SetName(QStringLiteral("Old"));
+    for (const auto& [copy, routine] : {std::pair{hosted, "TBar.Run"}, std::pair{&alone, "Run"}}) {
+        SCOPED_TRACE(routine);
+        copy->Assign(&original);
+        EXPECT_EQ(copy->Name(), QStringLiteral("Run"));
+        EXPECT_EQ(copy->ProcLink()->Name(), QString::fromLatin1(routine));
+        EXPECT_EQ(copy->Visibility(), viPublic);
+        EXPECT_EQ(copy->StartPos(), original.StartPos());
+        EXPECT_EQ(copy->EndPos(), original.EndPos());
+        EXPECT_EQ(copy->Prototype()->Flags(), ProcFlag(pfForward));
+        ASSERT_EQ(copy->Prototype()->Parameters()->Count(), 1);
+        EXPECT_EQ(copy->Prototype()->Parameters()->Items(0)->TypeName(), QStringLiteral("Integer"));
+    }
+}
+
 // A class's routines follow the class through renames, onto new names, in another case, onto the
 // first part of other routines and away from routines of its part that are no method's (an
 // overload, a routine of no method, a routine named as the class): every name is found as a walk

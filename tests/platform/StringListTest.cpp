@@ -320,6 +320,9 @@ TEST(StringListTest, ChangeEventsFireOncePerOuterUpdate)
     list.EndUpdate();
     EXPECT_EQ(events, (std::vector<std::string>{"changing", "change"}));
 
+    TStringList other;
+    Fill(other, {"p", "q"});
+    const TStringList empty;
     const struct {
         const char* what;
         std::function<void()> call;
@@ -329,6 +332,9 @@ TEST(StringListTest, ChangeEventsFireOncePerOuterUpdate)
         {"SetText", [&] { list.SetText(Q("1\r\n2\r\n3")); }, 1},
         {"SetCommaText", [&] { list.SetCommaText(Q("1,2")); }, 1},
         {"AddStrings", [&] { list.AddStrings(list); }, 1},
+        {"Assign", [&] { list.Assign(&other); }, 1},
+        {"Assign empty", [&] { list.Assign(&empty); }, 1},
+        {"Assign back", [&] { list.Assign(&other); }, 1},
         {"Exchange", [&] { list.Exchange(0, 1); }, 1},
         {"Clear", [&] { list.Clear(); }, 1},
         {"Clear empty", [&] { list.Clear(); }, 0},
@@ -481,6 +487,48 @@ TEST(StringListTest, AssignCopiesLinesAndTextSettings)
     TStringList other;
     Fill(other, {"k:v", "X Y"});
     EXPECT_FALSE(other.Equals(source));
+}
+
+TEST(StringListTest, AssignedLinesStayApartFromTheSource)
+{
+    TStringList source;
+    source.SetDelimiter(QLatin1Char('|'));
+    source.SetNameValueSeparator(QLatin1Char(':'));
+    int sourceFreed = 0;
+    struct TCounted : TObject {
+        int* freed;
+        explicit TCounted(int* f) : freed(f) {}
+        ~TCounted() override { ++*freed; }
+    };
+    TCounted kept(&sourceFreed);
+    source.AddObject(Q("k:v"), &kept);
+    source.Add(Q("b"));
+
+    TStringList target(true);
+    int targetFreed = 0;
+    target.AddObject(Q("old"), new TCounted(&targetFreed));
+    target.Assign(&source);
+    EXPECT_EQ(targetFreed, 1);
+    EXPECT_EQ(LinesOf(target), (Lines{"k:v", "b"}));
+    EXPECT_EQ(target.Objects(0), &kept);
+    EXPECT_EQ(target.DelimitedText(), Q("k:v|b"));
+    EXPECT_EQ(target.Values(Q("k")), Q("v"));
+
+    // Either list changed afterwards leaves the other as it was.
+    target.SetObjects(0, nullptr);
+    target.SetStrings(1, Q("t"));
+    target.Add(Q("more"));
+    source.Delete(1);
+    EXPECT_EQ(LinesOf(source), (Lines{"k:v"}));
+    EXPECT_EQ(source.Objects(0), &kept);
+    EXPECT_EQ(LinesOf(target), (Lines{"k:v", "t", "more"}));
+    EXPECT_EQ(sourceFreed, 0);
+
+    // Into an empty list, another's lines are added shared just as apart.
+    TStringList added;
+    added.AddStrings(source);
+    source.SetStrings(0, Q("s"));
+    EXPECT_EQ(LinesOf(added), (Lines{"k:v"}));
 }
 
 TEST(StringListTest, EncodingsRoundTripWithAndWithoutBom)

@@ -5,6 +5,7 @@
 #include "PermaRegistry.h"
 #include "PermaValidators.h"
 #include "Reflection.h"
+#include "TextBytes.h"
 
 #include <array>
 #include <map>
@@ -424,23 +425,23 @@ void TPermaAttributeMetadata::Assign(const TPersistent* source)
     if (!other)
         return;
     attributeType_ = other->attributeType_;
-    defaultValue_ = other->defaultValue_;
+    ShareText(defaultValue_, other->defaultValue_);
     useNull_ = other->useNull_;
     displayWidth_ = other->displayWidth_;
-    displayLabel_ = other->displayLabel_;
-    editMask_ = other->editMask_;
+    ShareText(displayLabel_, other->displayLabel_);
+    ShareText(editMask_, other->editMask_);
     isIndexed_ = other->isIndexed_;
     isRequired_ = other->isRequired_;
     isLocalized_ = other->isLocalized_;
     isUnique_ = other->isUnique_;
-    indexName_ = other->indexName_;
-    objectClassName_ = other->objectClassName_;
+    ShareText(indexName_, other->indexName_);
+    ShareText(objectClassName_, other->objectClassName_);
     size_ = other->size_;
-    storageName_ = other->storageName_;
+    ShareText(storageName_, other->storageName_);
     SetValidCharsString(other->validCharsString_);
     storageKind_ = other->storageKind_;
-    externalStorageName_ = other->externalStorageName_;
-    enumName_ = other->enumName_;
+    ShareText(externalStorageName_, other->externalStorageName_);
+    ShareText(enumName_, other->enumName_);
 }
 
 TPermaAttributeMetadatas* TPermaAttributeMetadata::Collection() const
