@@ -1724,9 +1724,14 @@ void TPermaCodeModifier::ChangeClassName(TPermaCodeClass* cls, const QString& ne
     const TTransaction transaction(*this);
     const QString oldName = cls->Name();
     QList<TPermaCodeClass*> subClasses;
-    for (int i = 0; i < module_->ClassCount(); ++i)
-        if (module_->Classes(i) != cls && module_->Classes(i)->BaseClass() == cls)
-            subClasses.append(module_->Classes(i));
+    for (int i = 0; i < module_->ClassCount(); ++i) {
+        TPermaCodeClass* other = module_->Classes(i);
+        // A base link finds a class of its name only, so only those of the old or the new name
+        // are resolved here, before the rename, as the others resolve alike before and after it.
+        const QStringView base = other->BaseClassNameView();
+        if (other != cls && (SameTextAscii(base, oldName) || SameTextAscii(base, newName)) && other->BaseClass() == cls)
+            subClasses.append(other);
+    }
     // The old forward declaration would leave the unit uncompilable.
     bool hadForward = false;
     if (TPermaCodeObject* forward = FindForward(oldName)) {

@@ -636,6 +636,39 @@ TEST(PermaCodeModifierClassesTest, UnknownBaseClassIsFoundOnceAClassTakesItsName
     ExpectFreshSpans(adder);
 }
 
+// A rename retargets the classes derived from the renamed one, their base spelt in any case;
+// a class based on another class of the new name keeps that one as its base.
+TEST(PermaCodeModifierClassesTest, RenameRetargetsOnlyTheRenamedClassesSubclasses)
+{
+    const struct {
+        const char* to;
+        const char* kid;
+        const char* cousin;
+    } cases[] = {
+        {"TNew", "  TKid = class(TNew)\r\n", "  TCousin = class(TOther)\r\n"},
+        {"TOther", "  TKid = class(TOther)\r\n", "  TCousin = class(TOther)\r\n"},
+    };
+    for (const auto& [to, kid, cousin] : cases) {
+        SCOPED_TRACE(to);
+        QString text =
+            Unit(QStringLiteral("type\r\n  TOld = class(TPermaObject)\r\n  end;\r\n"
+                                "  TKid = class(told)\r\n  end;\r\n"
+                                "  TOther = class(TPermaObject)\r\n  end;\r\n"
+                                "  TCousin = class(TOther)\r\n  end;\r\n"));
+        TPermaCodeModifier renamer(text);
+        TPermaCodeClass* old = renamer.FindClass(QStringLiteral("TOld"));
+        TPermaCodeClass* other = renamer.FindClass(QStringLiteral("TOther"));
+        renamer.ChangeClassName(old, QString::fromLatin1(to));
+        EXPECT_TRUE(text.contains(QString::fromLatin1(kid))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(cousin))) << text.toStdString();
+        EXPECT_EQ(renamer.FindClass(QStringLiteral("TKid"))->BaseClass(), old);
+        EXPECT_EQ(renamer.FindClass(QStringLiteral("TCousin"))->BaseClass(), other);
+        // A text read afresh is told apart by names, which two classes share in the second case.
+        if (to == std::string_view("TNew"))
+            ExpectFreshSpans(renamer);
+    }
+}
+
 TEST(PermaCodeModifierClassesTest, MemberDeletionsKeepWhatOthersUse)
 {
     QString text =
