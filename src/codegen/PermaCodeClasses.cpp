@@ -519,28 +519,48 @@ public:
         : instance_(instance),
           visibilities_(visibilities),
           only_(visibilities.size() == 1 ? int(visibilities.front()) : -1),
-          self_{MemberKind(instance), instance->NameView()}
+          self_(MakeKey(MemberKind(instance), instance->NameView()))
     {}
 
-    // The member, of class cls; made whole where it is called, once for each member of a pass.
-    Q_ALWAYS_INLINE void Take(TPermaCodeMember* member, TClass cls) { TakeAs(member, cls, {}, false); }
-    // The same with the member's name, asked for by the caller already.
-    Q_ALWAYS_INLINE void Take(TPermaCodeMember* member, TClass cls, QStringView name)
+    // The name is a view on the member's own, which the search leaves as it is. Head is the name's
+    // first character folded (0 for none), which orders most names alone.
+    struct TKey {
+        int Kind = 0;
+        char16_t Head = 0;
+        QStringView Name;
+    };
+    static TKey MakeKey(int kind, QStringView name)
     {
-        TakeAs(member, cls, name, true);
+        return {kind, name.isEmpty() ? char16_t(0) : FoldAscii(name.front()).unicode(), name};
+    }
+
+    // The member, of class cls; made whole where it is called, once for each member of a pass.
+    Q_ALWAYS_INLINE void Take(TPermaCodeMember* member, TClass cls)
+    {
+        if (Passes(member))
+            TakeKeyed(member, MakeKey(MemberKindOf(member, cls), member->NameView()));
+    }
+    // The same with the member's key, made by the caller already (for more than one search).
+    Q_ALWAYS_INLINE void Take(TPermaCodeMember* member, const TKey& key)
+    {
+        if (Passes(member))
+            TakeKeyed(member, key);
     }
 
 private:
-    Q_ALWAYS_INLINE void TakeAs(TPermaCodeMember* member, TClass cls, QStringView name, bool named)
+    // Whether the member is one to place: not the instance the first time it is met, and of the
+    // visibilities.
+    Q_ALWAYS_INLINE bool Passes(TPermaCodeMember* member)
     {
         if (member == instance_ && !passedSelf_) {
             passedSelf_ = true;
-            return;
+            return false;
         }
-        if (member != instance_ &&
-            !(only_ >= 0 ? int(member->Visibility()) == only_ : visibilities_.contains(member->Visibility())))
-            return;
-        const TKey key{MemberKindOf(member, cls), named ? name : member->NameView()};
+        return member == instance_ ||
+               (only_ >= 0 ? int(member->Visibility()) == only_ : visibilities_.contains(member->Visibility()));
+    }
+    Q_ALWAYS_INLINE void TakeKeyed(TPermaCodeMember* member, const TKey& key)
+    {
         const int placed = Order(key, self_);
         if (placed < 0 || (placed == 0 && !passedSelf_)) {
             if (!prior_ || Order(key, priorKey_) >= 0) {
@@ -558,9 +578,9 @@ public:
     void Seed(TPermaCodeMember* prior, TPermaCodeMember* next)
     {
         if ((prior_ = prior))
-            priorKey_ = {MemberKind(prior), prior->NameView()};
+            priorKey_ = MakeKey(MemberKind(prior), prior->NameView());
         if ((next_ = next))
-            nextKey_ = {MemberKind(next), next->NameView()};
+            nextKey_ = MakeKey(MemberKind(next), next->NameView());
     }
 
     bool Result(TPermaCodeMember*& prior, TPermaCodeMember*& next) const
@@ -571,14 +591,13 @@ public:
     }
 
 private:
-    // The name is a view on the member's own, which the search leaves as it is.
-    struct TKey {
-        int Kind = 0;
-        QStringView Name;
-    };
     static int Order(const TKey& a, const TKey& b)
     {
-        return a.Kind != b.Kind ? a.Kind - b.Kind : CompareTextAscii(a.Name, b.Name);
+        if (a.Kind != b.Kind)
+            return a.Kind - b.Kind;
+        if (a.Head != b.Head)
+            return a.Head < b.Head ? -1 : 1;
+        return CompareTextAscii(a.Name, b.Name);
     }
 
     TPermaCodeMember* instance_;
@@ -596,14 +615,14 @@ private:
 // A method met in a pass for an accessor: a neighbour for near, and the accessor's own method
 // (kept in named) when it has the accessor's name.
 Q_ALWAYS_INLINE void TakeAccessorMethod(std::optional<TNearestMembers>& near, const QString& name,
-                                        TPermaCodeMember*& named, TPermaCodeMember* member, TClass cls,
-                                        QStringView memberName)
+                                        TPermaCodeMember*& named, TPermaCodeMember* member,
+                                        const TNearestMembers::TKey& key)
 {
     if (!near)
         return;
-    if (!named && SameTextAscii(memberName, name))
+    if (!named && SameTextAscii(key.Name, name))
         named = member;
-    near->Take(member, cls, memberName);
+    near->Take(member, key);
 }
 
 }  // namespace
@@ -695,30 +714,32 @@ TPermaCodeClass::TPropertyNear TPermaCodeClass::FindPropertyNear(TPermaCodeMembe
     if (field)
         nearField.emplace(field, VisibilityOf(field));
     const TPermaCodeObjectClass& fieldKind = TPermaCodeField::CodeClass();
-    const TPermaCodeObjectClass& propertyKind = TPermaCodeProperty::CodeClass();
-    const TPermaCodeObjectClass& methodKind = TPermaCodeMethod::CodeClass();
+    const TClass propertyClass = TPermaCodeProperty::CodeClass().Class;
+    const TClass methodClass = TPermaCodeMethod::CodeClass().Class;
     int properties = 0;
     int methods = 0;
     int fields = 0;
+    // Methods and properties are of their classes alone; each kind excludes the others.
     for (TPermaCodeDivision* division : divisions_)
         for (int i = 0; i < division->Count(); ++i) {
             TPermaCodeMember* member = division->Items(i);
             const TClass cls = member->ClassType();
-            if (nearField && IsMemberOf(member, cls, &fieldKind)) {
+            if (cls == methodClass) {
+                ++methods;
+                if (!nearGetter && !nearSetter)
+                    continue;
+                // The method's key, made once for both accessors.
+                const TNearestMembers::TKey key =
+                    TNearestMembers::MakeKey(MemberKindOf(member, cls), member->NameView());
+                TakeAccessorMethod(nearGetter, getterName, found.Getter.Named, member, key);
+                TakeAccessorMethod(nearSetter, setterName, found.Setter.Named, member, key);
+            } else if (cls == propertyClass) {
+                ++properties;
+                nearProperty.Take(member, cls);
+            } else if (nearField && IsMemberOf(member, cls, &fieldKind)) {
                 ++fields;
                 nearField->Take(member, cls);
             }
-            if (IsMemberOf(member, cls, &propertyKind)) {
-                ++properties;
-                nearProperty.Take(member, cls);
-            }
-            if (!IsMemberOf(member, cls, &methodKind))
-                continue;
-            ++methods;
-            // The method's name, asked for once for both accessors.
-            const QStringView name = nearGetter || nearSetter ? member->NameView() : QStringView();
-            TakeAccessorMethod(nearGetter, getterName, found.Getter.Named, member, cls, name);
-            TakeAccessorMethod(nearSetter, setterName, found.Setter.Named, member, cls, name);
         }
     // Without members of a kind, the neighbours are looked for among all, when they are needed.
     found.HasProperties = properties > 0;

@@ -26,6 +26,16 @@ qsizetype LeadingBlanks(QStringView line)
     return blanks;
 }
 
+// Where the last line feed of text stands, -1 for none: looked for from the end, as the text is
+// mostly a line's start, a few characters.
+qsizetype LastLineFeed(QStringView text)
+{
+    for (qsizetype i = text.size(); i-- > 0;)
+        if (text[i] == u'\n')
+            return i;
+    return -1;
+}
+
 // Where each of count edits lands once those before it in the list are made: edit j stands at
 // start(j) in the text before them all and changes its length by delta(j), which moves what
 // stands behind it. Each is compared with those before it: count is the edits of one change.
@@ -177,7 +187,7 @@ qint64 TPermaCodeModifier::ColumnOf(qint64 pos) const
     for (size_t run = RunOf(pos - 1);; --run) {
         qint64 at = 0;
         const QStringView text = Run(run, at);
-        const qsizetype lineFeed = text.first(qMin<qint64>(text.size(), pos - at)).lastIndexOf(u'\n');
+        const qsizetype lineFeed = LastLineFeed(text.first(qMin<qint64>(text.size(), pos - at)));
         if (lineFeed >= 0)
             return pos - (at + lineFeed + 1);
         if (run == 0)
@@ -203,15 +213,28 @@ QString TPermaCodeModifier::IndentationAt(qint64 pos) const
     return TextMid(start, end - start);
 }
 
+bool TPermaCodeModifier::LineStartsAt(size_t run) const
+{
+    // The runs before it that hold no text (deletions, edits side by side) are passed by.
+    for (size_t before = run; before-- > 0;) {
+        qint64 at = 0;
+        const QStringView text = Run(before, at);
+        if (!text.isEmpty())
+            return text.back() == u'\n';
+    }
+    return true;
+}
+
 QStringView TPermaCodeModifier::LineBlanks(qint64 pos, qint64& column)
 {
-    // Read in place when one run of the text holds the line up to pos, as it mostly does.
+    // Read in place when one run of the text holds the line up to pos, as it mostly does: the
+    // line feed before it is in the run, or ends the text before the run.
     if (pos > 0) {
         qint64 at = 0;
-        const QStringView text =
-            held_.empty() ? QStringView(source_).first(pos) : Run(RunOf(pos - 1), at).first(pos - at);
-        const qsizetype lineFeed = text.lastIndexOf(u'\n');
-        if (lineFeed >= 0 || at == 0) {
+        const size_t run = held_.empty() ? 0 : RunOf(pos - 1);
+        const QStringView text = held_.empty() ? QStringView(source_).first(pos) : Run(run, at).first(pos - at);
+        const qsizetype lineFeed = LastLineFeed(text);
+        if (lineFeed >= 0 || at == 0 || LineStartsAt(run)) {
             const QStringView line = text.sliced(lineFeed + 1);
             column = line.size();
             return line.first(LeadingBlanks(line));

@@ -332,6 +332,8 @@ private:
     size_t RunOf(qint64 pos) const;
     // The run, with where it starts in the text as held edits leave it.
     QStringView Run(size_t run, qint64& at) const;
+    // Whether a line starts where the run does.
+    bool LineStartsAt(size_t run) const;
     QString Wrapped(const QString& str) const;
 
     QString& source_;

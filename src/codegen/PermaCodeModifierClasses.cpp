@@ -1120,7 +1120,11 @@ void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* me
                                       TPermaCodeMember* next)
 {
     TPermaCodeDivision* division = CodeCast<TPermaCodeDivision>(member->Owner());
+    // Put before a member of its own division, which starts at its visibility word, the member
+    // lies within the division's span as the insertion moves it.
+    bool within = false;
     if (next && next->IsFiled()) {
+        within = division && next->Owner() == division && division->Visibility() != viDefault;
         insertMode_ = imBefore;
         const qint64 at = next->StartPos().Offset;
         SetCursorPos(at);
@@ -1175,7 +1179,7 @@ void TPermaCodeModifier::InsertMember(TPermaCodeClass* cls, TPermaCodeMember* me
         }
         return;
     }
-    if (division)
+    if (division && !within)
         Extend(division, member->StartPos().Offset, member->EndPos().Offset);
 }
 

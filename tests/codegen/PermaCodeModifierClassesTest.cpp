@@ -1397,3 +1397,35 @@ TEST(PermaCodeModifierClassesTest, AddedRoutineGoesBetweenItsNeighboursInTheText
                   QStringLiteral("procedure %1;\r\nbegin\r\nend;").arg(QString::fromLatin1(c.added)));
     }
 }
+
+TEST(PermaCodeModifierClassesTest, AddedFieldsLeaveTheDivisionsSpansAsAFreshRead)
+{
+    TTemplates templates(
+        Unit(QStringLiteral("type\r\n  TT = class\r\n    A: Integer;\r\n    Z: Integer;\r\n"
+                            "  private\r\n    C: Integer;\r\n    E: Integer;\r\n"
+                            "    G: Integer;\r\n  end;\r\n")));
+    TPermaCodeClass* tt = templates.Class("TT");
+    const QString unit =
+        Unit(QStringLiteral("type\r\n  TA = class\r\n    B: Integer;\r\n  private\r\n"
+                            "    D: Integer;\r\n    F: Integer;\r\n  end;\r\n"));
+    // Before the first member of the division without a word, which starts there, and after its
+    // last; before the first, a middle and after the last member of a division with a word.
+    for (const char* name : {"A", "Z", "C", "E", "G"}) {
+        SCOPED_TRACE(name);
+        QString text = unit;
+        TPermaCodeModifier modifier(text);
+        TPermaCodeClass* cls = modifier.FindClass(QStringLiteral("TA"));
+        modifier.AddField(cls, static_cast<TPermaCodeField*>(tt->FindField(QString::fromLatin1(name))));
+        ExpectFreshSpans(modifier);
+        TPermaCodeProject project;
+        TPermaCodeClass* fresh = project.LoadModule(text, QString(), scImplementation)->FindClass(QStringLiteral("TA"));
+        ASSERT_NE(fresh, nullptr);
+        for (const TPermaCodeVisibility visibility : {viDefault, viPrivate}) {
+            const TPermaCodeDivision* mine = cls->FindDivision(visibility);
+            const TPermaCodeDivision* theirs = fresh->FindDivision(visibility);
+            ASSERT_TRUE(mine && theirs) << text.toStdString();
+            EXPECT_EQ(mine->StartPos().Offset, theirs->StartPos().Offset) << text.toStdString();
+            EXPECT_EQ(mine->EndPos().Offset, theirs->EndPos().Offset) << text.toStdString();
+        }
+    }
+}
