@@ -54,13 +54,15 @@ void TPermaCodeParameters::Assign(const TPersistent* source)
         TPermaCodeObject::Assign(source);
         return;
     }
-    Clear();
+    // A heading copied is mostly a new one, without parameters to free.
+    if (Count() > 0)
+        Clear();
     if (original->Count() == 0)
         return;
     // Room for them all at once.
     ObjectList().reserve(original->Count());
     for (int i = 0; i < original->Count(); ++i)
-        Add()->Assign(original->Items(i));
+        Add()->Copy(*original->Items(i));
 }
 
 void TPermaCodeParameters::InternalRead(TPermaCodeReader& reader)
@@ -81,14 +83,35 @@ void TPermaCodeParameters::InternalRead(TPermaCodeReader& reader)
     }
 }
 
+void TPermaCodeParameters::WriteItem(TPermaCodeWriter& writer, int index)
+{
+    TPermaCodeParameter* parameter = Items(index);
+    QString type;
+    QStringView parts[1 + TPermaCodeParameter::textPartCount];
+    parts[0] = index == 0 ? QStringView(u"(") : QStringView(u"; ");
+    parameter->TextParts(std::span(parts).subspan<1>(), type);
+    // Past the margin, the lead (without line ends) needs none before it nor before the
+    // parameter: both go in one step.
+    TPermaTextPos start = writer.Here();
+    if (start.Column > writer.Margin()) {
+        writer.WriteParts(parts);
+        start.Column += int(parts[0].size());
+        start.Offset += parts[0].size();
+    } else {
+        writer.Write(parts[0]);
+        writer.WriteMargin();
+        start = writer.Here();
+        writer.WriteParts(std::span(parts).subspan<1>());
+    }
+    parameter->SetSpan(start, writer.Here());
+}
+
 void TPermaCodeParameters::InternalWrite(TPermaCodeWriter& writer)
 {
-    writer.Write(u"(");
-    for (int i = 0; i < Count(); ++i) {
-        if (i > 0)
-            writer.Write(u"; ");
-        Items(i)->Write(writer);
-    }
+    if (Count() == 0)
+        writer.Write(u"(");
+    for (int i = 0; i < Count(); ++i)
+        WriteItem(writer, i);
     writer.Write(u")");
 }
 
@@ -146,13 +169,17 @@ TPermaCodeType* TPermaCodePrototype::ResultType()
 
 void TPermaCodePrototype::Assign(const TPersistent* source)
 {
-    TPermaCodeObject::Assign(source);
-    if (const auto* original = CodeCast<TPermaCodePrototype>(source)) {
-        options_ = original->options_;
-        directives_ = original->directives_;
-        parameters_.Assign(&original->parameters_);
-        SetResultTypeName(original->ResultTypeName());
+    const auto* original = CodeCast<TPermaCodePrototype>(source);
+    if (!original) {
+        TPermaCodeObject::Assign(source);
+        return;
     }
+    SetName(original->KeptName());
+    SetSpan(original->StartPos(), original->EndPos());
+    options_ = original->options_;
+    directives_ = original->directives_;
+    parameters_.Assign(&original->parameters_);
+    SetResultTypeName(original->ResultTypeName());
 }
 
 void TPermaCodePrototype::InternalRead(TPermaCodeReader& reader)
@@ -198,8 +225,8 @@ void TPermaCodePrototype::InternalWrite(TPermaCodeWriter& writer)
     const QStringView classWord = options_ & poClass ? QStringView(u"class ") : QStringView();
     if (parameters_.Count() > 0) {
         writer.WriteParts({classWord, kind, NameView()});
-        parameters_.Write(writer);
-        writer.WriteParts({result, resultType, u";"});
+        const QStringView closing[] = {u")", result, resultType, u";"};
+        WriteParameters(writer, closing);
     } else {
         writer.WriteParts({classWord, kind, NameView(), result, resultType, u";"});
     }
@@ -209,6 +236,27 @@ void TPermaCodePrototype::InternalWrite(TPermaCodeWriter& writer)
         writer.Write(u" ");
         writer.Write(directive);
     }
+}
+
+void TPermaCodePrototype::WriteParameters(TPermaCodeWriter& writer, std::span<const QStringView, 4> closing)
+{
+    // The list starts as its Write starts it.
+    writer.WriteMargin();
+    const TPermaTextPos start = writer.Here();
+    for (int i = 0; i < parameters_.Count(); ++i)
+        parameters_.WriteItem(writer, i);
+    // Past the margin, ")" (without line ends) ends the list where it is put.
+    TPermaTextPos end = writer.Here();
+    if (end.Column > writer.Margin()) {
+        writer.WriteParts(closing);
+        ++end.Column;
+        ++end.Offset;
+    } else {
+        writer.Write(closing[0]);
+        end = writer.Here();
+        writer.WriteParts(closing.subspan<1>());
+    }
+    parameters_.SetSpan(start, end);
 }
 
 void TPermaCodePrototype::Write(TPermaCodeWriter& writer, TPermaCodeMethod* method)

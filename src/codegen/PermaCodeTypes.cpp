@@ -355,11 +355,20 @@ void TPermaCodeConst::InternalRead(TPermaCodeReader& reader)
 
 void TPermaCodeParameter::Assign(const TPersistent* source)
 {
-    TPermaCodeSymbol::Assign(source);
     if (const auto* original = CodeCast<TPermaCodeParameter>(source)) {
-        options_ = original->options_;
-        defaultValue_ = original->defaultValue_;
+        Copy(*original);
+        return;
     }
+    TPermaCodeSymbol::Assign(source);
+}
+
+void TPermaCodeParameter::Copy(const TPermaCodeParameter& original)
+{
+    SetName(original.KeptName());
+    SetSpan(original.StartPos(), original.EndPos());
+    SetTypeName(original.TypeName());
+    options_ = original.options_;
+    defaultValue_ = original.defaultValue_;
 }
 
 void TPermaCodeParameter::InternalRead(TPermaCodeReader& reader)
@@ -388,17 +397,26 @@ void TPermaCodeParameter::InternalRead(TPermaCodeReader& reader)
     AddSiblings();
 }
 
+void TPermaCodeParameter::TextParts(std::span<QStringView, textPartCount> parts, QString& type) const
+{
+    type = TypeName();
+    parts[0] = options_ & poConst ? QStringView(u"const ")
+               : options_ & poVar ? QStringView(u"var ")
+               : options_ & poOut ? QStringView(u"out ")
+                                  : QStringView();
+    parts[1] = NameView();
+    parts[2] = type.isEmpty() ? QStringView() : QStringView(u": ");
+    parts[3] = type;
+    parts[4] = defaultValue_.isEmpty() ? QStringView() : QStringView(u" = ");
+    parts[5] = defaultValue_;
+}
+
 void TPermaCodeParameter::InternalWrite(TPermaCodeWriter& writer)
 {
-    const QStringView option = options_ & poConst ? QStringView(u"const ")
-                               : options_ & poVar ? QStringView(u"var ")
-                               : options_ & poOut ? QStringView(u"out ")
-                                                  : QStringView();
-    const QString type = TypeName();
-    const bool typed = !type.isEmpty();
-    const bool defaulted = !defaultValue_.isEmpty();
-    writer.WriteParts({option, NameView(), typed ? QStringView(u": ") : QStringView(), type,
-                       defaulted ? QStringView(u" = ") : QStringView(), defaultValue_});
+    QString type;
+    QStringView parts[textPartCount];
+    TextParts(parts, type);
+    writer.WriteParts(parts);
 }
 
 // --- Members ----------------------------------------------------------------------------

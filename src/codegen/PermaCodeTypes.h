@@ -6,6 +6,7 @@
 #include <QFlags>
 
 #include <memory>
+#include <span>
 #include <utility>
 
 namespace corvix {
@@ -264,6 +265,12 @@ public:
     const QString& DefaultValue() const { return defaultValue_; }
     void SetDefaultValue(const QString& value) { defaultValue_ = value; }
     void Assign(const TPersistent* source) override;
+    // Assign from a parameter.
+    void Copy(const TPermaCodeParameter& original);
+    // The parts of its text, as written: option, name, ": ", type, " = ", default value; type
+    // keeps the name of the type the parts show.
+    static constexpr int textPartCount = 6;
+    void TextParts(std::span<QStringView, textPartCount> parts, QString& type) const;
 
 protected:
     void InternalRead(TPermaCodeReader& reader) override;
@@ -292,6 +299,9 @@ public:
                                       TPermaCodeParameterOptions options = {});
     int Count() const { return ObjectCount(); }
     TPermaCodeParameter* Items(int index) const { return static_cast<TPermaCodeParameter*>(Objects(index)); }
+    // "(" before the first parameter, "; " before another, then the parameter at index, its span
+    // set as its Write sets it.
+    void WriteItem(TPermaCodeWriter& writer, int index);
     // The source's parameters in place of the own ones.
     void Assign(const TPersistent* source) override;
 
@@ -375,6 +385,10 @@ protected:
     void InternalWrite(TPermaCodeWriter& writer) override;
 
 private:
+    // The parameter list, spans and all as its Write writes it, then closing, which starts
+    // with its ")".
+    void WriteParameters(TPermaCodeWriter& writer, std::span<const QStringView, 4> closing);
+
     TPermaCodeProcOptions options_;
     uint flags_ = 0;
     QStringList directives_;

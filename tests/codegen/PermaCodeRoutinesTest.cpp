@@ -152,13 +152,14 @@ TEST(PermaCodeRoutinesTest, HeadingsTakeTheParametersOfTheirSource)
     TPermaCodePrototype with;
     with.SetName(QStringLiteral("Run"));
     with.AddParameter(QStringLiteral("Index"), QStringLiteral("Integer"));
-    with.AddParameter(QStringLiteral("Value"), QStringLiteral("string"), poConst);
+    with.AddParameter(QStringLiteral("Value"), QStringLiteral("string"), poConst)
+        ->SetDefaultValue(QStringLiteral("''"));
     TPermaCodePrototype without;
     without.SetName(QStringLiteral("Stop"));
 
     TPermaCodePrototype copy;
     copy.Assign(&with);
-    EXPECT_EQ(copy.AsString(), QStringLiteral("procedure Run(Index: Integer; const Value: string);"));
+    EXPECT_EQ(copy.AsString(), QStringLiteral("procedure Run(Index: Integer; const Value: string = '');"));
     copy.Assign(&without);
     EXPECT_EQ(copy.Parameters()->Count(), 0);
     EXPECT_EQ(copy.AsString(), QStringLiteral("procedure Stop;"));
@@ -166,6 +167,76 @@ TEST(PermaCodeRoutinesTest, HeadingsTakeTheParametersOfTheirSource)
     ASSERT_EQ(copy.Parameters()->Count(), 2);
     EXPECT_EQ(copy.Parameters()->Items(1)->Options(), poConst);
     EXPECT_EQ(with.Parameters()->Count(), 2);
+}
+
+namespace {
+
+// The place of offset in text, by its line breaks.
+TPermaTextPos PosIn(const QString& text, qsizetype offset)
+{
+    TPermaTextPos pos{1, 1, offset};
+    for (qsizetype i = 0; i < offset; ++i) {
+        if (text[i] == u'\n')
+            ++pos.Line;
+        pos.Column = text[i] == u'\r' || text[i] == u'\n' ? 1 : pos.Column + 1;
+    }
+    return pos;
+}
+
+}  // namespace
+
+// A written heading's list and parameters span their own text, with the line and column of
+// where it stands, also where a type ends a line and the margin comes before what follows.
+TEST(PermaCodeRoutinesTest, WrittenParametersSpanTheirText)
+{
+    struct TCase {
+        QString Type;
+        QString Expected;
+        QString First;
+    };
+    const TCase cases[] = {
+        {QStringLiteral("Integer"),
+         QStringLiteral("    function Run(Index: Integer; const Value: string = 'a'): Boolean; inline;"),
+         QStringLiteral("Index: Integer")},
+        {QStringLiteral("array of\r\nInteger"),
+         QStringLiteral(
+             "    function Run(Index: array of\r\n    Integer; const Value: string = 'a'): Boolean; inline;"),
+         QStringLiteral("Index: array of\r\n    Integer")},
+        {QStringLiteral("Integer\r\n"),
+         QStringLiteral("    function Run(Index: Integer\r\n    ; const Value: string = 'a'): Boolean; inline;"),
+         QStringLiteral("Index: Integer\r\n")},
+    };
+    for (const TCase& c : cases) {
+        TPermaCodePrototype heading;
+        heading.SetName(QStringLiteral("Run"));
+        heading.SetResultTypeName(QStringLiteral("Boolean"));
+        heading.SetDirectives({QStringLiteral("inline;")});
+        heading.AddParameter(QStringLiteral("Index"), c.Type);
+        heading.AddParameter(QStringLiteral("Value"), QStringLiteral("string"), poConst)
+            ->SetDefaultValue(QStringLiteral("'a'"));
+        // The last parameter's type ends the line before ")".
+        for (const bool lastBreaks : {false, true}) {
+            QString expected = c.Expected;
+            if (lastBreaks) {
+                heading.Parameters()->Items(1)->SetTypeName(QStringLiteral("string\r\n"));
+                expected.replace(QStringLiteral(" = "), QStringLiteral("\r\n     = "));
+            }
+            TPermaCodeWriter writer;
+            writer.SetMargin(4);
+            heading.Write(writer);
+            const QString text = writer.DataString();
+            ASSERT_EQ(text, expected);
+            const auto spanned = [&](const TPermaCodeObject* object) {
+                EXPECT_EQ(object->StartPos(), PosIn(text, object->StartPos().Offset)) << qPrintable(text);
+                EXPECT_EQ(object->EndPos(), PosIn(text, object->EndPos().Offset)) << qPrintable(text);
+                return text.mid(object->StartPos().Offset, object->EndPos().Offset - object->StartPos().Offset);
+            };
+            const QString list = spanned(heading.Parameters());
+            EXPECT_TRUE(list.startsWith(u"(Index: ") && list.endsWith(u"'a')")) << qPrintable(list);
+            EXPECT_EQ(spanned(heading.Parameters()->Items(0)), c.First);
+            EXPECT_TRUE(spanned(heading.Parameters()->Items(1)).startsWith(u"const Value: string"));
+        }
+    }
 }
 
 TEST(PermaCodeRoutinesTest, SectionsKeepTheirRoutines)
