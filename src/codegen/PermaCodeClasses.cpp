@@ -4,6 +4,7 @@
 #include "PermaCodeProject.h"
 #include "PermaCodeRoutines.h"
 #include "PermaCodeSections.h"
+#include "TextBytes.h"
 
 #include <QVarLengthArray>
 
@@ -826,29 +827,22 @@ void TPermaCodeClass::Rename(const QString& value, const QList<TPermaCodeMember*
             size += value.size() + 1 + method->NameView().size() + 1;
         }
     }
-    // The names are made in one block that their strings share, each followed by a null as a
-    // string's own block has it: the block goes with the last of them.
+    // The names are made in one block that their strings share.
     if (size > 0) {
-        auto [block, chars] = QTypedArrayData<char16_t>::allocate(size);
-        Q_CHECK_PTR(chars);
-        const QStringPrivate made(block, chars, 0);
-        char16_t* at = chars;
+        TSharedTexts names(size);
         qsizetype next = 0;
         for (TPermaCodeMember* member : methods) {
             auto* method = static_cast<TPermaCodeMethod*>(member);
             if (!method->ProcLink()->LinkedInstance())
                 continue;
-            char16_t* const first = at;
+            char16_t* at = names.Next();
             const QStringView name = method->NameView();
             std::memcpy(at, value.constData(), size_t(value.size()) * sizeof(char16_t));
             at += value.size();
             *at++ = u'.';
             if (!name.isEmpty())
                 std::memcpy(at, name.data(), size_t(name.size()) * sizeof(char16_t));
-            at += name.size();
-            *at++ = u'\0';
-            block->ref();
-            renames[next++].Name = QString(QStringPrivate(block, first, at - 1 - first));
+            renames[next++].Name = names.Made(value.size() + 1 + name.size());
         }
     }
     TPermaCodeSection::RenameProcs(renames, true);

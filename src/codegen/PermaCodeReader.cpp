@@ -3,7 +3,6 @@
 #include "AsciiText.h"
 #include "Formats.h"
 #include "PermaStringStream.h"
-#include "TextBytes.h"
 
 #include <QScopeGuard>
 #include <QtEndian>
@@ -352,22 +351,10 @@ QString TPermaCodeReader::SharedName(qsizetype start, qsizetype length)
         return lastName_;
     // Room for many names at once; a longer one has a block of its own size.
     constexpr qsizetype blockSize = 512;
-    const qsizetype needed = length + 1;
-    if (namesRoom_ < needed) {
-        const qsizetype size = qMax(blockSize, needed);
-        auto [block, data] = QTypedArrayData<char16_t>::allocate(size);
-        Q_CHECK_PTR(data);
-        names_ = QStringPrivate(block, data, 0);
-        namesAt_ = data;
-        namesRoom_ = size;
-    }
-    char16_t* const first = namesAt_;
-    std::memcpy(first, data_ + start, size_t(length) * sizeof(char16_t));
-    first[length] = u'\0';
-    namesAt_ += needed;
-    namesRoom_ -= needed;
-    names_.d_ptr()->ref();
-    lastName_ = QString(QStringPrivate(names_.d_ptr(), first, length));
+    if (names_.Room() < length + 1)
+        names_ = TSharedTexts(qMax(blockSize, length + 1));
+    std::memcpy(names_.Next(), data_ + start, size_t(length) * sizeof(char16_t));
+    lastName_ = names_.Made(length);
     lastNameStart_ = start;
     return lastName_;
 }

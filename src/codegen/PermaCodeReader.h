@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "PermaTextFiler.h"
+#include "TextBytes.h"
 
 #include <QMetaEnum>
 #include <QString>
@@ -193,10 +194,8 @@ private:
     qint64 lastTokenEnd_ = -1;
     TPermaCodeErrorSeverity errorSeverity_ = esWarning;
     bool ignoreComments_ = true;
-    // The block names are copied into while it has room, where the next goes and the room left.
-    QStringPrivate names_;
-    char16_t* namesAt_ = nullptr;
-    qsizetype namesRoom_ = 0;
+    // The room names are copied into while it has room for them.
+    TSharedTexts names_;
     // The name read last and where it stands in the text (-1: none of this text).
     QString lastName_;
     qsizetype lastNameStart_ = -1;

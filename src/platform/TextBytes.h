@@ -64,6 +64,41 @@ inline void CopyShortBytes(char* to, const char* from, std::size_t size)
     }
 }
 
+// Room that many short strings share: each string put in it is followed by a null, as in a block
+// of its own, and holds the room, which goes with the last string of it. Strings made many at a
+// time (names read, names renamed) are then one allocation, and no free each when they go.
+class TSharedTexts {
+public:
+    TSharedTexts() = default;
+    explicit TSharedTexts(qsizetype room)
+    {
+        auto [block, chars] = QTypedArrayData<char16_t>::allocate(room);
+        Q_CHECK_PTR(chars);
+        block_ = QStringPrivate(block, chars, 0);
+        at_ = chars;
+        room_ = room;
+    }
+    // The characters left for strings, each with its null.
+    qsizetype Room() const { return room_; }
+    // Where the next string's characters are written; Room() must hold them and a null.
+    char16_t* Next() const { return at_; }
+    // The size characters written at Next() as a string of the room, a null put after them.
+    QString Made(qsizetype size)
+    {
+        char16_t* const first = at_;
+        first[size] = u'\0';
+        at_ += size + 1;
+        room_ -= size + 1;
+        block_.d_ptr()->ref();
+        return QString(QStringPrivate(block_.d_ptr(), first, size));
+    }
+
+private:
+    QStringPrivate block_;
+    char16_t* at_ = nullptr;
+    qsizetype room_ = 0;
+};
+
 // How many of the count characters come before the first line end: all of them without one.
 Q_ALWAYS_INLINE qsizetype RunBeforeLineEnd(const QChar* chars, qsizetype count)
 {
