@@ -90,7 +90,9 @@ void TPermaCodeProject::InternalClear()
         delete Modules(i);
     types_.clear();
     classes_.clear();
-    TypesChanged();
+    // Names only went: a name looked up in vain stays so.
+    typeIndex_.clear();
+    classIndex_.clear();
 }
 
 TPermaCodeModule* TPermaCodeProject::LoadModule(const QString& fileName,
