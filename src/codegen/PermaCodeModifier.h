@@ -203,6 +203,9 @@ private:
     bool FindRegistration(qint64& start, qint64& end, QStringList* names = nullptr);
     TPermaCodeSection* UsesSection(TPermaCodeScope scope);
     void DeleteUses(TPermaCodeUsesClause* clause, TPermaCodeUses* uses);
+    // Whether every class a class's base link may reach has a base class name: the project's, or
+    // without one, the unit's.
+    bool EveryClassBased() const;
     // The unit's persistent classes, in the unit's order.
     QList<TPermaCodeClass*> PersistentClasses(bool* readRegistration = nullptr);
     QStringList PersistentClassNames(const QList<TPermaCodeClass*>& classes, TPermaCodeClass* oldClass,

@@ -312,6 +312,21 @@ void TPermaCodeModifier::AddBaseClassUnit(TPermaCodeClass* cls)
 
 // --- Persistent classes, forwards, registration -----------------------------------------
 
+bool TPermaCodeModifier::EveryClassBased() const
+{
+    const auto based = [](TPermaCodeClass* cls) { return !cls->BaseClassNameView().isEmpty(); };
+    if (TPermaCodeProject* project = module_->Project()) {
+        for (int i = 0; i < project->ClassCount(); ++i)
+            if (!based(project->Classes(i)))
+                return false;
+        return true;
+    }
+    for (int i = 0; i < module_->ClassCount(); ++i)
+        if (!based(module_->Classes(i)))
+            return false;
+    return true;
+}
+
 QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistration)
 {
     // The registered names, read when a class is persistent only if it is registered.
@@ -329,10 +344,18 @@ QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistra
     };
     // Its length known when compiled, not counted at each class.
     static constexpr QStringView persistentRoot = u"TPermaObject";
+    // Without a base project, a class with metadata is persistent unless the root of its chain has
+    // no base: where no class a base link reaches (one of the project's, or of the unit's without
+    // one) lacks a base, it is persistent without a walk of its chain.
+    const bool allBased = !baseProject_ && EveryClassBased();
     // Collected on the stack, the list made in one block at the end.
     QVarLengthArray<TPermaCodeClass*, 64> classes;
     for (int i = 0; i < module_->ClassCount(); ++i) {
         TPermaCodeClass* cls = module_->Classes(i);
+        if (allBased && cls->HasMetadata()) {
+            classes.append(cls);
+            continue;
+        }
         // The root of the chain within the unit, from the same walk; its base is asked in the base
         // project.
         TPermaCodeClass* root = cls;

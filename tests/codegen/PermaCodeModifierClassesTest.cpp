@@ -553,6 +553,31 @@ TEST(PermaCodeModifierClassesTest, ClassWithUnresolvedChainStaysRegistered)
               QStringList({QStringLiteral("TCommented"), QStringLiteral("TDeep"), QStringLiteral("TKept")}));
 }
 
+// A class with metadata is persistent unless the root of its chain within the unit has no base
+// class, whether or not other classes of the unit lack one.
+TEST(PermaCodeModifierClassesTest, ClassWithMetadataIsPersistentWhereItsRootHasABase)
+{
+    const QString other = QStringLiteral("  TOther = class(TVtPermaObject)\r\n  {POMETADATA embedded; }\r\n  end;\r\n");
+    const QString child = QStringLiteral("  TChild = class(TRoot)\r\n  {POMETADATA embedded; }\r\n  end;\r\n");
+    const struct {
+        QString declarations;
+        QStringList names;
+    } cases[] = {
+        {QStringLiteral("  TRoot = class\r\n  end;\r\n") + child + other, {QStringLiteral("TOther")}},
+        {QStringLiteral("  TRoot = class(TVtPermaObject)\r\n  end;\r\n") + child + other,
+         {QStringLiteral("TChild"), QStringLiteral("TOther")}},
+        {QStringLiteral("  TLone = class\r\n  {POMETADATA embedded; }\r\n  end;\r\n") + other,
+         {QStringLiteral("TOther")}},
+        {other + child, {QStringLiteral("TChild"), QStringLiteral("TOther")}},
+    };
+    for (const auto& [declarations, names] : cases) {
+        SCOPED_TRACE(declarations.toStdString());
+        QString text = Unit(QStringLiteral("type\r\n") + declarations);
+        TPermaCodeModifier modifier(text);
+        EXPECT_EQ(modifier.PersistentClassNames(nullptr, nullptr), names);
+    }
+}
+
 // A class found persistent by its registration alone is found by its whole name as the call
 // holds it, long or short, however the names are set apart; one named after the start or the
 // whole of a registered name is not.
