@@ -930,29 +930,38 @@ void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
 
 void TPermaCodeModifier::HoldEach(std::span<const qint64> positions, qint64 len, const QString& str)
 {
+    if (positions.empty())
+        return;
     const qint64 growth = str.size() - len;
+    const bool atPos = insertMode_ == imBefore;
+    // Room for a change's entries and held edits, taken once for them all.
+    if (log_.capacity() == 0)
+        log_.reserve(64);
+    ReserveHeld();
     // The text put in, kept once for them all.
     QStringView kept;
+    // The text taken out, shared by those that take out the same, as the names of a rename mostly
+    // do.
+    QString taken;
     read_ = {};
     for (size_t i = 0; i < positions.size(); ++i) {
         const qint64 pos = positions[i] + qint64(i) * growth;
         // Only what stands behind the text of every held edit is held here, as Hold holds it.
-        if (len == 0 || !putOff_.empty() || (!held_.empty() && held_.back().At + held_.back().Text.size() >= pos)) {
+        if (len == 0 || !putOff_.empty() || !BehindHeld(pos)) {
             ReplaceAt(pos, len, str);
             continue;
         }
-        if (log_.capacity() == 0)
-            log_.reserve(64);
-        ReserveHeld();
         if (kept.isNull() && !str.isEmpty())
             kept = heldTexts_.emplace_back(str);
-        // The text taken out, shared with the entry before when it is the same, as the names of a
-        // rename mostly are.
-        QString taken = RemovedText(pos, len);
-        held_.push_back(THeld{pos - heldDelta_, len, kept, pos});
+        // Behind them all, the text stands as it is, moved by them all.
+        const qint64 from = pos - heldDelta_;
+        if (taken.size() != len ||
+            std::memcmp(taken.constData(), source_.constData() + from, size_t(len) * sizeof(QChar)) != 0)
+            taken = RemovedText(pos, len);
+        held_.push_back(THeld{from, len, kept, pos});
         heldDelta_ += growth;
-        log_.append(TEdit{pos, std::move(taken), str.size()});
-        shiftLog_.AddReplacement(pos, len, str.size(), insertMode_ == imBefore);
+        log_.append(TEdit{pos, taken, str.size()});
+        shiftLog_.AddReplacement(pos, len, str.size(), atPos);
         cursor_ = pos + str.size();
     }
 }
