@@ -676,24 +676,26 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
             putOff_.swap(cuts);
         }
     });
-    // Where each starts once those before it in the list are made.
-    const std::vector<qint64> at = PlacedAfterEarlier(
-        qsizetype(cuts.size()), [&](qsizetype i) { return cuts[size_t(i)].From; },
-        [&](qsizetype j) { return -(cuts[size_t(j)].To - cuts[size_t(j)].From); });
-    // Logged, and the model's offsets shifted, as if each had been made on its own; the offsets
-    // the caller holds and the cursor follow.
+    // Logged, and the model's offsets shifted, as if each had been made on its own, where those
+    // before it in the list leave it; the offsets the caller holds and the cursor follow.
     const qsizetype from0 = shiftLog_.Count();
     const qsizetype logged = log_.size();
     for (size_t i = 0; i < cuts.size(); ++i) {
         const qint64 length = cuts[i].To - cuts[i].From;
-        log_.append({at[i], KeepRemoved(cuts[i].From, length) ? QString() : TextMid(cuts[i].From, length), 0});
-        shiftLog_.Add(at[i], -(cuts[i].To - cuts[i].From), cuts[i].AtPos);
+        qint64 at = cuts[i].From;
+        for (size_t j = 0; j < i; ++j)
+            if (cuts[j].From < cuts[i].From)
+                at -= cuts[j].To - cuts[j].From;
+        log_.append({at, KeepRemoved(cuts[i].From, length) ? QString() : TextMid(cuts[i].From, length), 0});
+        shiftLog_.Add(at, -length, cuts[i].AtPos);
     }
     // The text moves once for them all, with any edits held.
     if (!HoldPutOff(cuts)) {
         MakeRemoved();
-        for (size_t i = 0; i < cuts.size(); ++i)
-            Hold(at[i], log_[logged + qsizetype(i)].Removed.size(), {});
+        for (size_t i = 0; i < cuts.size(); ++i) {
+            const TEdit& edit = log_[logged + qsizetype(i)];
+            Hold(edit.Pos, edit.Removed.size(), {});
+        }
     }
     const auto follow = [&](qint64& pos) {
         TPermaTextPos moved{1, 1, pos};
