@@ -1008,12 +1008,18 @@ void TPermaCodeModifier::MakeHeld() const
         made.resize(newSize);
         const QChar* from = source_.constData();
         QChar* data = made.data();
+        // Each piece's text, then the run behind it up to the next, which follows it at once.
         std::memcpy(data, from, size_t(pieces.front().Base) * sizeof(QChar));
         for (size_t i = 0; i < count; ++i) {
-            const qint64 runStart = pieces[i].Base + pieces[i].Removed;
+            const THeld& piece = pieces[i];
+            QChar* out = data + piece.At;
+            if (!piece.Text.isEmpty()) {
+                std::memcpy(out, piece.Text.constData(), size_t(piece.Text.size()) * sizeof(QChar));
+                out += piece.Text.size();
+            }
+            const qint64 runStart = piece.Base + piece.Removed;
             const qint64 runEnd = i + 1 < count ? pieces[i + 1].Base : oldSize;
-            put(data, i);
-            std::memcpy(data + runStart + moved(i), from + runStart, size_t(runEnd - runStart) * sizeof(QChar));
+            std::memcpy(out, from + runStart, size_t(runEnd - runStart) * sizeof(QChar));
         }
         source_.swap(made);
         return;
