@@ -946,25 +946,39 @@ void TPermaCodeModifier::HoldEach(std::span<const qint64> positions, qint64 len,
     // do.
     QString taken;
     read_ = {};
-    for (size_t i = 0; i < positions.size(); ++i) {
+    for (size_t i = 0; i < positions.size();) {
         const qint64 pos = positions[i] + qint64(i) * growth;
-        // Only what stands behind the text of every held edit is held here, as Hold holds it.
-        if (len == 0 || !putOff_.empty() || !BehindHeld(pos)) {
+        // Only what stands behind the text of every held edit, apart from it, is held here; the
+        // others as Hold holds them.
+        if (len == 0 || !putOff_.empty() || (!held_.empty() && held_.back().At + held_.back().Text.size() >= pos)) {
             ReplaceAt(pos, len, str);
+            ++i;
             continue;
         }
+        // So are those behind it up to one that touches the one before, logged together.
+        size_t end = i + 1;
+        while (end < positions.size() && positions[end] > positions[end - 1] + len)
+            ++end;
         if (kept.isNull() && !str.isEmpty())
             kept = heldTexts_.emplace_back(str);
-        // Behind them all, the text stands as it is, moved by them all.
-        const qint64 from = pos - heldDelta_;
-        if (taken.size() != len ||
-            std::memcmp(taken.constData(), source_.constData() + from, size_t(len) * sizeof(QChar)) != 0)
-            taken = RemovedText(pos, len);
-        held_.push_back(THeld{from, len, kept, pos});
-        heldDelta_ += growth;
-        log_.append(TEdit{pos, taken, str.size()});
-        shiftLog_.AddReplacement(pos, len, str.size(), atPos);
-        cursor_ = pos + str.size();
+        const qsizetype logged = log_.size();
+        log_.resize(logged + qsizetype(end - i));
+        TEdit* edit = log_.data() + logged;
+        for (; i < end; ++i, ++edit) {
+            const qint64 at = positions[i] + qint64(i) * growth;
+            // Behind them all, the text stands as it is, moved by them all.
+            const qint64 from = at - heldDelta_;
+            if (taken.size() != len ||
+                std::memcmp(taken.constData(), source_.constData() + from, size_t(len) * sizeof(QChar)) != 0)
+                taken = RemovedText(at, len);
+            held_.push_back(THeld{from, len, kept, at});
+            heldDelta_ += growth;
+            edit->Pos = at;
+            edit->Removed = taken;
+            edit->InsertedLength = str.size();
+            shiftLog_.AddReplacement(at, len, str.size(), atPos);
+            cursor_ = at + str.size();
+        }
     }
 }
 
