@@ -676,24 +676,26 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
             putOff_.swap(cuts);
         }
     });
-    // Where each starts once those before it in the list are made.
-    const std::vector<qint64> at = PlacedAfterEarlier(
-        qsizetype(cuts.size()), [&](qsizetype i) { return cuts[size_t(i)].From; },
-        [&](qsizetype j) { return -(cuts[size_t(j)].To - cuts[size_t(j)].From); });
-    // Logged, and the model's offsets shifted, as if each had been made on its own; the offsets
-    // the caller holds and the cursor follow.
+    // Logged, and the model's offsets shifted, as if each had been made on its own, where those
+    // before it in the list leave it; the offsets the caller holds and the cursor follow.
     const qsizetype from0 = shiftLog_.Count();
     const qsizetype logged = log_.size();
     for (size_t i = 0; i < cuts.size(); ++i) {
         const qint64 length = cuts[i].To - cuts[i].From;
-        log_.append({at[i], KeepRemoved(cuts[i].From, length) ? QString() : TextMid(cuts[i].From, length), 0});
-        shiftLog_.Add(at[i], -(cuts[i].To - cuts[i].From), cuts[i].AtPos);
+        qint64 at = cuts[i].From;
+        for (size_t j = 0; j < i; ++j)
+            if (cuts[j].From < cuts[i].From)
+                at -= cuts[j].To - cuts[j].From;
+        log_.append({at, KeepRemoved(cuts[i].From, length) ? QString() : TextMid(cuts[i].From, length), 0});
+        shiftLog_.Add(at, -length, cuts[i].AtPos);
     }
     // The text moves once for them all, with any edits held.
     if (!HoldPutOff(cuts)) {
         MakeRemoved();
-        for (size_t i = 0; i < cuts.size(); ++i)
-            Hold(at[i], log_[logged + qsizetype(i)].Removed.size(), {});
+        for (size_t i = 0; i < cuts.size(); ++i) {
+            const TEdit& edit = log_[logged + qsizetype(i)];
+            Hold(edit.Pos, edit.Removed.size(), {});
+        }
     }
     const auto follow = [&](qint64& pos) {
         TPermaTextPos moved{1, 1, pos};
@@ -930,30 +932,53 @@ void TPermaCodeModifier::Hold(qint64 pos, qint64 len, const QString& str)
 
 void TPermaCodeModifier::HoldEach(std::span<const qint64> positions, qint64 len, const QString& str)
 {
+    if (positions.empty())
+        return;
     const qint64 growth = str.size() - len;
+    const bool atPos = insertMode_ == imBefore;
+    // Room for a change's entries and held edits, taken once for them all.
+    if (log_.capacity() == 0)
+        log_.reserve(64);
+    ReserveHeld();
     // The text put in, kept once for them all.
     QStringView kept;
+    // The text taken out, shared by those that take out the same, as the names of a rename mostly
+    // do.
+    QString taken;
     read_ = {};
-    for (size_t i = 0; i < positions.size(); ++i) {
+    for (size_t i = 0; i < positions.size();) {
         const qint64 pos = positions[i] + qint64(i) * growth;
-        // Only what stands behind the text of every held edit is held here, as Hold holds it.
+        // Only what stands behind the text of every held edit, apart from it, is held here; the
+        // others as Hold holds them.
         if (len == 0 || !putOff_.empty() || (!held_.empty() && held_.back().At + held_.back().Text.size() >= pos)) {
             ReplaceAt(pos, len, str);
+            ++i;
             continue;
         }
-        if (log_.capacity() == 0)
-            log_.reserve(64);
-        ReserveHeld();
+        // So are those behind it up to one that touches the one before, logged together.
+        size_t end = i + 1;
+        while (end < positions.size() && positions[end] > positions[end - 1] + len)
+            ++end;
         if (kept.isNull() && !str.isEmpty())
             kept = heldTexts_.emplace_back(str);
-        // The text taken out, shared with the entry before when it is the same, as the names of a
-        // rename mostly are.
-        QString taken = RemovedText(pos, len);
-        held_.push_back(THeld{pos - heldDelta_, len, kept, pos});
-        heldDelta_ += growth;
-        log_.append(TEdit{pos, std::move(taken), str.size()});
-        shiftLog_.AddReplacement(pos, len, str.size(), insertMode_ == imBefore);
-        cursor_ = pos + str.size();
+        const qsizetype logged = log_.size();
+        log_.resize(logged + qsizetype(end - i));
+        TEdit* edit = log_.data() + logged;
+        for (; i < end; ++i, ++edit) {
+            const qint64 at = positions[i] + qint64(i) * growth;
+            // Behind them all, the text stands as it is, moved by them all.
+            const qint64 from = at - heldDelta_;
+            if (taken.size() != len ||
+                std::memcmp(taken.constData(), source_.constData() + from, size_t(len) * sizeof(QChar)) != 0)
+                taken = RemovedText(at, len);
+            held_.push_back(THeld{from, len, kept, at});
+            heldDelta_ += growth;
+            edit->Pos = at;
+            edit->Removed = taken;
+            edit->InsertedLength = str.size();
+            shiftLog_.AddReplacement(at, len, str.size(), atPos);
+            cursor_ = at + str.size();
+        }
     }
 }
 
@@ -997,12 +1022,18 @@ void TPermaCodeModifier::MakeHeld() const
         made.resize(newSize);
         const QChar* from = source_.constData();
         QChar* data = made.data();
+        // Each piece's text, then the run behind it up to the next, which follows it at once.
         std::memcpy(data, from, size_t(pieces.front().Base) * sizeof(QChar));
         for (size_t i = 0; i < count; ++i) {
-            const qint64 runStart = pieces[i].Base + pieces[i].Removed;
+            const THeld& piece = pieces[i];
+            QChar* out = data + piece.At;
+            if (!piece.Text.isEmpty()) {
+                std::memcpy(out, piece.Text.constData(), size_t(piece.Text.size()) * sizeof(QChar));
+                out += piece.Text.size();
+            }
+            const qint64 runStart = piece.Base + piece.Removed;
             const qint64 runEnd = i + 1 < count ? pieces[i + 1].Base : oldSize;
-            put(data, i);
-            std::memcpy(data + runStart + moved(i), from + runStart, size_t(runEnd - runStart) * sizeof(QChar));
+            std::memcpy(out, from + runStart, size_t(runEnd - runStart) * sizeof(QChar));
         }
         source_.swap(made);
         return;

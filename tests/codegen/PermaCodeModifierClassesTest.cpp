@@ -1136,6 +1136,43 @@ TEST(PermaCodeModifierClassesTest, DeletedAttributesWithinAChangeWriteTheTextOfE
         }
 }
 
+// More deletions than a change mostly makes, held one by one where those before them leave them,
+// and deletions side by side, written as each would be on its own, in either line break.
+TEST(PermaCodeModifierClassesTest, ManyDeletedAttributesWithinAChangeWriteTheTextOfEachDeletion)
+{
+    // Every other one deleted: the lines of one stand apart from those of the next.
+    QStringList all;
+    QStringList odd;
+    for (int i = 0; i < 24; ++i) {
+        all << QStringLiteral("Item%1: %2;").arg(i, 2, 10, QChar(u'0')).arg(i % 4 < 2 ? "Integer" : "String(8)");
+        if (i % 2 == 1)
+            odd << all.back();
+    }
+    QString generated = Unit(QStringLiteral("uses\r\n  Classes;\r\n"));
+    {
+        TTemplates templates(Unit(QStringLiteral("type\r\n") + PersistentClass(QStringLiteral("TA"), all)));
+        TPermaCodeModifier maker(generated);
+        maker.AddClass(RealizedClass(templates, "TA"));
+    }
+    for (const QString& lineBreak : {QStringLiteral("\r\n"), QStringLiteral("\n")})
+        for (const QStringList& kept : {odd, QStringList{all[5]}}) {
+            SCOPED_TRACE(std::to_string(kept.size()) + (lineBreak.size() == 1 ? " LF" : " CR LF"));
+            QString unit = generated;
+            unit.replace(QStringLiteral("\r\n"), lineBreak);
+            TTemplates templates(Unit(QStringLiteral("type\r\n") + PersistentClass(QStringLiteral("TA"), kept)));
+            TPermaCodeClass* to = RealizedClass(templates, "TA");
+            TPermaCodeClassChangeInfo info;
+            info.OldName = QStringLiteral("TA");
+            ExpectChangeWritesSteps(
+                unit, info, to,
+                [&](TPermaCodeModifier& steps, TPermaCodeClass* cls) {
+                    DeleteAttributesNotIn(steps, cls, to);
+                    steps.ChangeClass(info, to);
+                },
+                false);
+        }
+}
+
 // A change that renames the class and adds and deletes attributes writes and logs what the rename
 // followed by each deletion, each addition, the metadata comment and the registration write: the
 // names in the headings, the comment and the routines go into the text with the members' edits,

@@ -264,29 +264,39 @@ TEST(PermaCodeModifierTest, ReplaceEachIsReplaceTextAtEachInTurn)
 }
 
 // Runs that touch one another (each starts where the one before ends) come out as ReplaceText at
-// each gives them, whatever they grow or shrink by.
+// each gives them, whatever they grow or shrink by: alone, or between runs apart.
 TEST(PermaCodeModifierTest, ReplaceEachOfTouchingRunsIsReplaceTextAtEach)
 {
     const qint64 at = classUnit.indexOf(QStringLiteral("TPermaObject"));
-    const QList<qint64> positions{at, at + 2, at + 4};
-    for (const char* str : {"Q", "Long", "", "Pe"}) {
-        SCOPED_TRACE(str);
-        QString text = classUnit;
-        TPermaCodeModifier modifier(text);
-        modifier.ReplaceEach(positions, 2, QString::fromLatin1(str));
-        QString expected = classUnit;
-        TPermaCodeModifier oneByOne(expected);
-        for (auto pos = positions.crbegin(); pos != positions.crend(); ++pos) {
-            oneByOne.SetCursorPos(*pos);
-            oneByOne.ReplaceText(2, QString::fromLatin1(str));
+    const qint64 type = classUnit.indexOf(QStringLiteral("Integer"));
+    const QList<QList<qint64>> lists{{at, at + 2, at + 4},
+                                     {at, at + 2, type, type + 2},
+                                     {at, at + 6, at + 8, type},
+                                     {at + 4, type, type + 2, type + 4}};
+    for (const QList<qint64>& positions : lists)
+        for (const char* str : {"Q", "Long", "", "Pe"}) {
+            SCOPED_TRACE(std::string(str) + " " + std::to_string(positions.size()));
+            QString text = classUnit;
+            TPermaCodeModifier modifier(text);
+            modifier.ReplaceEach(positions, 2, QString::fromLatin1(str));
+            QString expected = classUnit;
+            TPermaCodeModifier oneByOne(expected);
+            for (auto pos = positions.crbegin(); pos != positions.crend(); ++pos) {
+                oneByOne.SetCursorPos(*pos);
+                oneByOne.ReplaceText(2, QString::fromLatin1(str));
+            }
+            EXPECT_EQ(text, expected);
+            const qint64 growth = qint64(std::strlen(str)) - 2;
+            EXPECT_EQ(modifier.CursorPos(), positions.back() + positions.size() * growth + 2);
+            ExpectFreshSpans(modifier);
+            ASSERT_EQ(modifier.EditLog().size(), positions.size());
+            for (qsizetype i = 0; i < positions.size(); ++i) {
+                EXPECT_EQ(modifier.EditLog()[i].Pos, positions[i] + i * growth) << i;
+                EXPECT_EQ(modifier.EditLog()[i].Removed, classUnit.mid(positions[i], 2)) << i;
+            }
+            modifier.UndoTo(0);
+            EXPECT_EQ(text, classUnit);
         }
-        EXPECT_EQ(text, expected);
-        EXPECT_EQ(modifier.CursorPos(), at + 3 * qint64(std::strlen(str)));
-        ExpectFreshSpans(modifier);
-        ASSERT_EQ(modifier.EditLog().size(), positions.size());
-        modifier.UndoTo(0);
-        EXPECT_EQ(text, classUnit);
-    }
 }
 
 // Out of text order, each removed text is read between edits held already: ahead of them all,
