@@ -1273,6 +1273,7 @@ quint32 TPermaOQLReader::MarksOf(QStringView text)
         for (const QString& word : ConstantWords)
             add(word, ConstantWordMark);
         add(NotWord, NotMark);
+        add(SelectWord, SelectMark);
         for (const QString& word : SubqueryFunctionNames)
             add(word, SubqueryFunctionMark);
         return byFirst;
@@ -1300,33 +1301,35 @@ bool TPermaOQLReader::IsNumeric(TToken& token)
 
 quint32 TPermaOQLReader::StartsOf(qsizetype index)
 {
-    static const quint32 relOps = OperatorMask(TPermaOQLRelOp::OperatorTypes());
-    static const quint32 addOps = OperatorMask(TPermaOQLAddOp::OperatorTypes());
-    static const quint32 mulOps = OperatorMask(TPermaOQLMulOp::OperatorTypes());
-    static const quint32 signOps = OperatorMask(TPermaOQLSignOp::OperatorTypes());
+    // The operator words of each operator class, a bit per type as in the marks.
+    static const struct {
+        quint32 Sign, Add, Mul, Rel;
+    } operators = {OperatorMask(TPermaOQLSignOp::OperatorTypes()), OperatorMask(TPermaOQLAddOp::OperatorTypes()),
+                   OperatorMask(TPermaOQLMulOp::OperatorTypes()), OperatorMask(TPermaOQLRelOp::OperatorTypes())};
     TToken& token = tokens_[index];
     const quint32 marks = MarksOf(token);
     const QStringView after = index + 1 < tokens_.size() ? tokens_[index + 1].Text : QStringView();
-    const QChar first = token.Text[0];
+    const bool call = IsChar(after, u'(');
     quint32 starts = 0;
-    const auto add = [&starts](bool at, quint32 classes) {
-        if (at)
-            starts |= classes;
-    };
-    add(marks & signOps, StartsSignOp);
-    add(marks & addOps, StartsAddOp);
-    add(marks & mulOps, StartsMulOp);
-    // NOT is no operator word; NOT IN is one.
-    add((marks & relOps) || ((marks & NotMark) && IsWord(after, InWord)), StartsRelOp);
-    add((marks & ConstantWordMark) || first == u'"' || first == u'\'' || first == u'[' || IsNumeric(token),
-        StartsConstant);
-    add(token.Identifier, StartsPath);
-    add(IsChar(token.Text, u':'), StartsParam);
-    add(IsChar(token.Text, u'('), StartsClauseFactor);
-    add(marks & NotMark, StartsNotFactor);
-    add(token.Identifier && IsChar(after, u'('), StartsFunction);
-    add((marks & SubqueryFunctionMark) && IsChar(after, u'('), StartsSubqueryFunction);
-    add(IsWord(token.Text, SelectWord), StartsStatement);
+    if (marks) {
+        starts |= (marks & operators.Sign ? StartsSignOp : 0) | (marks & operators.Add ? StartsAddOp : 0) |
+                  (marks & operators.Mul ? StartsMulOp : 0) | (marks & operators.Rel ? StartsRelOp : 0) |
+                  (marks & ConstantWordMark ? StartsConstant : 0) | (marks & SelectMark ? StartsStatement : 0);
+        // NOT is no operator word; NOT IN is one.
+        if (marks & NotMark)
+            starts |= StartsNotFactor | (IsWord(after, InWord) ? StartsRelOp : 0);
+        if ((marks & SubqueryFunctionMark) && call)
+            starts |= StartsSubqueryFunction;
+    }
+    if (token.Identifier)
+        starts |= StartsPath | (call ? StartsFunction : 0);
+    else if (IsChar(token.Text, u':'))
+        starts |= StartsParam;
+    else if (IsChar(token.Text, u'('))
+        starts |= StartsClauseFactor;
+    const QChar first = token.Text[0];
+    if (first == u'"' || first == u'\'' || first == u'[' || IsNumeric(token))
+        starts |= StartsConstant;
     return starts;
 }
 

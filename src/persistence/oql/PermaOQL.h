@@ -657,7 +657,12 @@ public:
     bool TokenIsIdentifier() const { return tokenStart_ < tokens_.size() && tokens_[tokenStart_].Identifier; }
     // What the token read last is to the grammar, worked out once a token: a bit per operator
     // type whose word it is (the bit of the type's number) and the marks below.
-    enum : quint32 { ConstantWordMark = 1u << 24, NotMark = 1u << 25, SubqueryFunctionMark = 1u << 26 };
+    enum : quint32 {
+        ConstantWordMark = 1u << 24,
+        NotMark = 1u << 25,
+        SubqueryFunctionMark = 1u << 26,
+        SelectMark = 1u << 27
+    };
     quint32 TokenMarks() { return tokenStart_ < tokens_.size() ? MarksOf(tokens_[tokenStart_]) : 0; }
     // The node classes the next token begins, worked out once a token from the token and the one
     // after it: a bit each below; none at the end. The node tests look no further.
