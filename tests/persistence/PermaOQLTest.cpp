@@ -55,6 +55,9 @@ TEST(PermaOQLTest, CommandsReadAndWrittenBack)
         {"SELECT * FROM T WHERE not not (A = 1)", "SELECT * FROM T WHERE NOT NOT (A = 1)"},
         {"SELECT * FROM T WHERE UPPER(Name) = :name", "SELECT * FROM T WHERE UPPER(Name) = :name"},
         {"SELECT * FROM T WHERE F(a,b+1,G())", "SELECT * FROM T WHERE F(a, b + 1, G())"},
+        // What a name is depends on the token after it.
+        {"SELECT * FROM T WHERE F (a) = Exists", "SELECT * FROM T WHERE F(a) = Exists"},
+        {"SELECT * FROM T WHERE A not in Exists", "SELECT * FROM T WHERE A NOT IN Exists"},
         {"SELECT * FROM T WHERE A*2+B div 3 mod 4-C/D", "SELECT * FROM T WHERE A * 2 + B DIV 3 MOD 4 - C / D"},
         {"SELECT * FROM T WHERE A = NIL or B is NULL", "SELECT * FROM T WHERE A = NIL OR B IS NULL"},
         {"SELECT * FROM T WHERE A xor B", "SELECT * FROM T WHERE A XOR B"},

@@ -120,24 +120,23 @@ bool ReadWord(TPermaOQLReader* reader, const QString& word)
     return false;
 }
 
-// Whether the text at the reader begins a node of class T; the position is kept.
-template <class T>
-constexpr char TestTag = 0;
+// Whether the next token begins a node of one of the classes (TPermaOQLReader::Starts bits).
+bool StartsAt(TPermaOQLReader* reader, quint32 classes)
+{
+    return (reader->Starts() & classes) != 0;
+}
 
+constexpr quint32 TermStarts = TPermaOQLReader::StartsSubqueryFunction | TPermaOQLReader::StartsFunction |
+                               TPermaOQLReader::StartsConstant | TPermaOQLReader::StartsPath |
+                               TPermaOQLReader::StartsParam | TPermaOQLReader::StartsClauseFactor |
+                               TPermaOQLReader::StartsNotFactor;
+constexpr quint32 ExpressionStarts = TPermaOQLReader::StartsSignOp | TermStarts;
+
+// Whether the text at the reader begins a node of class T; the position is kept.
 template <class T>
 bool AtInstance(TPermaOQLReader* reader)
 {
-    if (!reader)
-        return false;
-    const qsizetype start = reader->TokenIndex();
-    if (const TPermaOQLReader::TTestAnswer* known = reader->KnownAnswer(start, &TestTag<T>)) {
-        reader->SetTokenStart(known->TokenStart);
-        return known->Answer;
-    }
-    const auto restore = qScopeGuard([&] { reader->SetTokenIndex(start); });
-    const bool answer = !reader->SkipSpace() && T::TestAt(reader);
-    reader->KeepAnswer(start, &TestTag<T>, answer);
-    return answer;
+    return reader && T::TestAt(reader);
 }
 
 // Reads the first candidate class that is at the reader as a child of owner into field; false,
@@ -436,7 +435,7 @@ void TPermaOQLOperator::ReadContent(TPermaOQLReader* reader)
     quint32 single = 0;
     int count = 0;
     QStringView first;
-    QString text;
+    QVarLengthArray<QChar, 8> text;
     for (;; ++count) {
         const QStringView token = reader->ReadToken();
         const quint32 operators = reader->TokenMarks() & mask;
@@ -450,32 +449,28 @@ void TPermaOQLOperator::ReadContent(TPermaOQLReader* reader)
             continue;
         }
         if (count == 1)
-            text = first.toString();
-        text += token;
+            text.append(first.data(), first.size());
+        text.append(token.data(), token.size());
     }
     if (count == 1) {
         operatorType_ = static_cast<TPermaOQLOperatorType>(std::countr_zero(single));
         return;
     }
-    const std::optional<TPermaOQLOperatorType> type = FindOperator(text, types);
+    const QStringView joined(text.data(), text.size());
+    const std::optional<TPermaOQLOperatorType> type = FindOperator(joined, types);
     if (!type)
-        InvalidToken(text);
+        InvalidToken(joined);
     operatorType_ = *type;
-}
-
-bool TPermaOQLOperator::OperatorAt(TPermaOQLReader* reader, const TPermaOQLOperatorTypes& types)
-{
-    reader->ReadToken();
-    const quint32 marks = reader->TokenMarks();
-    // NOT is no operator word; NOT IN is one.
-    if (marks & TPermaOQLReader::NotMark)
-        return types.contains(otNotIn) && IsWord(reader->ReadToken(), InWord);
-    return (marks & OperatorMask(types)) != 0;
 }
 
 void TPermaOQLOperator::WriteContent(TPermaOQLWriter* writer)
 {
     writer->WriteString(OperatorTexts[operatorType_]);
+}
+
+bool TPermaOQLRelOp::TestAt(TPermaOQLReader* reader)
+{
+    return StartsAt(reader, TPermaOQLReader::StartsRelOp);
 }
 
 const TPermaOQLOperatorTypes& TPermaOQLRelOp::OperatorTypes()
@@ -485,16 +480,31 @@ const TPermaOQLOperatorTypes& TPermaOQLRelOp::OperatorTypes()
     return types;
 }
 
+bool TPermaOQLAddOp::TestAt(TPermaOQLReader* reader)
+{
+    return StartsAt(reader, TPermaOQLReader::StartsAddOp);
+}
+
 const TPermaOQLOperatorTypes& TPermaOQLAddOp::OperatorTypes()
 {
     static const TPermaOQLOperatorTypes types = {otAdd, otSub, otOr, otXor};
     return types;
 }
 
+bool TPermaOQLMulOp::TestAt(TPermaOQLReader* reader)
+{
+    return StartsAt(reader, TPermaOQLReader::StartsMulOp);
+}
+
 const TPermaOQLOperatorTypes& TPermaOQLMulOp::OperatorTypes()
 {
     static const TPermaOQLOperatorTypes types = {otMul, otDiv, otFDiv, otMod, otAnd};
     return types;
+}
+
+bool TPermaOQLSignOp::TestAt(TPermaOQLReader* reader)
+{
+    return StartsAt(reader, TPermaOQLReader::StartsSignOp);
 }
 
 const TPermaOQLOperatorTypes& TPermaOQLSignOp::OperatorTypes()
@@ -507,7 +517,7 @@ const TPermaOQLOperatorTypes& TPermaOQLSignOp::OperatorTypes()
 
 bool TPermaOQLParameters::TestAt(TPermaOQLReader* reader)
 {
-    return AtInstance<TPermaOQLExpression>(reader);
+    return StartsAt(reader, ExpressionStarts);
 }
 
 void TPermaOQLParameters::ReadContent(TPermaOQLReader* reader)
@@ -536,7 +546,7 @@ void TPermaOQLParameters::ClearContent()
 
 bool TPermaOQLClauseFactor::TestAt(TPermaOQLReader* reader)
 {
-    return IsChar(reader->ReadToken(), u'(');
+    return StartsAt(reader, TPermaOQLReader::StartsClauseFactor);
 }
 
 void TPermaOQLClauseFactor::ReadContent(TPermaOQLReader* reader)
@@ -561,8 +571,7 @@ void TPermaOQLClauseFactor::ClearContent()
 
 bool TPermaOQLNotFactor::TestAt(TPermaOQLReader* reader)
 {
-    reader->ReadToken();
-    return (reader->TokenMarks() & TPermaOQLReader::NotMark) != 0;
+    return StartsAt(reader, TPermaOQLReader::StartsNotFactor);
 }
 
 void TPermaOQLNotFactor::ReadContent(TPermaOQLReader* reader)
@@ -600,7 +609,7 @@ QString TPermaOQLPath::SubPath(int index) const
 
 bool TPermaOQLPath::TestAt(TPermaOQLReader* reader)
 {
-    return reader->ReadIdentifierToken();
+    return StartsAt(reader, TPermaOQLReader::StartsPath);
 }
 
 void TPermaOQLPath::ReadContent(TPermaOQLReader* reader)
@@ -629,12 +638,7 @@ bool TPermaOQLConstant::IsSelf() const
 
 bool TPermaOQLConstant::TestAt(TPermaOQLReader* reader)
 {
-    const QStringView token = reader->ReadToken();
-    if (token.isEmpty())
-        return false;
-    const QChar first = token[0];
-    return (reader->TokenMarks() & TPermaOQLReader::ConstantWordMark) || reader->TokenIsNumeric() || first == u'"' ||
-           first == u'\'' || first == u'[';
+    return StartsAt(reader, TPermaOQLReader::StartsConstant);
 }
 
 void TPermaOQLConstant::ReadContent(TPermaOQLReader* reader)
@@ -677,7 +681,7 @@ void TPermaOQLConstant::WriteContent(TPermaOQLWriter* writer)
 
 bool TPermaOQLBaseFunction::TestAt(TPermaOQLReader* reader)
 {
-    return reader->ReadIdentifierToken() && IsChar(reader->ReadToken(), u'(');
+    return StartsAt(reader, TPermaOQLReader::StartsFunction);
 }
 
 void TPermaOQLFunction::ReadContent(TPermaOQLReader* reader)
@@ -705,8 +709,7 @@ void TPermaOQLFunction::ClearContent()
 
 bool TPermaOQLSubqueryFunction::TestAt(TPermaOQLReader* reader)
 {
-    reader->ReadToken();
-    return (reader->TokenMarks() & TPermaOQLReader::SubqueryFunctionMark) && IsChar(reader->ReadToken(), u'(');
+    return StartsAt(reader, TPermaOQLReader::StartsSubqueryFunction);
 }
 
 void TPermaOQLSubqueryFunction::ReadContent(TPermaOQLReader* reader)
@@ -737,7 +740,7 @@ void TPermaOQLSubqueryFunction::ClearContent()
 
 bool TPermaOQLParam::TestAt(TPermaOQLReader* reader)
 {
-    return IsChar(reader->ReadToken(), u':');
+    return StartsAt(reader, TPermaOQLReader::StartsParam);
 }
 
 void TPermaOQLParam::ReadContent(TPermaOQLReader* reader)
@@ -759,10 +762,7 @@ void TPermaOQLParam::WriteContent(TPermaOQLWriter* writer)
 
 bool TPermaOQLTerm::TestAt(TPermaOQLReader* reader)
 {
-    return AtInstance<TPermaOQLSubqueryFunction>(reader) || AtInstance<TPermaOQLFunction>(reader) ||
-           AtInstance<TPermaOQLConstant>(reader) || AtInstance<TPermaOQLPath>(reader) ||
-           AtInstance<TPermaOQLParam>(reader) || AtInstance<TPermaOQLClauseFactor>(reader) ||
-           AtInstance<TPermaOQLNotFactor>(reader);
+    return StartsAt(reader, TermStarts);
 }
 
 void TPermaOQLTerm::ReadContent(TPermaOQLReader* reader)
@@ -792,8 +792,7 @@ void TPermaOQLTerm::ClearContent()
 
 bool TPermaOQLExpression::TestAt(TPermaOQLReader* reader)
 {
-    return AtInstance<TPermaOQLSignOp>(reader) || AtInstance<TPermaOQLTerm>(reader) ||
-           IsChar(reader->ReadToken(), u'(');
+    return StartsAt(reader, ExpressionStarts);
 }
 
 void TPermaOQLExpression::ReadContent(TPermaOQLReader* reader)
@@ -829,7 +828,7 @@ void TPermaOQLExpression::ClearContent()
 
 bool TPermaOQLClause::TestAt(TPermaOQLReader* reader)
 {
-    return AtInstance<TPermaOQLExpression>(reader);
+    return StartsAt(reader, ExpressionStarts);
 }
 
 void TPermaOQLClause::ReadContent(TPermaOQLReader* reader)
@@ -858,7 +857,7 @@ void TPermaOQLClause::ClearContent()
 
 bool TPermaOQLOrderSpec::TestAt(TPermaOQLReader* reader)
 {
-    return AtInstance<TPermaOQLExpression>(reader);
+    return StartsAt(reader, ExpressionStarts);
 }
 
 void TPermaOQLOrderSpec::ReadContent(TPermaOQLReader* reader)
@@ -890,7 +889,7 @@ void TPermaOQLOrderSpec::ClearContent()
 
 bool TPermaOQLOrder::TestAt(TPermaOQLReader* reader)
 {
-    return AtInstance<TPermaOQLOrderSpec>(reader);
+    return StartsAt(reader, ExpressionStarts);
 }
 
 void TPermaOQLOrder::ReadContent(TPermaOQLReader* reader)
@@ -924,7 +923,7 @@ bool TPermaOQLSpecifier::IsPath() const
 
 bool TPermaOQLSpecifier::TestAt(TPermaOQLReader* reader)
 {
-    return AtInstance<TPermaOQLConstant>(reader) || AtInstance<TPermaOQLPath>(reader);
+    return StartsAt(reader, TPermaOQLReader::StartsConstant | TPermaOQLReader::StartsPath);
 }
 
 void TPermaOQLSpecifier::ReadContent(TPermaOQLReader* reader)
@@ -941,7 +940,7 @@ void TPermaOQLSpecifier::WriteContent(TPermaOQLWriter* writer)
 
 bool TPermaOQLClassRef::TestAt(TPermaOQLReader* reader)
 {
-    return reader->ReadIdentifierToken();
+    return StartsAt(reader, TPermaOQLReader::StartsPath);
 }
 
 void TPermaOQLClassRef::ReadContent(TPermaOQLReader* reader)
@@ -1021,7 +1020,7 @@ QString TPermaOQLCommand::ObjectClassName() const
 
 bool TPermaOQLCommand::TestAt(TPermaOQLReader* reader)
 {
-    return IsWord(reader->ReadToken(), SelectWord);
+    return StartsAt(reader, TPermaOQLReader::StartsStatement);
 }
 
 void TPermaOQLCommand::ReadContent(TPermaOQLReader* reader)
@@ -1117,7 +1116,7 @@ bool TPermaOQLSubquery::Any() const
 
 bool TPermaOQLSubquery::TestAt(TPermaOQLReader* reader)
 {
-    return IsWord(reader->ReadToken(), SelectWord);
+    return StartsAt(reader, TPermaOQLReader::StartsStatement);
 }
 
 void TPermaOQLSubquery::ReadContent(TPermaOQLReader* reader)
@@ -1274,6 +1273,7 @@ quint32 TPermaOQLReader::MarksOf(QStringView text)
         for (const QString& word : ConstantWords)
             add(word, ConstantWordMark);
         add(NotWord, NotMark);
+        add(SelectWord, SelectMark);
         for (const QString& word : SubqueryFunctionNames)
             add(word, SubqueryFunctionMark);
         return byFirst;
@@ -1289,12 +1289,48 @@ quint32 TPermaOQLReader::MarksOf(QStringView text)
 
 bool TPermaOQLReader::TokenIsNumeric()
 {
-    if (tokenStart_ >= tokens_.size())
-        return false;
-    TToken& token = tokens_[tokenStart_];
+    return tokenStart_ < tokens_.size() && IsNumeric(tokens_[tokenStart_]);
+}
+
+bool TPermaOQLReader::IsNumeric(TToken& token)
+{
     if (token.Kind == TToken::Unknown)
         token.Kind = IsNumericText(token.Text.toString()) ? TToken::Numeric : TToken::NotNumeric;
     return token.Kind == TToken::Numeric;
+}
+
+quint32 TPermaOQLReader::StartsOf(qsizetype index)
+{
+    // The operator words of each operator class, a bit per type as in the marks.
+    static const struct {
+        quint32 Sign, Add, Mul, Rel;
+    } operators = {OperatorMask(TPermaOQLSignOp::OperatorTypes()), OperatorMask(TPermaOQLAddOp::OperatorTypes()),
+                   OperatorMask(TPermaOQLMulOp::OperatorTypes()), OperatorMask(TPermaOQLRelOp::OperatorTypes())};
+    TToken& token = tokens_[index];
+    const quint32 marks = MarksOf(token);
+    const QStringView after = index + 1 < tokens_.size() ? tokens_[index + 1].Text : QStringView();
+    const bool call = IsChar(after, u'(');
+    quint32 starts = 0;
+    if (marks) {
+        starts |= (marks & operators.Sign ? StartsSignOp : 0) | (marks & operators.Add ? StartsAddOp : 0) |
+                  (marks & operators.Mul ? StartsMulOp : 0) | (marks & operators.Rel ? StartsRelOp : 0) |
+                  (marks & ConstantWordMark ? StartsConstant : 0) | (marks & SelectMark ? StartsStatement : 0);
+        // NOT is no operator word; NOT IN is one.
+        if (marks & NotMark)
+            starts |= StartsNotFactor | (IsWord(after, InWord) ? StartsRelOp : 0);
+        if ((marks & SubqueryFunctionMark) && call)
+            starts |= StartsSubqueryFunction;
+    }
+    if (token.Identifier)
+        starts |= StartsPath | (call ? StartsFunction : 0);
+    else if (IsChar(token.Text, u':'))
+        starts |= StartsParam;
+    else if (IsChar(token.Text, u'('))
+        starts |= StartsClauseFactor;
+    const QChar first = token.Text[0];
+    if (first == u'"' || first == u'\'' || first == u'[' || IsNumeric(token))
+        starts |= StartsConstant;
+    return starts;
 }
 
 QString TPermaOQLReader::NextToken()

@@ -77,8 +77,8 @@ extern const std::array<QLatin1String, PermaOQLOperatorTypeCount> OperatorTexts;
 // a node made any other way is on the heap. `delete` frees a node of either kind.
 //
 // Every node class answers the class operation `static bool TestAt(TPermaOQLReader*)`: does the
-// text at the reader (blanks skipped) begin a node of the class. Reading a child tries the
-// candidate classes in order and reads the first one that is at.
+// next token of the reader begin a node of the class (the reader does not move). Reading a child
+// tries the candidate classes in order and reads the first one that is at.
 class TPermaOQLObject : public TPersistent {
     Q_GADGET
     CORVIX_CLASS
@@ -149,8 +149,6 @@ public:
 
 protected:
     void ClearContent() override { operatorType_ = otEQ; }
-    // The token at the reader is one of the words of the types.
-    static bool OperatorAt(TPermaOQLReader* reader, const TPermaOQLOperatorTypes& types);
 
 private:
     TPermaOQLOperatorType operatorType_ = otEQ;
@@ -163,7 +161,7 @@ class TPermaOQLRelOp : public TPermaOQLOperator {
 public:
     using TPermaOQLOperator::TPermaOQLOperator;
     static const TPermaOQLOperatorTypes& OperatorTypes();
-    static bool TestAt(TPermaOQLReader* reader) { return OperatorAt(reader, OperatorTypes()); }
+    static bool TestAt(TPermaOQLReader* reader);
     const TPermaOQLOperatorTypes& AcceptedOperatorTypes() const override { return OperatorTypes(); }
 };
 
@@ -173,7 +171,7 @@ class TPermaOQLAddOp : public TPermaOQLOperator {
 public:
     using TPermaOQLOperator::TPermaOQLOperator;
     static const TPermaOQLOperatorTypes& OperatorTypes();
-    static bool TestAt(TPermaOQLReader* reader) { return OperatorAt(reader, OperatorTypes()); }
+    static bool TestAt(TPermaOQLReader* reader);
     const TPermaOQLOperatorTypes& AcceptedOperatorTypes() const override { return OperatorTypes(); }
 };
 
@@ -183,7 +181,7 @@ class TPermaOQLMulOp : public TPermaOQLOperator {
 public:
     using TPermaOQLOperator::TPermaOQLOperator;
     static const TPermaOQLOperatorTypes& OperatorTypes();
-    static bool TestAt(TPermaOQLReader* reader) { return OperatorAt(reader, OperatorTypes()); }
+    static bool TestAt(TPermaOQLReader* reader);
     const TPermaOQLOperatorTypes& AcceptedOperatorTypes() const override { return OperatorTypes(); }
 };
 
@@ -193,7 +191,7 @@ class TPermaOQLSignOp : public TPermaOQLOperator {
 public:
     using TPermaOQLOperator::TPermaOQLOperator;
     static const TPermaOQLOperatorTypes& OperatorTypes();
-    static bool TestAt(TPermaOQLReader* reader) { return OperatorAt(reader, OperatorTypes()); }
+    static bool TestAt(TPermaOQLReader* reader);
     const TPermaOQLOperatorTypes& AcceptedOperatorTypes() const override { return OperatorTypes(); }
 };
 
@@ -659,23 +657,39 @@ public:
     bool TokenIsIdentifier() const { return tokenStart_ < tokens_.size() && tokens_[tokenStart_].Identifier; }
     // What the token read last is to the grammar, worked out once a token: a bit per operator
     // type whose word it is (the bit of the type's number) and the marks below.
-    enum : quint32 { ConstantWordMark = 1u << 24, NotMark = 1u << 25, SubqueryFunctionMark = 1u << 26 };
-    quint32 TokenMarks()
+    enum : quint32 {
+        ConstantWordMark = 1u << 24,
+        NotMark = 1u << 25,
+        SubqueryFunctionMark = 1u << 26,
+        SelectMark = 1u << 27
+    };
+    quint32 TokenMarks() { return tokenStart_ < tokens_.size() ? MarksOf(tokens_[tokenStart_]) : 0; }
+    // The node classes the next token begins, worked out once a token from the token and the one
+    // after it: a bit each below; none at the end. The node tests look no further.
+    enum : quint32 {
+        StartsSignOp = 1u << 0,
+        StartsAddOp = 1u << 1,
+        StartsMulOp = 1u << 2,
+        StartsRelOp = 1u << 3,
+        StartsConstant = 1u << 4,
+        StartsPath = 1u << 5,  // an identifier: a path or a class reference
+        StartsParam = 1u << 6,
+        StartsClauseFactor = 1u << 7,
+        StartsNotFactor = 1u << 8,
+        StartsFunction = 1u << 9,
+        StartsSubqueryFunction = 1u << 10,
+        StartsStatement = 1u << 11  // SELECT: a command or a subquery
+    };
+    quint32 Starts()
     {
-        if (tokenStart_ >= tokens_.size())
+        if (next_ >= tokens_.size())
             return 0;
-        TToken& token = tokens_[tokenStart_];
-        if (!token.Marked) {
-            token.Marks = MarksOf(token.Text);
-            token.Marked = true;
+        TToken& token = tokens_[next_];
+        if (!token.Classified) {
+            token.Starts = StartsOf(next_);
+            token.Classified = true;
         }
-        return token.Marks;
-    }
-    // Reads the next token; whether it is a valid identifier.
-    bool ReadIdentifierToken()
-    {
-        ReadToken();
-        return TokenIsIdentifier();
+        return token.Starts;
     }
     // Goes back to where the last token read began.
     void UnreadToken() { next_ = tokenStart_; }
@@ -687,26 +701,6 @@ public:
     bool Eof() override { return next_ >= tokens_.size(); }
     qsizetype TokenIndex() const { return next_; }
     void SetTokenIndex(qsizetype value) { next_ = value; }
-
-    // What a node class's test (tag: one per class) answered at a token, kept for the next test
-    // of the class there: the tests read ahead and go back, and a node is tested before it is
-    // read. `TokenStart` is where the test left the token read last.
-    struct TTestAnswer {
-        qsizetype Index = -1;
-        const void* Tag = nullptr;
-        qsizetype TokenStart = 0;
-        bool Answer = false;
-    };
-    const TTestAnswer* KnownAnswer(qsizetype index, const void* tag) const
-    {
-        const TTestAnswer& kept = answers_[AnswerSlot(index, tag)];
-        return kept.Index == index && kept.Tag == tag ? &kept : nullptr;
-    }
-    void KeepAnswer(qsizetype index, const void* tag, bool answer)
-    {
-        answers_[AnswerSlot(index, tag)] = {index, tag, tokenStart_, answer};
-    }
-    void SetTokenStart(qsizetype value) { tokenStart_ = value; }
 
     // Where the nodes read are made: the arena of the node whose Read is running; none (the
     // heap) outside a Read.
@@ -723,22 +717,28 @@ private:
         enum : quint8 { Unknown, Numeric, NotNumeric } Kind = Unknown;
         bool Identifier = false;
         bool Marked = false;
+        bool Classified = false;
         quint32 Marks = 0;
+        quint32 Starts = 0;
     };
 
     static quint32 MarksOf(QStringView text);
-    void Split();
-    static std::size_t AnswerSlot(qsizetype index, const void* tag)
+    static quint32 MarksOf(TToken& token)
     {
-        return (static_cast<std::size_t>(index) * 7 + (reinterpret_cast<std::uintptr_t>(tag) >> 3)) % 32;
+        if (!token.Marked) {
+            token.Marks = MarksOf(token.Text);
+            token.Marked = true;
+        }
+        return token.Marks;
     }
-
+    static bool IsNumeric(TToken& token);
+    quint32 StartsOf(qsizetype index);
+    void Split();
     QString text_;
     QVarLengthArray<TToken, 32> tokens_;
     qsizetype next_ = 0;
     qsizetype tokenStart_ = 0;
     TPermaOQLArena* arena_ = nullptr;
-    std::array<TTestAnswer, 32> answers_{};
 };
 
 class TPermaOQLWriter : public TPermaTextWriter {
