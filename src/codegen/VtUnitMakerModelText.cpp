@@ -155,19 +155,39 @@ void Registration(TLineWriter& writer, const QStringList& classNames)
 
 }  // namespace
 
+namespace {
+
+// What a unit name is told by, letter case ignored: its upper case, an ASCII name's cased in place.
+QString UnitKey(const QString& unit)
+{
+    QString key(unit.size(), Qt::Uninitialized);
+    QChar* out = key.data();
+    for (const QChar c : unit) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return unit.toUpper();
+        *out++ = QChar(u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u);
+    }
+    return key;
+}
+
+}  // namespace
+
 QStringList UsesEntries(const TStrings& list, const QStringList& skip)
 {
     QSet<QString> seen;
     for (const QString& unit : skip)
-        seen.insert(unit.toUpper());
+        seen.insert(UnitKey(unit));
     QStringList units;
     for (int i = 0; i < list.Count(); ++i)
         for (const QString& part : list.Strings(i).split(u',')) {
             const QString unit = TrimText(part);
-            if (!unit.isEmpty() && !seen.contains(unit.toUpper())) {
-                seen.insert(unit.toUpper());
+            if (unit.isEmpty())
+                continue;
+            const qsizetype count = seen.size();
+            seen.insert(UnitKey(unit));
+            if (seen.size() != count)
                 units << unit;
-            }
         }
     return units;
 }
