@@ -459,25 +459,31 @@ bool IsPlainText(QStringView text)
     const char16_t* chars = text.utf16();
     const qsizetype size = text.size();
 #if defined(__SSE2__) && defined(__x86_64__)
+    // Eight characters at a time: beyond Latin-1, in 0x7F-0x9F, and for a quoted text below 0x20
+    // or one of the characters that end it.
+    __m128i bad = _mm_setzero_si128();
+    const auto look = [&](__m128i v) {
+        bad = _mm_or_si128(bad, _mm_subs_epu16(v, _mm_set1_epi16(0xFF)));
+        bad = _mm_or_si128(bad, _mm_subs_epu16(_mm_set1_epi16(0x21), _mm_sub_epi16(v, _mm_set1_epi16(0x7F))));
+        if constexpr (quoted) {
+            bad = _mm_or_si128(bad, _mm_subs_epu16(_mm_set1_epi16(0x20), v));
+            for (const char16_t c : {u'\'', u'}', u';', u'"'})
+                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))));
+        }
+    };
     if (size >= 8) {
-        // Eight characters at a time: beyond Latin-1, in 0x7F-0x9F, and for a quoted text below
-        // 0x20 or one of the characters that end it.
-        __m128i bad = _mm_setzero_si128();
-        const auto block = [&](qsizetype at) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
-            bad = _mm_or_si128(bad, _mm_subs_epu16(v, _mm_set1_epi16(0xFF)));
-            bad = _mm_or_si128(bad, _mm_subs_epu16(_mm_set1_epi16(0x21), _mm_sub_epi16(v, _mm_set1_epi16(0x7F))));
-            if constexpr (quoted) {
-                bad = _mm_or_si128(bad, _mm_subs_epu16(_mm_set1_epi16(0x20), v));
-                for (const char16_t c : {u'\'', u'}', u';', u'"'})
-                    bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))));
-            }
-        };
+        const auto block = [&](qsizetype at) { look(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at))); };
         qsizetype i = 0;
         for (; i + 8 <= size; i += 8)
             block(i);
         if (i < size)
             block(size - 8);
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) == 0xFFFF;
+    }
+    if (size >= 4) {
+        // The first four and the last four, which may overlap.
+        look(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars)),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars + size - 4))));
         return _mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) == 0xFFFF;
     }
 #endif
@@ -960,7 +966,8 @@ private:
     void CheckKind(const TPlace& place, const TVtPOAttribute& attribute)
     {
         const TPOAttributeType type = attribute.AttributeType();
-        const auto allowed = [&](const char* property, const QString& value, bool takes) {
+        const auto allowed = [&](const char* property, const QString& value, bool takes) __attribute__((always_inline))
+        {
             if (value.isEmpty())
                 return false;
             if (!takes)

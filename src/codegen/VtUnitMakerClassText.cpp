@@ -295,7 +295,7 @@ void Body(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts,
 
 }  // namespace
 
-void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
+void TClassFacts::Fill(const TVtPOClass& poClass)
 {
     written = details = containers = referenceContainers = ownAttributes = ownDetails = validated = idSize = 0;
     masterClass = nullptr;
@@ -309,8 +309,13 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
     qsizetype size = name.size() + 16;
     for (int i = 0; i < list.Count(); ++i)
         size += 2 * list.Items(i)->AttributeName().size() + list.Items(i)->ReferenceClass().size() + 20;
-    bytes_.resize(size_t(size));
-    char* p = bytes_.data();
+    // The room is kept when it is large enough; its bytes need no clearing, since each is
+    // written before it is read (but for the 16-byte moves' spare bytes, which are never kept).
+    if (size > bytesRoom_) {
+        bytes_ = std::make_unique_for_overwrite<char[]>(size_t(size));
+        bytesRoom_ = size;
+    }
+    char* p = bytes_.get();
     bool ascii = true;
     const auto put = [&p, &ascii ](const QString& text) __attribute__((always_inline))
     {
@@ -334,18 +339,20 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
     }
     className = put(name);
     const TTypeBytes& known = TypeBytes();
-    // An entry for every attribute, each overwritten in place (none cleared first), then cut to
-    // those written.
-    writtenAttributes.resize(size_t(list.Count()));
+    // Room for every attribute first: the containers' entries point into it.
+    writtenAttributes.clear();
+    writtenAttributes.reserve(size_t(list.Count()));
+    containerAttributes.reserve(size_t(list.Count()));
     for (int i = 0; i < list.Count(); ++i) {
         const TVtPOAttribute& attribute = *list.Items(i);
         if (!IsWritten(attribute))
             continue;
-        TWrittenAttribute& each = writtenAttributes[size_t(written++)];
+        ++written;
+        TWrittenAttribute& each = writtenAttributes.emplace_back();
         each.attribute = &attribute;
         each.position = i;
         each.name = put(attribute.AttributeName());
-        if (upperNames && masterClass && ascii) {
+        if (masterClass && ascii) {
             each.upperName = {p, each.name.size};
             p = WriteUpper(p, each.name);
         } else {
@@ -371,7 +378,6 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
         ownDetails += own && detail;
         validated += own && !attribute.isTranslation();
     }
-    writtenAttributes.resize(size_t(written));
     idSize = IdSize(writtenAttributes);
 }
 

@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 namespace corvix::unitmaker {
 
 using namespace corvix::vtunitmaker_enums;
@@ -100,7 +102,7 @@ void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass, const TClas
 void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, TNameBytes childPrefix, TClassFacts& facts)
 {
     writer.Line("  ", poClass.POClassName(), " = class(", poClass.BaseClass(), u')');
-    facts.Fill(poClass, false);
+    facts.Fill(poClass);
     MetadataComment(writer, poClass, facts, childPrefix);
     if (!facts.writtenAttributes.empty()) {
         WriteFieldLines(writer, facts);
@@ -119,9 +121,9 @@ void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, TNameBytes
     writer << "  end;\r\n";
 }
 
-void ClassImplementation(TLineWriter& writer, const TVtPOClass& poClass, TClassFacts& facts)
+// The class's facts are those its declaration filled.
+void ClassImplementation(TLineWriter& writer, const TVtPOClass& poClass, const TClassFacts& facts)
 {
-    facts.Fill(poClass);
     if (facts.writtenAttributes.empty())
         return;
     const QString& className = poClass.POClassName();
@@ -153,19 +155,39 @@ void Registration(TLineWriter& writer, const QStringList& classNames)
 
 }  // namespace
 
+namespace {
+
+// What a unit name is told by, letter case ignored: its upper case, an ASCII name's cased in place.
+QString UnitKey(const QString& unit)
+{
+    QString key(unit.size(), Qt::Uninitialized);
+    QChar* out = key.data();
+    for (const QChar c : unit) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return unit.toUpper();
+        *out++ = QChar(u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u);
+    }
+    return key;
+}
+
+}  // namespace
+
 QStringList UsesEntries(const TStrings& list, const QStringList& skip)
 {
     QSet<QString> seen;
     for (const QString& unit : skip)
-        seen.insert(unit.toUpper());
+        seen.insert(UnitKey(unit));
     QStringList units;
     for (int i = 0; i < list.Count(); ++i)
         for (const QString& part : list.Strings(i).split(u',')) {
             const QString unit = TrimText(part);
-            if (!unit.isEmpty() && !seen.contains(unit.toUpper())) {
-                seen.insert(unit.toUpper());
+            if (unit.isEmpty())
+                continue;
+            const qsizetype count = seen.size();
+            seen.insert(UnitKey(unit));
+            if (seen.size() != count)
                 units << unit;
-            }
         }
     return units;
 }
@@ -211,8 +233,8 @@ void WriteModelUnit(TLineWriter& writer, TVtUnitMaker& maker)
             writer.Line("  ", classes.Items(i)->POClassName(), " = class;");
     }
     writer.Empty();
-    // The facts of one class at a time, their room kept from class to class.
-    TClassFacts facts;
+    // The facts of each class, filled for its declaration and used again for its implementation.
+    std::vector<TClassFacts> facts(size_t(classes.Count()));
     // The child prefix's bytes, with room to be read 16 at a time.
     const QString& prefix = maker.ChildPrefix();
     std::string prefixBytes(size_t(prefix.size()) + 16, '\0');
@@ -220,7 +242,7 @@ void WriteModelUnit(TLineWriter& writer, TVtUnitMaker& maker)
         WriteAnsiBytes(prefixBytes.data(), prefix);
     const TNameBytes childPrefix{prefixBytes.data(), prefix.size()};
     for (int i = 0; i < classes.Count(); ++i) {
-        ClassDeclaration(writer, *classes.Items(i), childPrefix, facts);
+        ClassDeclaration(writer, *classes.Items(i), childPrefix, facts[size_t(i)]);
         writer.Spill();
     }
     writer.Empty();
@@ -233,7 +255,7 @@ void WriteModelUnit(TLineWriter& writer, TVtUnitMaker& maker)
     UsesClause(writer, UsesEntries(*maker.ImplementationUses(), interfaceUnits));
     writer.Empty();
     for (int i = 0; i < classes.Count(); ++i) {
-        ClassImplementation(writer, *classes.Items(i), facts);
+        ClassImplementation(writer, *classes.Items(i), facts[size_t(i)]);
         writer.Spill();
     }
     writer.Line(QStringLiteral("initialization"));

@@ -445,9 +445,8 @@ struct TClassFacts {
     explicit TClassFacts(const TVtPOClass& poClass) { Fill(poClass); }
     TClassFacts(const TClassFacts&) = delete;
     TClassFacts& operator=(const TClassFacts&) = delete;
-    // The facts of the class, in place of those held (their room kept for the next class); the
-    // upper-case names when asked.
-    void Fill(const TVtPOClass& poClass, bool upperNames = true);
+    // The facts of the class, in place of those held (their room kept for the next class).
+    void Fill(const TVtPOClass& poClass);
     bool Generates(const TVtPOClass& poClass, TClassMember member) const;
 
     int written = 0;
@@ -466,7 +465,8 @@ struct TClassFacts {
     std::vector<const TWrittenAttribute*> containerAttributes;  // the written containers, in order
 
 private:
-    std::string bytes_;  // of the names, made once
+    std::unique_ptr<char[]> bytes_;  // of the names, made once
+    qsizetype bytesRoom_ = 0;
 };
 
 // A whole number's digits, as a piece of Emit.
