@@ -36,19 +36,16 @@ qsizetype LastLineFeed(QStringView text)
     return -1;
 }
 
-// Where each of count edits lands once those before it in the list are made: edit j stands at
-// start(j) in the text before them all and changes its length by delta(j), which moves what
-// stands behind it. Each is compared with those before it: count is the edits of one change.
+// Where edit i of a list lands once those before it are made: edit j stands at start(j) in the
+// text before them all and changes its length by delta(j), which moves what stands behind it. It
+// is compared with each before it: the list is the edits of one change.
 template <typename Start, typename Delta>
-std::vector<qint64> PlacedAfterEarlier(qsizetype count, Start start, Delta delta)
+qint64 PlacedAfterEarlier(qsizetype i, Start start, Delta delta)
 {
-    std::vector<qint64> at(static_cast<size_t>(count), 0);
-    for (qsizetype i = 0; i < count; ++i) {
-        at[size_t(i)] = start(i);
-        for (qsizetype j = 0; j < i; ++j)
-            if (start(j) < start(i))
-                at[size_t(i)] += delta(j);
-    }
+    qint64 at = start(i);
+    for (qsizetype j = 0; j < i; ++j)
+        if (start(j) < start(i))
+            at += delta(j);
     return at;
 }
 
@@ -545,9 +542,10 @@ void TPermaCodeModifier::ReplaceEach(std::span<const qint64> positions, qint64 l
         HoldEach(positions, len, text);
         return;
     }
-    for (const qint64 pos : PlacedAfterEarlier(
-             count, [&](qsizetype i) { return positions[size_t(i)]; }, [&](qsizetype) { return delta; }))
-        ReplaceAt(pos, len, text);
+    for (qsizetype i = 0; i < count; ++i)
+        ReplaceAt(PlacedAfterEarlier(
+                      i, [&](qsizetype j) { return positions[size_t(j)]; }, [&](qsizetype) { return delta; }),
+                  len, text);
 }
 
 void TPermaCodeModifier::ReplaceAt(qint64 pos, qint64 len, const QString& str)
@@ -682,10 +680,9 @@ void TPermaCodeModifier::MakePutOff(qint64* from, qint64* to)
     const qsizetype logged = log_.size();
     for (size_t i = 0; i < cuts.size(); ++i) {
         const qint64 length = cuts[i].To - cuts[i].From;
-        qint64 at = cuts[i].From;
-        for (size_t j = 0; j < i; ++j)
-            if (cuts[j].From < cuts[i].From)
-                at -= cuts[j].To - cuts[j].From;
+        const qint64 at = PlacedAfterEarlier(
+            qsizetype(i), [&](qsizetype j) { return cuts[size_t(j)].From; },
+            [&](qsizetype j) { return -(cuts[size_t(j)].To - cuts[size_t(j)].From); });
         log_.append({at, KeepRemoved(cuts[i].From, length) ? QString() : TextMid(cuts[i].From, length), 0});
         shiftLog_.Add(at, -length, cuts[i].AtPos);
     }
