@@ -282,7 +282,7 @@ void TPermaCodeSection::RemoveProc(TPermaCodeProc* proc)
         if (procsOrdered_)
             UnorderProc(proc);
     }
-    UnindexProc(proc, proc->Name());
+    UnindexProc(proc, proc->NameView());
 }
 
 void TPermaCodeSection::ProcRenamed(TPermaCodeProc* proc, const QString& oldName)
@@ -302,9 +302,11 @@ void TPermaCodeSection::RenameProcs(std::span<const TPermaCodeProcRename> rename
     // The routines of the first one's section whose names change, each once, with the names the
     // section holds them under.
     TPermaCodeSection* section = nullptr;
-    // A class's few routines are kept at hand, on the stack.
+    // A class's few routines are kept at hand, on the stack. The names they had are those the
+    // order holds them under, which share their text; a name the order does not share is copied.
     QVarLengthArray<TPermaCodeProc*, 32> moved;
-    QVarLengthArray<QString, 32> oldNames;
+    QVarLengthArray<QStringView, 32> oldNames;
+    QList<QString> copied;
     const auto unmark = qScopeGuard([&] {
         for (TPermaCodeProc* proc : moved)
             proc->renaming_ = false;
@@ -323,7 +325,13 @@ void TPermaCodeSection::RenameProcs(std::span<const TPermaCodeProcRename> rename
         if (!proc->renaming_) {
             proc->renaming_ = true;
             moved.append(proc);
-            oldNames.append(proc->Name());
+            const QStringView name = proc->NameView();
+            if (proc->orderName_.constData() == name.data() && proc->orderName_.size() == name.size()) {
+                oldNames.append(proc->orderName_);
+            } else {
+                copied.append(name.toString());
+                oldNames.append(copied.constLast());
+            }
         }
         proc->header_.SetName(rename.Name);
     }
@@ -411,7 +419,7 @@ void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
         first = proc;
 }
 
-void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
+void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, QStringView name)
 {
     const auto [part, rest] = SplitProcName(name);
     const auto names = procIndex_.find({{}, part});
@@ -430,7 +438,7 @@ void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
         procIndex_.erase(names);
 }
 
-bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QString> oldNames,
+bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QStringView> oldNames,
                                        bool onePart)
 {
     if (procIndex_.isEmpty())
@@ -479,7 +487,8 @@ bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, s
     procIndex_.erase(names);
     TPermaCodeProcNames& made = procIndex_[{newName, newPart}];
     if (!made.First.isEmpty()) {
-        procIndex_.insert({oldNames.front(), oldPart}, std::move(taken));
+        const QString oldName = oldNames.front().toString();
+        procIndex_.insert({oldName, SplitProcName(oldName).first}, std::move(taken));
         oneByOne();
         return false;
     }

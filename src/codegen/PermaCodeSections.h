@@ -132,12 +132,12 @@ private:
     // The index made follows a routine that came or left, unless it cannot tell which routine
     // of the name comes first: then it is made again.
     void IndexProc(TPermaCodeProc* proc);
-    void UnindexProc(TPermaCodeProc* proc, const QString& name);
+    void UnindexProc(TPermaCodeProc* proc, QStringView name);
     // The index after the routines moved (marked as renaming) were renamed from oldNames: when
     // they were the only ones of their first part, and keep the rest of their names, the part
     // moves at once, and true is returned: their order among themselves stands. onePart as
     // RenameProcs has it.
-    bool ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QString> oldNames, bool onePart);
+    bool ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QStringView> oldNames, bool onePart);
     // Whether the routine stands in a routine paragraph of the section.
     bool OwnsParagraphOf(const TPermaCodeProc* proc) const;
     void ClearProcIndex();
