@@ -109,7 +109,7 @@ void TPermaCodeSection::OrderProcs()
 
 size_t TPermaCodeSection::OrderProc(TPermaCodeProc* proc)
 {
-    proc->orderName_ = proc->Name();
+    proc->orderName_ = proc->header_.KeptName();
     const auto at = std::upper_bound(
         procOrder_.begin(), procOrder_.end(), proc, [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
             return ProcBefore(a->orderName_, b->orderName_, a->listNumber_, b->listNumber_);
@@ -365,7 +365,7 @@ void TPermaCodeSection::OrderRenamed(std::span<TPermaCodeProc* const> moved, boo
         return;
     }
     for (auto proc = first; proc != last; ++proc) {
-        (*proc)->orderName_ = (*proc)->Name();
+        (*proc)->orderName_ = (*proc)->header_.KeptName();
         (*proc)->orderAt_ = size_t(proc - procOrder_.begin());
     }
     // A run still in order whose names fall between two others moves there whole, rotated past
@@ -410,7 +410,7 @@ void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
         return;
     }
     // One look-up on each level: the entries are made when the name is new.
-    const QString name = proc->Name();
+    const QString& name = proc->header_.KeptName();
     const auto [part, rest] = SplitProcName(name);
     TPermaCodeProc*& first = procIndex_[{name, part}].First[{name, rest}];
     if (first && first != proc)
@@ -449,7 +449,7 @@ bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, s
             IndexProc(moved[i]);
         }
     };
-    const QString newName = moved.front()->Name();
+    const QString& newName = moved.front()->header_.KeptName();
     const QStringView oldPart = SplitProcName(oldNames.front()).first;
     const QStringView newPart = SplitProcName(newName).first;
     const auto names = procIndex_.find({{}, oldPart});
