@@ -10,6 +10,7 @@
 namespace corvix {
 
 class TPermaCodeSection;
+struct TPermaCodeProcNames;
 
 // A routine: its heading and, in an implementation section, its body. A routine read from text
 // keeps its declarations and statements as text and writes them back; one made in code writes
@@ -60,6 +61,10 @@ private:
     size_t orderAt_ = 0;
     // Among the routines the section renames at once.
     bool renaming_ = false;
+    // The entries of the section's index under which the routine stands, while the index made
+    // when namesMade_ was counted stands.
+    TPermaCodeProcNames* names_ = nullptr;
+    quint64 namesMade_ = 0;
 };
 
 // Skips a routine's declarations and body, through the "end" of its block and the ";" after

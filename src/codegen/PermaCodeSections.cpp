@@ -87,6 +87,14 @@ TPermaCodeProc* TPermaCodeSection::AddProc()
 
 namespace {
 
+// The counts of the sections' indexes made, unique among all sections.
+std::atomic<quint64> indexesMade{0};
+
+quint64 CountIndexMade()
+{
+    return indexesMade.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 // The order of the section's routines: by the name each is held under, then by list order.
 bool ProcBefore(QStringView aName, QStringView bName, quint64 aNumber, quint64 bNumber)
 {
@@ -109,7 +117,7 @@ void TPermaCodeSection::OrderProcs()
 
 size_t TPermaCodeSection::OrderProc(TPermaCodeProc* proc)
 {
-    proc->orderName_ = proc->Name();
+    proc->orderName_ = proc->header_.KeptName();
     const auto at = std::upper_bound(
         procOrder_.begin(), procOrder_.end(), proc, [](const TPermaCodeProc* a, const TPermaCodeProc* b) {
             return ProcBefore(a->orderName_, b->orderName_, a->listNumber_, b->listNumber_);
@@ -178,13 +186,17 @@ void TPermaCodeSection::IndexProcs()
             for (int j = 0; j < procs->Count(); ++j) {
                 const QString name = procs->Items(j)->Name();
                 const auto [part, rest] = SplitProcName(name);
-                TPermaCodeProcNames& names = procIndex_[{name, part}];
-                TPermaCodeProc*& first = names.First[{name, rest}];
+                std::shared_ptr<TPermaCodeProcNames>& names = procIndex_[{name, part}];
+                if (!names)
+                    names = std::make_shared<TPermaCodeProcNames>();
+                TPermaCodeProc*& first = names->First[{name, rest}];
                 if (!first)
                     first = procs->Items(j);
                 else
-                    names.Shared.insert({name, rest});
+                    names->Shared.insert({name, rest});
             }
+    if (!procIndex_.isEmpty())
+        indexMade_ = CountIndexMade();
 }
 
 TPermaCodeProc* TPermaCodeSection::FindProc(const QString& name)
@@ -192,14 +204,14 @@ TPermaCodeProc* TPermaCodeSection::FindProc(const QString& name)
     IndexProcs();
     const auto [part, rest] = SplitProcName(name);
     const auto names = procIndex_.constFind({{}, part});
-    return names == procIndex_.cend() ? nullptr : names->First.value({{}, rest});
+    return names == procIndex_.cend() ? nullptr : (*names)->First.value({{}, rest});
 }
 
 const TPermaCodeProcNames* TPermaCodeSection::ProcsOfPart(QStringView part)
 {
     IndexProcs();
     const auto names = procIndex_.constFind({{}, part});
-    return names == procIndex_.cend() ? nullptr : &*names;
+    return names == procIndex_.cend() ? nullptr : names->get();
 }
 
 TPermaCodeProc* TPermaCodeSection::FindProcOfPart(const TPermaCodeProcNames& names, QStringView name, QStringView rest,
@@ -265,8 +277,10 @@ size_t TPermaCodeSection::JoinProc(TPermaCodeProc* proc)
     procs_.append(proc);
     proc->section_ = this;
     proc->listNumber_ = ++procSequence_;
-    IndexProc(proc);
-    return procsOrdered_ ? OrderProc(proc) : notOrdered;
+    const size_t at = procsOrdered_ ? OrderProc(proc) : notOrdered;
+    // The routine before it by name mostly has its part.
+    IndexProc(proc, at != notOrdered && at > 0 ? procOrder_[at - 1] : nullptr);
+    return at;
 }
 
 void TPermaCodeSection::RemoveProc(TPermaCodeProc* proc)
@@ -282,7 +296,7 @@ void TPermaCodeSection::RemoveProc(TPermaCodeProc* proc)
         if (procsOrdered_)
             UnorderProc(proc);
     }
-    UnindexProc(proc, proc->Name());
+    UnindexProc(proc, proc->NameView());
 }
 
 void TPermaCodeSection::ProcRenamed(TPermaCodeProc* proc, const QString& oldName)
@@ -302,9 +316,11 @@ void TPermaCodeSection::RenameProcs(std::span<const TPermaCodeProcRename> rename
     // The routines of the first one's section whose names change, each once, with the names the
     // section holds them under.
     TPermaCodeSection* section = nullptr;
-    // A class's few routines are kept at hand, on the stack.
+    // A class's few routines are kept at hand, on the stack. The names they had are those the
+    // order holds them under, which share their text; a name the order does not share is copied.
     QVarLengthArray<TPermaCodeProc*, 32> moved;
-    QVarLengthArray<QString, 32> oldNames;
+    QVarLengthArray<QStringView, 32> oldNames;
+    QList<QString> copied;
     const auto unmark = qScopeGuard([&] {
         for (TPermaCodeProc* proc : moved)
             proc->renaming_ = false;
@@ -323,7 +339,13 @@ void TPermaCodeSection::RenameProcs(std::span<const TPermaCodeProcRename> rename
         if (!proc->renaming_) {
             proc->renaming_ = true;
             moved.append(proc);
-            oldNames.append(proc->Name());
+            const QStringView name = proc->NameView();
+            if (proc->orderName_.constData() == name.data() && proc->orderName_.size() == name.size()) {
+                oldNames.append(proc->orderName_);
+            } else {
+                copied.append(name.toString());
+                oldNames.append(copied.constLast());
+            }
         }
         proc->header_.SetName(rename.Name);
     }
@@ -357,7 +379,7 @@ void TPermaCodeSection::OrderRenamed(std::span<TPermaCodeProc* const> moved, boo
         return;
     }
     for (auto proc = first; proc != last; ++proc) {
-        (*proc)->orderName_ = (*proc)->Name();
+        (*proc)->orderName_ = (*proc)->header_.KeptName();
         (*proc)->orderAt_ = size_t(proc - procOrder_.begin());
     }
     // A run still in order whose names fall between two others moves there whole, rotated past
@@ -392,7 +414,18 @@ void TPermaCodeSection::OrderRenamed(std::span<TPermaCodeProc* const> moved, boo
     }
 }
 
-void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
+TPermaCodeProcNames* TPermaCodeSection::NamesOf(const TPermaCodeProc* proc) const
+{
+    return indexMade_ != 0 && proc->namesMade_ == indexMade_ ? proc->names_ : nullptr;
+}
+
+void TPermaCodeSection::SetNamesOf(TPermaCodeProc* proc, TPermaCodeProcNames* names) const
+{
+    proc->names_ = names;
+    proc->namesMade_ = indexMade_;
+}
+
+void TPermaCodeSection::IndexProc(TPermaCodeProc* proc, const TPermaCodeProc* near)
 {
     if (procIndex_.isEmpty())
         return;
@@ -401,22 +434,42 @@ void TPermaCodeSection::IndexProc(TPermaCodeProc* proc)
         ClearProcIndex();
         return;
     }
-    // One look-up on each level: the entries are made when the name is new.
-    const QString name = proc->Name();
+    // One look-up on each level, none for the part that near's name has: the entries are made when
+    // the name is new.
+    const QString& name = proc->header_.KeptName();
     const auto [part, rest] = SplitProcName(name);
-    TPermaCodeProc*& first = procIndex_[{name, part}].First[{name, rest}];
-    if (first && first != proc)
+    TPermaCodeProcNames* names = near ? NamesOf(near) : nullptr;
+    if (names) {
+        const QStringView nearName = near->NameView();
+        if (nearName.size() <= part.size() || nearName[part.size()] != u'.' ||
+            !SameTextAscii(nearName.first(part.size()), part))
+            names = nullptr;
+    }
+    if (!names) {
+        std::shared_ptr<TPermaCodeProcNames>& made = procIndex_[{name, part}];
+        if (!made)
+            made = std::make_shared<TPermaCodeProcNames>();
+        names = made.get();
+    }
+    TPermaCodeProc*& first = names->First[{name, rest}];
+    if (first && first != proc) {
         ClearProcIndex();
-    else
-        first = proc;
+        return;
+    }
+    first = proc;
+    SetNamesOf(proc, names);
 }
 
-void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
+void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, QStringView name)
 {
     const auto [part, rest] = SplitProcName(name);
-    const auto names = procIndex_.find({{}, part});
-    if (names == procIndex_.end())
-        return;
+    TPermaCodeProcNames* names = NamesOf(proc);
+    if (!names) {
+        const auto made = procIndex_.constFind({{}, part});
+        if (made == procIndex_.cend())
+            return;
+        names = made->get();
+    }
     const auto found = names->First.constFind({{}, rest});
     if (found == names->First.cend() || found.value() != proc)
         return;
@@ -427,10 +480,16 @@ void TPermaCodeSection::UnindexProc(TPermaCodeProc* proc, const QString& name)
     }
     names->First.erase(found);
     if (names->First.isEmpty())
-        procIndex_.erase(names);
+        DropNames(part);
 }
 
-bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QString> oldNames,
+void TPermaCodeSection::DropNames(QStringView part)
+{
+    procIndex_.remove({{}, part});
+    indexMade_ = procIndex_.isEmpty() ? 0 : CountIndexMade();
+}
+
+bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QStringView> oldNames,
                                        bool onePart)
 {
     if (procIndex_.isEmpty())
@@ -441,11 +500,11 @@ bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, s
             IndexProc(moved[i]);
         }
     };
-    const QString newName = moved.front()->Name();
+    const QString& newName = moved.front()->header_.KeptName();
     const QStringView oldPart = SplitProcName(oldNames.front()).first;
     const QStringView newPart = SplitProcName(newName).first;
     const auto names = procIndex_.find({{}, oldPart});
-    if (names == procIndex_.end() || size_t(names->First.size()) != moved.size() || !names->Shared.isEmpty()) {
+    if (names == procIndex_.end() || size_t((*names)->First.size()) != moved.size() || !(*names)->Shared.isEmpty()) {
         oneByOne();
         return false;
     }
@@ -471,15 +530,20 @@ bool TPermaCodeSection::ReindexRenamed(std::span<TPermaCodeProc* const> moved, s
         }
         ownParagraph = proc->Owner();
     }
+    // The routines stand under the entries, wherever they go.
+    TPermaCodeProcNames* const entries = names->get();
+    for (TPermaCodeProc* proc : moved)
+        SetNamesOf(proc, entries);
     if (SameTextAscii(oldPart, newPart))
         return true;
     // The entries go under the new part, found or made in one look-up: one found (never empty)
     // holds routines of the new part already, and the entries go back.
-    TPermaCodeProcNames taken = std::move(*names);
+    std::shared_ptr<TPermaCodeProcNames> taken = std::move(*names);
     procIndex_.erase(names);
-    TPermaCodeProcNames& made = procIndex_[{newName, newPart}];
-    if (!made.First.isEmpty()) {
-        procIndex_.insert({oldNames.front(), oldPart}, std::move(taken));
+    std::shared_ptr<TPermaCodeProcNames>& made = procIndex_[{newName, newPart}];
+    if (made) {
+        const QString oldName = oldNames.front().toString();
+        procIndex_.insert({oldName, SplitProcName(oldName).first}, std::move(taken));
         oneByOne();
         return false;
     }
@@ -496,6 +560,7 @@ bool TPermaCodeSection::OwnsParagraphOf(const TPermaCodeProc* proc) const
 void TPermaCodeSection::ClearProcIndex()
 {
     procIndex_.clear();
+    indexMade_ = 0;
 }
 
 void TPermaCodeSection::Reset()

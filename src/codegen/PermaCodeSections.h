@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -131,13 +132,20 @@ private:
     T* FindParagraph() const;
     // The index made follows a routine that came or left, unless it cannot tell which routine
     // of the name comes first: then it is made again.
-    void IndexProc(TPermaCodeProc* proc);
-    void UnindexProc(TPermaCodeProc* proc, const QString& name);
+    // near: a routine that may have the same part (its entries are then taken without a look-up).
+    void IndexProc(TPermaCodeProc* proc, const TPermaCodeProc* near = nullptr);
+    // The entries the routine stands under, when it was indexed since the index was made and no
+    // entries went since; else none.
+    TPermaCodeProcNames* NamesOf(const TPermaCodeProc* proc) const;
+    void SetNamesOf(TPermaCodeProc* proc, TPermaCodeProcNames* names) const;
+    // The routine's entries hold no routine any more: they go, and no routine keeps any entries.
+    void DropNames(QStringView part);
+    void UnindexProc(TPermaCodeProc* proc, QStringView name);
     // The index after the routines moved (marked as renaming) were renamed from oldNames: when
     // they were the only ones of their first part, and keep the rest of their names, the part
     // moves at once, and true is returned: their order among themselves stands. onePart as
     // RenameProcs has it.
-    bool ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QString> oldNames, bool onePart);
+    bool ReindexRenamed(std::span<TPermaCodeProc* const> moved, std::span<const QStringView> oldNames, bool onePart);
     // Whether the routine stands in a routine paragraph of the section.
     bool OwnsParagraphOf(const TPermaCodeProc* proc) const;
     void ClearProcIndex();
@@ -159,7 +167,10 @@ private:
     // Name (any case) -> first routine of that name, made when the module is read or on demand:
     // by the part up to the first point, then the rest, so that a class's routines, renamed with
     // it, move under their new part at once.
-    QHash<TAnyCasePart, TPermaCodeProcNames> procIndex_;
+    QHash<TAnyCasePart, std::shared_ptr<TPermaCodeProcNames>> procIndex_;
+    // A count, unique among all sections, taken when the index was made or lost entries; 0
+    // while it is not made.
+    quint64 indexMade_ = 0;
     // The routines by name (any case), those of one name in list order, while procsOrdered_.
     std::vector<TPermaCodeProc*> procOrder_;
     bool procsOrdered_ = false;

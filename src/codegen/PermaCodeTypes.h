@@ -355,6 +355,8 @@ public:
 
     // The name, without a copy.
     QStringView NameView() const { return KeptName(); }
+    // The name itself, shared without a call.
+    using TPermaCodeObject::KeptName;
     TPermaCodeProcOptions Options() const { return options_; }
     void SetOptions(TPermaCodeProcOptions value) { options_ = value; }
     uint Flags() const { return flags_; }

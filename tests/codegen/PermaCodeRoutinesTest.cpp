@@ -596,3 +596,76 @@ TEST(PermaCodeRoutinesTest, RoutinesLeaveTheOrderAfterRenamesAndArrivals)
     remove("TK.P");
     expectWalk("one read left");
 }
+
+// Each routine's entries in the index are kept at hand: they stay right when routines join made
+// whole beside one of their part (in another case too) or of a part that only begins like theirs,
+// after a class's rename moved its routines, and after a part's last routine left and the part
+// came back.
+TEST(PermaCodeRoutinesTest, IndexFollowsRoutinesJoiningBesideOthers)
+{
+    TPermaCodeProject project;
+    TPermaCodeModule* module = project.LoadModule(
+        QStringLiteral("unit U;\r\ninterface\r\ntype\r\n  TA = class\r\n    procedure X;\r\n    procedure Y;\r\n"
+                       "  end;\r\nimplementation\r\nprocedure Plain; begin end;\r\nprocedure TA.X; begin end;\r\n"
+                       "procedure TA.Y; begin end;\r\nprocedure TAB.X; begin end;\r\nend.\r\n"),
+        QStringLiteral("U.pas"), scImplementation);
+    TPermaCodeSection* section = module->ImplementationSection();
+    TPermaCodeClass* a = module->FindClass(QStringLiteral("TA"));
+    ASSERT_NE(a, nullptr);
+    for (TPermaCodeMember* member : a->Methods())
+        ASSERT_NE(static_cast<TPermaCodeMethod*>(member)->Proc(), nullptr);
+    QStringList asked;
+    const auto join = [&](const char* name) {
+        // Made whole, then filed once, as a modifier adds a routine.
+        auto* proc = new TPermaCodeProc(nullptr);
+        proc->SetName(QString::fromLatin1(name));
+        section->FindProcs()->AddObject(proc);
+        TPermaCodeProc* prior = nullptr;
+        TPermaCodeProc* next = nullptr;
+        section->InsertProc(proc, prior, next);
+        asked.append(proc->Name());
+    };
+    const auto leave = [&](const char* name) {
+        TPermaCodeProc* proc = section->FindProc(QString::fromLatin1(name));
+        ASSERT_NE(proc, nullptr) << name;
+        delete proc;
+    };
+    const auto expectAsWalked = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int i = 0; i < section->ProcCount(); ++i)
+            asked.append(section->Procs(i)->Name());
+        for (const QString& name : std::as_const(asked))
+            for (const QString& spelt : {name, name.toLower()}) {
+                TPermaCodeProc* walked = nullptr;
+                const TPermaCodeProcs* procs = section->FindProcs();
+                for (int i = 0; i < procs->Count() && !walked; ++i)
+                    if (SameTextAscii(procs->Items(i)->Name(), spelt))
+                        walked = procs->Items(i);
+                EXPECT_EQ(section->FindProc(spelt), walked) << spelt.toStdString();
+                ExpectNeighboursAsWalked(*section, spelt);
+            }
+    };
+    expectAsWalked("read");
+    a->SetName(QStringLiteral("TB"));
+    expectAsWalked("the class renamed");
+    leave("TB.X");
+    expectAsWalked("a renamed routine left");
+    join("TB.Z");
+    expectAsWalked("joined after one of its part");
+    join("TC.A");
+    expectAsWalked("joined after one of another part as long as its own");
+    join("tb.a");
+    expectAsWalked("joined after one of a part that begins like its own");
+    join("TABC.Q");
+    join("tb.b");
+    expectAsWalked("joined after its part in another case, and after a longer part");
+    for (const char* name : {"TB.Y", "TB.Z", "tb.a", "tb.b"})
+        leave(name);
+    expectAsWalked("the part's last routine left");
+    join("TB.Q");
+    join("TB.R");
+    expectAsWalked("the part came back");
+    leave("TAB.X");
+    join("TAB.W");
+    expectAsWalked("another part left and came back");
+}
