@@ -155,7 +155,7 @@ void AppendTypeText(TPermaCodeAttribute& attribute, Text& text)
     }
 }
 
-bool IsWritableValue(const QString& value)
+bool IsWritableValue(QStringView value)
 {
     for (const QChar ch : value)
         if (ch == u'}' || ch.unicode() < 32 || ch.unicode() == 127)
@@ -163,9 +163,22 @@ bool IsWritableValue(const QString& value)
     return true;
 }
 
+// Whether two metadatas of one name are the default container alike: their classes name the same
+// one (mostly none), or neither has a class.
+bool SameDefaultContainer(const TPermaAttributeMetadata* a, const TPermaAttributeMetadata* b)
+{
+    const TPermaClassMetadata* aClass = a->ClassMetadata();
+    const TPermaClassMetadata* bClass = b->ClassMetadata();
+    if (!aClass || !bClass)
+        return aClass == bClass;
+    const QStringView aName = aClass->DefaultContainerNameView();
+    const QStringView bName = bClass->DefaultContainerNameView();
+    return (aName.isEmpty() && bName.isEmpty()) || aName == bName;
+}
+
 // The owner's name is made only for the error.
 template <typename TOwner>
-void CheckValue(const TPermaCodeWriter& writer, const TOwner& owner, QLatin1StringView setting, const QString& value)
+void CheckValue(const TPermaCodeWriter& writer, const TOwner& owner, QLatin1StringView setting, QStringView value)
 {
     if (!IsWritableValue(value))
         throw EPermaCodeError(
@@ -441,9 +454,11 @@ void TPermaCodeAttribute::Assign(const TPersistent* source)
     if (KeptName() != other->KeptName())
         TPermaCodeObject::DoSetName(other->KeptName());
     SetSpan(other->StartPos(), other->EndPos());
-    Metadata()->Assign(other->Metadata());
-    if (const bool isDefault = other->IsDefault(); isDefault != IsDefault())
-        SetIsDefault(isDefault);
+    TPermaAttributeMetadata* metadata = Metadata();
+    metadata->Assign(other->Metadata());
+    if (!SameDefaultContainer(metadata, other->Metadata()))
+        if (const bool isDefault = other->IsDefault(); isDefault != IsDefault())
+            SetIsDefault(isDefault);
     readOnly_ = other->readOnly_;
     ShareText(singularName_, other->singularName_);
     visibility_ = other->visibility_;
@@ -544,22 +559,12 @@ void TPermaCodeAttribute::ReadKeywords(TPermaCodeReader& reader)
 
 void TPermaCodeAttribute::CheckWritable(const TPermaCodeWriter& writer)
 {
-    TPermaAttributeMetadata* metadata = Metadata();
     const auto owner = [&] { return (MetadataInfo() ? MetadataInfo()->Name() + u'.' : QString()) + Name(); };
-    // The settings' names are counted when compiled, not at each check.
-    const std::pair<QLatin1StringView, QString> values[] = {
-        {QLatin1StringView("ObjectClassName"), metadata->ObjectClassName()},
-        {QLatin1StringView("EnumName"), metadata->EnumName()},
-        {QLatin1StringView("StorageName"), metadata->StorageName()},
-        {QLatin1StringView("ExternalStorageName"), metadata->ExternalStorageName()},
-        {QLatin1StringView("DefaultValue"), metadata->DefaultValue()},
-        {QLatin1StringView("EditMask"), metadata->EditMask()},
-        {QLatin1StringView("ValidCharsString"), metadata->GetValidCharsString()},
-        {QLatin1StringView("DisplayLabel"), metadata->DisplayLabel()},
-        {QLatin1StringView("IndexName"), metadata->IndexName()},
-    };
-    for (const auto& [setting, value] : values)
-        CheckValue(writer, owner, setting, value);
+    // The texts are read where the metadata keeps them; mostly they are empty.
+    Metadata()->ForEachTextSetting([&](QLatin1StringView setting, const QString& value) {
+        if (!value.isEmpty())
+            CheckValue(writer, owner, setting, value);
+    });
 }
 
 void TPermaCodeAttribute::InternalWrite(TPermaCodeWriter& writer)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace corvix;
 
 namespace {
@@ -344,6 +346,57 @@ TEST(PermaCodeAttributesTest, ValuesThatCannotBeWrittenAreRefused)
     EXPECT_TRUE(read.info.AsString().contains(QStringLiteral("B: Integer label 'fine';")));
     read.info.Attributes(1)->Metadata()->SetDisplayLabel(QStringLiteral("a } b"));
     EXPECT_THROW(read.info.Attributes(1)->AsString(), EPermaCodeError);
+}
+
+TEST(PermaCodeAttributesTest, EveryTextSettingIsChecked)
+{
+    using TSetter = void (TPermaAttributeMetadata::*)(const QString&);
+    const std::pair<TSetter, const char*> settings[] = {
+        {&TPermaAttributeMetadata::SetObjectClassName, "ObjectClassName"},
+        {&TPermaAttributeMetadata::SetEnumName, "EnumName"},
+        {&TPermaAttributeMetadata::SetStorageName, "StorageName"},
+        {&TPermaAttributeMetadata::SetExternalStorageName, "ExternalStorageName"},
+        {&TPermaAttributeMetadata::SetDefaultValue, "DefaultValue"},
+        {&TPermaAttributeMetadata::SetEditMask, "EditMask"},
+        {&TPermaAttributeMetadata::SetValidCharsString, "ValidCharsString"},
+        {&TPermaAttributeMetadata::SetDisplayLabel, "DisplayLabel"},
+        {&TPermaAttributeMetadata::SetIndexName, "IndexName"},
+    };
+    for (const auto& [set, setting] : settings) {
+        TReadInfo read(QStringLiteral("{POMETADATA A: String; B: Integer; }"));
+        // A control character last, after characters that pass.
+        (read.info.Attributes(1)->Metadata()->*set)(QStringLiteral("fine\x7f"));
+        try {
+            read.info.AsString();
+            ADD_FAILURE() << setting;
+        } catch (const EPermaCodeError& error) {
+            EXPECT_EQ(error.Message(), QStringLiteral("TFoo.B: %1 cannot be written in the metadata comment: it holds "
+                                                      "'}' or a control character")
+                                           .arg(QLatin1StringView(setting)));
+        }
+    }
+}
+
+TEST(PermaCodeAttributesTest, AssignedAttributesAreTheDefaultContainerAsTheSourceIs)
+{
+    // The metadata info assigned, then the one assigned from: none, another or the same default.
+    const char* cases[][2] = {
+        {"{POMETADATA Lines: Parts(TLine); Items: Parts(TItem); }",
+         "{POMETADATA Lines: Parts(TLine) default; Items: Parts(TItem); }"},
+        {"{POMETADATA Lines: Parts(TLine) default; Items: Parts(TItem); }",
+         "{POMETADATA Lines: Parts(TLine); Items: Parts(TItem) default; }"},
+        {"{POMETADATA Lines: Parts(TLine) default; Items: Parts(TItem); }",
+         "{POMETADATA Lines: Parts(TLine); Items: Parts(TItem); }"},
+        {"{POMETADATA Items: Parts(TItem); Lines: Parts(TLine) default; }",
+         "{POMETADATA Lines: Parts(TLine) default; Items: Parts(TItem); }"},
+    };
+    for (const auto& [target, source] : cases) {
+        TReadInfo to(QString::fromUtf8(target));
+        TReadInfo from(QString::fromUtf8(source));
+        to.info.Assign(&from.info);
+        EXPECT_EQ(to.info.AsString(), from.info.AsString()) << target << " <- " << source;
+        EXPECT_EQ(to.info.Metadata()->DefaultContainerName(), from.info.Metadata()->DefaultContainerName()) << target;
+    }
 }
 
 TEST(PermaCodeAttributesTest, ChangeInfo)

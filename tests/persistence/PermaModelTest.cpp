@@ -416,6 +416,9 @@ TEST(PermaModelTest, ValidatorIsCachedUntilTheValidCharactersChange)
     EXPECT_EQ(metadata.GetValidator(), first);
     metadata.SetValidCharsString("abct");
     EXPECT_NO_THROW(metadata.ValidateAttribute(nullptr, "cat"));
+    metadata.SetValidCharsString("abcu");  // as long, another text
+    EXPECT_EQ(metadata.GetValidCharsString(), QStringLiteral("abcu"));
+    EXPECT_THROW(metadata.ValidateAttribute(nullptr, "cat"), EPermaValidationError);
 }
 
 TEST(PermaModelTest, ModelMergeAndReplace)

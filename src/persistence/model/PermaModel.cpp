@@ -455,7 +455,9 @@ TPermaAttributeMetadatas* TPermaAttributeMetadata::Collection() const
 
 void TPermaAttributeMetadata::SetValidCharsString(const QString& value)
 {
-    if (value == validCharsString_)
+    // Mostly both empty, or the same characters shared: equal without comparing them.
+    if (value.size() == validCharsString_.size() &&
+        (value.isEmpty() || value.constData() == validCharsString_.constData() || value == validCharsString_))
         return;
     validator_.reset();
     validCharsString_ = value;

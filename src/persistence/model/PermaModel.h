@@ -7,6 +7,7 @@
 #include "Published.h"
 
 #include <QSet>
+#include <QStringView>
 
 #include <memory>
 
@@ -200,6 +201,9 @@ public:
 
     void Assign(const TPersistent* source) override;
 
+    // The default container's name read in place, without a copy.
+    QStringView DefaultContainerNameView() const { return defaultContainerName_; }
+
     TPermaAttributeMetadatas* AttributeMetadatas() { return GetAttributeMetadatas(); }
     TPermaAttributeMetadatas* GetAttributeMetadatas();
     bool HasAttributeMetadatas() const;
@@ -302,6 +306,22 @@ public:
     // Every field but the cached validator.
     void Assign(const TPersistent* source) override;
     TPermaAttributeMetadatas* Collection() const;
+
+    // f(name, value) for every text setting, its value read in place (a const QString&), not
+    // copied: for a caller that looks at them all.
+    template <typename F>
+    void ForEachTextSetting(F&& f) const
+    {
+        f(QLatin1StringView("ObjectClassName"), objectClassName_);
+        f(QLatin1StringView("EnumName"), enumName_);
+        f(QLatin1StringView("StorageName"), storageName_);
+        f(QLatin1StringView("ExternalStorageName"), externalStorageName_);
+        f(QLatin1StringView("DefaultValue"), defaultValue_);
+        f(QLatin1StringView("EditMask"), editMask_);
+        f(QLatin1StringView("ValidCharsString"), validCharsString_);
+        f(QLatin1StringView("DisplayLabel"), displayLabel_);
+        f(QLatin1StringView("IndexName"), indexName_);
+    }
 
     QString GetValidCharsString() const { return validCharsString_; }
     // A different value drops the cached validator.
