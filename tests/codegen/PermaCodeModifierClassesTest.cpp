@@ -81,6 +81,21 @@ void DeleteAttributesNotIn(TPermaCodeModifier& steps, TPermaCodeClass* cls, TPer
         steps.DeleteAttribute(attribute);
 }
 
+// ChangeClass of unit to a class of the same name that only lacks some of its attributes writes
+// what deleting each of them on its own writes.
+void ExpectDeletionsWriteSteps(const QString& unit, TPermaCodeClass* to)
+{
+    TPermaCodeClassChangeInfo info;
+    info.OldName = to->Name();
+    ExpectChangeWritesSteps(
+        unit, info, to,
+        [&](TPermaCodeModifier& steps, TPermaCodeClass* cls) {
+            DeleteAttributesNotIn(steps, cls, to);
+            steps.ChangeClass(info, to);
+        },
+        false);
+}
+
 }  // namespace
 
 TEST(PermaCodeModifierClassesTest, ChangeClassBaseHeadings)
@@ -1122,16 +1137,7 @@ TEST(PermaCodeModifierClassesTest, DeletedAttributesWithinAChangeWriteTheTextOfE
                 const QString name = QString::fromLatin1(c.name);
                 SCOPED_TRACE((name + u' ' + c.kept.join(u' ')).toStdString());
                 TTemplates templates(Unit(QStringLiteral("type\r\n") + PersistentClass(name, c.kept)));
-                TPermaCodeClass* to = RealizedClass(templates, c.name);
-                TPermaCodeClassChangeInfo info;
-                info.OldName = name;
-                ExpectChangeWritesSteps(
-                    unit, info, to,
-                    [&](TPermaCodeModifier& steps, TPermaCodeClass* cls) {
-                        DeleteAttributesNotIn(steps, cls, to);
-                        steps.ChangeClass(info, to);
-                    },
-                    false);
+                ExpectDeletionsWriteSteps(unit, RealizedClass(templates, c.name));
             }
         }
 }
@@ -1160,16 +1166,7 @@ TEST(PermaCodeModifierClassesTest, ManyDeletedAttributesWithinAChangeWriteTheTex
             QString unit = generated;
             unit.replace(QStringLiteral("\r\n"), lineBreak);
             TTemplates templates(Unit(QStringLiteral("type\r\n") + PersistentClass(QStringLiteral("TA"), kept)));
-            TPermaCodeClass* to = RealizedClass(templates, "TA");
-            TPermaCodeClassChangeInfo info;
-            info.OldName = QStringLiteral("TA");
-            ExpectChangeWritesSteps(
-                unit, info, to,
-                [&](TPermaCodeModifier& steps, TPermaCodeClass* cls) {
-                    DeleteAttributesNotIn(steps, cls, to);
-                    steps.ChangeClass(info, to);
-                },
-                false);
+            ExpectDeletionsWriteSteps(unit, RealizedClass(templates, "TA"));
         }
 }
 

@@ -59,6 +59,30 @@ void ExpectNeighboursAsWalked(TPermaCodeSection& section, const QString& name)
         }
 }
 
+// Each name asked, and each routine's, finds what a walk of the routines finds, spelt as asked,
+// in lower case and, with upper, in upper case; its neighbours too. The routines' names join those
+// asked.
+void ExpectFoundAsWalked(TPermaCodeSection& section, QStringList& asked, bool upper)
+{
+    for (int i = 0; i < section.ProcCount(); ++i)
+        asked.append(section.Procs(i)->Name());
+    for (const QString& name : std::as_const(asked)) {
+        QStringList spellings{name, name.toLower()};
+        if (upper)
+            spellings.append(name.toUpper());
+        for (const QString& spelt : spellings) {
+            SCOPED_TRACE(spelt.toStdString());
+            TPermaCodeProc* walked = nullptr;
+            const TPermaCodeProcs* procs = section.FindProcs();
+            for (int i = 0; i < procs->Count() && !walked; ++i)
+                if (SameTextAscii(procs->Items(i)->Name(), spelt))
+                    walked = procs->Items(i);
+            EXPECT_EQ(section.FindProc(spelt), walked);
+            ExpectNeighboursAsWalked(section, spelt);
+        }
+    }
+}
+
 }  // namespace
 
 TEST(PermaCodeRoutinesTest, BodiesAreSkippedToTheirOwnEnd)
@@ -462,19 +486,7 @@ TEST(PermaCodeRoutinesTest, ClassRenamesMoveTheirRoutinesInIndexAndOrder)
     QStringList asked;
     const auto expectAsWalked = [&](const char* step) {
         SCOPED_TRACE(step);
-        for (int i = 0; i < section->ProcCount(); ++i)
-            asked.append(section->Procs(i)->Name());
-        for (const QString& name : std::as_const(asked))
-            for (const QString& spelt : {name, name.toLower(), name.toUpper()}) {
-                SCOPED_TRACE(spelt.toStdString());
-                TPermaCodeProc* walked = nullptr;
-                const TPermaCodeProcs* procs = section->FindProcs();
-                for (int i = 0; i < procs->Count() && !walked; ++i)
-                    if (SameTextAscii(procs->Items(i)->Name(), spelt))
-                        walked = procs->Items(i);
-                EXPECT_EQ(section->FindProc(spelt), walked);
-                ExpectNeighboursAsWalked(*section, spelt);
-            }
+        ExpectFoundAsWalked(*section, asked, true);
         for (const auto& [method, proc] : std::as_const(links)) {
             EXPECT_EQ(method->Proc(), proc);
             EXPECT_EQ(proc->Name(), method->QualifiedName());
@@ -632,18 +644,7 @@ TEST(PermaCodeRoutinesTest, IndexFollowsRoutinesJoiningBesideOthers)
     };
     const auto expectAsWalked = [&](const char* step) {
         SCOPED_TRACE(step);
-        for (int i = 0; i < section->ProcCount(); ++i)
-            asked.append(section->Procs(i)->Name());
-        for (const QString& name : std::as_const(asked))
-            for (const QString& spelt : {name, name.toLower()}) {
-                TPermaCodeProc* walked = nullptr;
-                const TPermaCodeProcs* procs = section->FindProcs();
-                for (int i = 0; i < procs->Count() && !walked; ++i)
-                    if (SameTextAscii(procs->Items(i)->Name(), spelt))
-                        walked = procs->Items(i);
-                EXPECT_EQ(section->FindProc(spelt), walked) << spelt.toStdString();
-                ExpectNeighboursAsWalked(*section, spelt);
-            }
+        ExpectFoundAsWalked(*section, asked, false);
     };
     expectAsWalked("read");
     a->SetName(QStringLiteral("TB"));
