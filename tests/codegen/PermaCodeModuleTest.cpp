@@ -587,8 +587,9 @@ TEST(PermaCodeProjectTest, ABaseLinkFindsWhatItsNameHasAfterEachChange)
             if (change.startsWith(u'=')) {
                 b->SetBaseClassName(change.mid(1));
             } else if (change.startsWith(u'+')) {
+                ++loaded;
                 project.LoadModule(QStringLiteral("unit D%1; interface type %2 = class end; implementation end.")
-                                       .arg(++loaded)
+                                       .arg(loaded)
                                        .arg(change.mid(1)),
                                    QStringLiteral("D%1.pas").arg(loaded), scImplementation);
             } else {

@@ -1310,19 +1310,20 @@ quint32 TPermaOQLReader::StartsOf(qsizetype index)
     const quint32 marks = MarksOf(token);
     const QStringView after = index + 1 < tokens_.size() ? tokens_[index + 1].Text : QStringView();
     const bool call = IsChar(after, u'(');
+    // The class's bit where the token begins one.
+    const auto when = [](bool begins, quint32 bit) { return begins ? bit : 0u; };
     quint32 starts = 0;
     if (marks) {
-        starts |= (marks & operators.Sign ? StartsSignOp : 0) | (marks & operators.Add ? StartsAddOp : 0) |
-                  (marks & operators.Mul ? StartsMulOp : 0) | (marks & operators.Rel ? StartsRelOp : 0) |
-                  (marks & ConstantWordMark ? StartsConstant : 0) | (marks & SelectMark ? StartsStatement : 0);
+        starts |= when(marks & operators.Sign, StartsSignOp) | when(marks & operators.Add, StartsAddOp) |
+                  when(marks & operators.Mul, StartsMulOp) | when(marks & operators.Rel, StartsRelOp) |
+                  when(marks & ConstantWordMark, StartsConstant) | when(marks & SelectMark, StartsStatement);
         // NOT is no operator word; NOT IN is one.
         if (marks & NotMark)
-            starts |= StartsNotFactor | (IsWord(after, InWord) ? StartsRelOp : 0);
-        if ((marks & SubqueryFunctionMark) && call)
-            starts |= StartsSubqueryFunction;
+            starts |= StartsNotFactor | when(IsWord(after, InWord), StartsRelOp);
+        starts |= when((marks & SubqueryFunctionMark) && call, StartsSubqueryFunction);
     }
     if (token.Identifier)
-        starts |= StartsPath | (call ? StartsFunction : 0);
+        starts |= StartsPath | when(call, StartsFunction);
     else if (IsChar(token.Text, u':'))
         starts |= StartsParam;
     else if (IsChar(token.Text, u'('))
