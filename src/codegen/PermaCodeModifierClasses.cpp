@@ -314,17 +314,15 @@ void TPermaCodeModifier::AddBaseClassUnit(TPermaCodeClass* cls)
 
 bool TPermaCodeModifier::EveryClassBased() const
 {
-    const auto based = [](TPermaCodeClass* cls) { return !cls->BaseClassNameView().isEmpty(); };
-    if (TPermaCodeProject* project = module_->Project()) {
-        for (int i = 0; i < project->ClassCount(); ++i)
-            if (!based(project->Classes(i)))
+    const auto everyBased = [](const auto* classes) {
+        for (int i = 0; i < classes->ClassCount(); ++i)
+            if (classes->Classes(i)->BaseClassNameView().isEmpty())
                 return false;
         return true;
-    }
-    for (int i = 0; i < module_->ClassCount(); ++i)
-        if (!based(module_->Classes(i)))
-            return false;
-    return true;
+    };
+    if (const TPermaCodeProject* project = module_->Project())
+        return everyBased(project);
+    return everyBased(module_);
 }
 
 QList<TPermaCodeClass*> TPermaCodeModifier::PersistentClasses(bool* readRegistration)

@@ -481,9 +481,7 @@ bool IsPlainText(QStringView text)
         return _mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) == 0xFFFF;
     }
     if (size >= 4) {
-        // The first four and the last four, which may overlap.
-        look(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars)),
-                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars + size - 4))));
+        look(LoadFirstAndLastFour(chars, size));
         return _mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) == 0xFFFF;
     }
 #endif

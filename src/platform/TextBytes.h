@@ -99,6 +99,16 @@ private:
     qsizetype room_ = 0;
 };
 
+#if defined(__SSE2__) && defined(__x86_64__)
+// The first four and the last four of count (4 to 8) characters in one register, which overlap
+// when count is under 8: together they hold every one of them.
+Q_ALWAYS_INLINE __m128i LoadFirstAndLastFour(const char16_t* text, qsizetype count)
+{
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + count - 4)));
+}
+#endif
+
 // How many of the count characters come before the first line end: all of them without one.
 Q_ALWAYS_INLINE qsizetype RunBeforeLineEnd(const QChar* chars, qsizetype count)
 {
@@ -124,10 +134,8 @@ Q_ALWAYS_INLINE qsizetype RunBeforeLineEnd(const QChar* chars, qsizetype count)
         return mask ? count - 8 + std::countr_zero(mask) / 2 : count;
     }
     if (count >= 4) {
-        // The first four and the last four: together every one, the first found the first there is.
-        const __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text)),
-                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + count - 4)));
-        const unsigned mask = ends(v);
+        // The first found is the first there is.
+        const unsigned mask = ends(LoadFirstAndLastFour(text, count));
         if (!mask)
             return count;
         const int lane = std::countr_zero(mask) / 2;
