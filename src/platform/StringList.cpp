@@ -356,10 +356,7 @@ void TStrings::Assign(const TPersistent* source)
         return;
     WithinUpdate(*this, [&] {
         Clear();
-        nameValueSeparator_ = strings->nameValueSeparator_;
-        delimiter_ = strings->delimiter_;
-        quoteChar_ = strings->quoteChar_;
-        strictDelimiter_ = strings->strictDelimiter_;
+        TakeTextSettings(*strings);
         AddStrings(*strings);
     });
 }
@@ -524,10 +521,7 @@ void TStringList::Assign(const TPersistent* source)
         for (Item& item : items_)
             delete std::exchange(item.object, nullptr);
     items_ = strings->items_;
-    SetNameValueSeparator(strings->NameValueSeparator());
-    SetDelimiter(strings->Delimiter());
-    SetQuoteChar(strings->QuoteChar());
-    SetStrictDelimiter(strings->StrictDelimiter());
+    TakeTextSettings(*strings);
     Changed();
 }
 

@@ -123,6 +123,15 @@ public:
     void SetWriteBOM(bool value) { writeBOM_ = value; }
 
 protected:
+    // The separators, delimiter and quote another list splits and joins its lines by, which an
+    // Assign takes with the lines.
+    void TakeTextSettings(const TStrings& from)
+    {
+        nameValueSeparator_ = from.nameValueSeparator_;
+        delimiter_ = from.delimiter_;
+        quoteChar_ = from.quoteChar_;
+        strictDelimiter_ = from.strictDelimiter_;
+    }
     virtual QString Get(int index) const = 0;
     virtual int GetCount() const = 0;
     virtual TObject* GetObject(int index) const { return nullptr; }
