@@ -295,7 +295,7 @@ void Body(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts,
 
 }  // namespace
 
-void TClassFacts::Fill(const TVtPOClass& poClass)
+void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
 {
     written = details = containers = referenceContainers = ownAttributes = ownDetails = validated = idSize = 0;
     masterClass = nullptr;
@@ -309,13 +309,8 @@ void TClassFacts::Fill(const TVtPOClass& poClass)
     qsizetype size = name.size() + 16;
     for (int i = 0; i < list.Count(); ++i)
         size += 2 * list.Items(i)->AttributeName().size() + list.Items(i)->ReferenceClass().size() + 20;
-    // The room is kept when it is large enough; its bytes need no clearing, since each is
-    // written before it is read (but for the 16-byte moves' spare bytes, which are never kept).
-    if (size > bytesRoom_) {
-        bytes_ = std::make_unique_for_overwrite<char[]>(size_t(size));
-        bytesRoom_ = size;
-    }
-    char* p = bytes_.get();
+    bytes_.resize(size_t(size));
+    char* p = bytes_.data();
     bool ascii = true;
     const auto put = [&p, &ascii ](const QString& text) __attribute__((always_inline))
     {
@@ -339,20 +334,18 @@ void TClassFacts::Fill(const TVtPOClass& poClass)
     }
     className = put(name);
     const TTypeBytes& known = TypeBytes();
-    // Room for every attribute first: the containers' entries point into it.
-    writtenAttributes.clear();
-    writtenAttributes.reserve(size_t(list.Count()));
-    containerAttributes.reserve(size_t(list.Count()));
+    // An entry for every attribute, each overwritten in place (none cleared first), then cut to
+    // those written.
+    writtenAttributes.resize(size_t(list.Count()));
     for (int i = 0; i < list.Count(); ++i) {
         const TVtPOAttribute& attribute = *list.Items(i);
         if (!IsWritten(attribute))
             continue;
-        ++written;
-        TWrittenAttribute& each = writtenAttributes.emplace_back();
+        TWrittenAttribute& each = writtenAttributes[size_t(written++)];
         each.attribute = &attribute;
         each.position = i;
         each.name = put(attribute.AttributeName());
-        if (masterClass && ascii) {
+        if (upperNames && masterClass && ascii) {
             each.upperName = {p, each.name.size};
             p = WriteUpper(p, each.name);
         } else {
@@ -378,6 +371,7 @@ void TClassFacts::Fill(const TVtPOClass& poClass)
         ownDetails += own && detail;
         validated += own && !attribute.isTranslation();
     }
+    writtenAttributes.resize(size_t(written));
     idSize = IdSize(writtenAttributes);
 }
 

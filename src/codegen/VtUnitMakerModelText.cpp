@@ -7,8 +7,6 @@
 
 #include <QSet>
 
-#include <vector>
-
 namespace corvix::unitmaker {
 
 using namespace corvix::vtunitmaker_enums;
@@ -102,7 +100,7 @@ void MetadataComment(TLineWriter& writer, const TVtPOClass& poClass, const TClas
 void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, TNameBytes childPrefix, TClassFacts& facts)
 {
     writer.Line("  ", poClass.POClassName(), " = class(", poClass.BaseClass(), u')');
-    facts.Fill(poClass);
+    facts.Fill(poClass, false);
     MetadataComment(writer, poClass, facts, childPrefix);
     if (!facts.writtenAttributes.empty()) {
         WriteFieldLines(writer, facts);
@@ -121,9 +119,9 @@ void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, TNameBytes
     writer << "  end;\r\n";
 }
 
-// The class's facts are those its declaration filled.
-void ClassImplementation(TLineWriter& writer, const TVtPOClass& poClass, const TClassFacts& facts)
+void ClassImplementation(TLineWriter& writer, const TVtPOClass& poClass, TClassFacts& facts)
 {
+    facts.Fill(poClass);
     if (facts.writtenAttributes.empty())
         return;
     const QString& className = poClass.POClassName();
@@ -233,8 +231,8 @@ void WriteModelUnit(TLineWriter& writer, TVtUnitMaker& maker)
             writer.Line("  ", classes.Items(i)->POClassName(), " = class;");
     }
     writer.Empty();
-    // The facts of each class, filled for its declaration and used again for its implementation.
-    std::vector<TClassFacts> facts(size_t(classes.Count()));
+    // The facts of one class at a time, their room kept from class to class.
+    TClassFacts facts;
     // The child prefix's bytes, with room to be read 16 at a time.
     const QString& prefix = maker.ChildPrefix();
     std::string prefixBytes(size_t(prefix.size()) + 16, '\0');
@@ -242,7 +240,7 @@ void WriteModelUnit(TLineWriter& writer, TVtUnitMaker& maker)
         WriteAnsiBytes(prefixBytes.data(), prefix);
     const TNameBytes childPrefix{prefixBytes.data(), prefix.size()};
     for (int i = 0; i < classes.Count(); ++i) {
-        ClassDeclaration(writer, *classes.Items(i), childPrefix, facts[size_t(i)]);
+        ClassDeclaration(writer, *classes.Items(i), childPrefix, facts);
         writer.Spill();
     }
     writer.Empty();
@@ -255,7 +253,7 @@ void WriteModelUnit(TLineWriter& writer, TVtUnitMaker& maker)
     UsesClause(writer, UsesEntries(*maker.ImplementationUses(), interfaceUnits));
     writer.Empty();
     for (int i = 0; i < classes.Count(); ++i) {
-        ClassImplementation(writer, *classes.Items(i), facts[size_t(i)]);
+        ClassImplementation(writer, *classes.Items(i), facts);
         writer.Spill();
     }
     writer.Line(QStringLiteral("initialization"));

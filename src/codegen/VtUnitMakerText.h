@@ -445,8 +445,9 @@ struct TClassFacts {
     explicit TClassFacts(const TVtPOClass& poClass) { Fill(poClass); }
     TClassFacts(const TClassFacts&) = delete;
     TClassFacts& operator=(const TClassFacts&) = delete;
-    // The facts of the class, in place of those held (their room kept for the next class).
-    void Fill(const TVtPOClass& poClass);
+    // The facts of the class, in place of those held (their room kept for the next class); the
+    // upper-case names when asked.
+    void Fill(const TVtPOClass& poClass, bool upperNames = true);
     bool Generates(const TVtPOClass& poClass, TClassMember member) const;
 
     int written = 0;
@@ -465,8 +466,7 @@ struct TClassFacts {
     std::vector<const TWrittenAttribute*> containerAttributes;  // the written containers, in order
 
 private:
-    std::unique_ptr<char[]> bytes_;  // of the names, made once
-    qsizetype bytesRoom_ = 0;
+    std::string bytes_;  // of the names, made once
 };
 
 // A whole number's digits, as a piece of Emit.
