@@ -185,6 +185,15 @@ void TLineWriter::Flush()
     }
 }
 
+void TLineWriter::SpillBlocks()
+{
+    const qsizetype spilled = used_ - used_ % kBlock;
+    sink_(data_.get(), spilled);
+    spilled_ += spilled;
+    used_ -= spilled;
+    std::memmove(data_.get(), data_.get() + spilled, size_t(used_));
+}
+
 bool IsBlank(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c <= u' '; });

@@ -52,8 +52,8 @@ inline bool IsBlank(char16_t c)
 // literals, characters, numbers) are appended with <<, each encoded as it comes. Line writes the
 // pieces given as one line, and skips it when they are all blank after trimming (the text itself,
 // which may hold several lines, is kept as given); Empty always writes. With a sink, the bytes
-// gathered go to the sink whenever Spill finds more than a block of them, so a large unit never
-// lies whole in memory.
+// gathered go to the sink whole blocks at a time whenever Spill finds a block of them, so a large
+// unit never lies whole in memory.
 class TLineWriter {
 public:
     using TSink = std::function<void(const char* data, qsizetype size)>;
@@ -168,21 +168,24 @@ public:
         if (bytes > capacity_)
             Grow(bytes - used_);
     }
-    // Hands what was gathered to the sink once it holds more than a block; call it between
-    // lines, never inside one that may still be taken back.
+    // Hands the whole blocks gathered to the sink, keeping the rest; call it between lines, never
+    // inside one that may still be taken back.
     void Spill()
     {
         if (sink_ && used_ >= kBlock)
-            Flush();
+            SpillBlocks();
     }
     // Hands the rest to the sink.
     void Flush();
     // The bytes gathered (with no sink: the whole text).
     QByteArray Take() { return QByteArray(data_.get(), used_); }
 
-private:
-    static constexpr qsizetype kBlock = 256 * 1024;
+    // Blocks of 2 MB, each at an offset that is a multiple of 2 MB: the system's page cache takes
+    // such a block in its largest pages, and writing, syncing and later freeing the file then
+    // costs the least.
+    static constexpr qsizetype kBlock = 2 * 1024 * 1024;
 
+private:
     char* Room(qsizetype bytes)
     {
         if (capacity_ - used_ < bytes)
@@ -190,6 +193,7 @@ private:
         return data_.get() + used_;
     }
     void Grow(qsizetype bytes);
+    void SpillBlocks();
     TLineWriter& Encoded(QStringView text);
 
     template <std::size_t N>

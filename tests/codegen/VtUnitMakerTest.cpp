@@ -403,16 +403,16 @@ TEST(VtUnitMakerTest, ClassMembersPresentWhenTheyApply)
 TEST(VtUnitMakerTest, LineWriterEncodesPiecesAndHandsBlocksToItsSink)
 {
     QByteArray spilled;
-    int blocks = 0;
+    std::vector<qsizetype> blocks;
     TLineWriter writer([&](const char* data, qsizetype size) {
         spilled.append(data, size);
-        ++blocks;
+        blocks.push_back(size);
     });
     QString expected;
     // Pieces of every kind, Windows-1252 letters and one it has no byte for, a line taken back and
-    // blank lines skipped, over a megabyte so that several blocks go to the sink.
+    // blank lines skipped, over three blocks so that several go to the sink.
     const QString text = QStringLiteral("Caf\u00E8 \u20AC \u0142");
-    for (int line = 0; expected.size() < 1200 * 1000; ++line) {
+    for (int line = 0; expected.size() < 3 * TLineWriter::kBlock + 1000; ++line) {
         const qsizetype before = writer.Size();
         writer << "dropped";
         writer.TakeBack(before);
@@ -424,7 +424,11 @@ TEST(VtUnitMakerTest, LineWriterEncodesPiecesAndHandsBlocksToItsSink)
         expected += "  " + text + "=x:\r\n" + QString::number(line) + (line % 2 ? " odd;\r\n" : " even;\r\n");
     }
     writer.Flush();
-    EXPECT_GT(blocks, 3);
+    // Every spill hands whole blocks; the flush, the rest.
+    ASSERT_EQ(blocks.size(), 4u);
+    for (size_t block = 0; block + 1 < blocks.size(); ++block)
+        EXPECT_EQ(blocks[block], TLineWriter::kBlock) << block;
+    EXPECT_LT(blocks.back(), TLineWriter::kBlock);
     EXPECT_EQ(writer.Size(), spilled.size());
     EXPECT_EQ(spilled, EncodeText(expected, TEncoding::ANSI));
 }
