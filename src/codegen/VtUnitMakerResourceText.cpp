@@ -185,21 +185,6 @@ void PutEach(TLineWriter& out, const TResourceNames& names, int c, const char (&
     }
 }
 
-// Where a piece lies in a writer with no sink.
-struct TPiece {
-    qsizetype start = 0;
-    qsizetype size = 0;
-};
-
-// The piece `append` adds at the end of the writer.
-template <class Append>
-TPiece Piece(TLineWriter& bytes, Append append)
-{
-    const qsizetype start = bytes.Size();
-    append();
-    return {start, bytes.Size() - start};
-}
-
 const QLatin1StringView MessageKinds[] = {QLatin1StringView("DisplayLabel"), QLatin1StringView("EditCaption"),
                                           QLatin1StringView("ColumnTitle")};
 
@@ -269,182 +254,219 @@ void MessageFunction(TLineWriter& out, bool italianFirst, const TResourceNames& 
     out << "); end;\r\n";
 }
 
-// Copies `size` bytes from `from` to `to` (the two apart): up to 64 in a few overlapping 16-byte
-// moves, for the pieces of a message line; longer ones through memcpy.
-inline void CopyLineBytes(char* to, const char* from, qsizetype size)
+// Writes at `p` a text's literal without its closing quote when each character stands as it is
+// inside quotes (no control character, only Latin-1 letters past ASCII): the opening quote and the
+// bytes, each quote doubled. Returns the end, or null (with some bytes written) for any other
+// text. `p` has room for twice the text, and 16 bytes more.
+char* PutOpenLiteral(char* p, QStringView text)
 {
-#if defined(__SSE2__) && defined(__x86_64__)
-    if (size > 16 && size <= 64) {
-        const auto load = [&](qsizetype at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)); };
-        const auto store = [&](qsizetype at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), v); };
-        const __m128i first = load(0);
-        const __m128i last = load(size - 16);
-        if (size > 32) {
-            const __m128i second = load(16);
-            const __m128i third = load(size - 32);
-            store(16, second);
-            store(size - 32, third);
-        }
-        store(0, first);
-        store(size - 16, last);
-        return;
-    }
-#endif
-    CopyShortBytes(to, from, size_t(size));
-}
-
-// A caption as WritePascalString writes it. A text of 8 to 16 characters that stand as they are
-// inside quotes (no control character, only Latin-1 letters past ASCII) is looked at in two
-// overlapping blocks of eight, and its quotes are found among their bytes; any other goes through
-// WritePascalString.
-void WriteCaptionLiteral(TLineWriter& out, const QString& text)
-{
-#if defined(__SSE2__) && defined(__x86_64__)
+    *p++ = '\'';
+    const char16_t* chars = text.utf16();
     const qsizetype size = text.size();
-    if (size >= 8 && size <= 16) {
-        const auto* chars = reinterpret_cast<const char16_t*>(text.constData());
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
-        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + size - 8));
-        const auto bad = [](__m128i v) {
-            const __m128i control = _mm_set1_epi16(0x20);
-            return _mm_or_si128(_mm_or_si128(_mm_subs_epu16(v, _mm_set1_epi16(0xFF)), _mm_subs_epu16(control, v)),
-                                _mm_subs_epu16(control, _mm_sub_epi16(v, _mm_set1_epi16(short(0x80)))));
-        };
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (size >= 4) {
+        // Sixteen characters at a time, narrowed to their bytes (two groups of eight, or of four),
+        // groups at the end overlapping those before. A character stands as it is when its high
+        // byte is zero and its byte without the top bit is at least a blank (below it lie the
+        // control characters and the letters Windows-1252 gives other places); the quotes among
+        // bytes seen already are not counted again.
         const __m128i zero = _mm_setzero_si128();
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(bad(first), bad(last)), zero)) == 0xFFFF) {
-            // The first eight characters' bytes, then the last eight's; the quotes of the last
-            // eight that the first hold already are not counted again.
-            const __m128i bytes = _mm_packus_epi16(first, last);
-            unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\''))));
-            quotes &= ~(((1u << (16 - size)) - 1) << 8);
-            qsizetype count = 0;
-            for (unsigned q = quotes; q != 0; q &= q - 1)
-                ++count;
-            char* p = out.Space(size + count + 2);
-            *p++ = '\'';
+        __m128i high = zero;
+        __m128i low = _mm_set1_epi8(0x7F);
+        qsizetype quotes = 0;
+        const auto look = [&](__m128i first, __m128i second, unsigned unseen) {
+            high = _mm_or_si128(high, _mm_or_si128(first, second));
+            const __m128i bytes = _mm_packus_epi16(first, second);
+            low = _mm_min_epu8(low, _mm_and_si128(bytes, _mm_set1_epi8(0x7F)));
+            for (unsigned q = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')))) & unseen; q != 0;
+                 q &= q - 1)
+                ++quotes;
+            return bytes;
+        };
+        const auto load = [&](qsizetype at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at)); };
+        if (size >= 16) {
+            qsizetype at = 0;
+            for (; at + 16 <= size; at += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at), look(load(at), load(at + 8), 0xFFFF));
+            if (at < size)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + size - 16),
+                                 look(load(size - 16), load(size - 8), 0xFFFFu << (at - (size - 16)) & 0xFFFF));
+        } else if (size >= 8) {
+            const __m128i bytes = look(load(0), load(size - 8), 0xFFu | (0xFF00u << (16 - size) & 0xFF00));
             _mm_storel_epi64(reinterpret_cast<__m128i*>(p), bytes);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(p + size - 8), _mm_unpackhi_epi64(bytes, bytes));
-            // The quotes doubled in place, from the end; what lies before the first quote stays.
-            char* from = p + size;
-            char* to = from + count;
-            while (to > from) {
-                const char c = *--from;
-                *--to = c;
-                if (c == '\'')
-                    *--to = c;
-            }
-            p[size + count] = '\'';
-            out.Advance(p + size + count + 1);
-            return;
+        } else {
+            const __m128i four = LoadFirstAndLastFour(chars, size);
+            const __m128i bytes = look(four, four, 0x0Fu | (0xF0u << (8 - size) & 0xF0));
+            const auto both = std::uint64_t(_mm_cvtsi128_si64(bytes));
+            const auto first = std::uint32_t(both);
+            const auto last = std::uint32_t(both >> 32);
+            std::memcpy(p, &first, 4);
+            std::memcpy(p + size - 4, &last, 4);
         }
+        const __m128i wrong = _mm_or_si128(_mm_srli_epi16(high, 8), _mm_subs_epu8(_mm_set1_epi8(0x20), low));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(wrong, zero)) != 0xFFFF)
+            return nullptr;
+        // The quotes doubled in place, from the end; what lies before the first quote stays.
+        char* from = p + size;
+        char* to = from + quotes;
+        while (to > from) {
+            const char c = *--from;
+            *--to = c;
+            if (c == '\'')
+                *--to = c;
+        }
+        return p + size + quotes;
     }
 #endif
-    WritePascalString(out, text);
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i];
+        if (c < u' ' || (c >= 0x80 && (c < 0xA0 || c > 0xFF)))
+            return nullptr;
+        if (c == u'\'')
+            *p++ = '\'';
+        *p++ = char(c);
+    }
+    return p;
 }
 
-// The message functions of an attribute's entries, as MessageFunction writes them. What the lines
-// share is written once and copied: the part from the identifier's end to the kind, and each
-// caption literal (a caption is one of the stored texts of its language), or the line's whole
-// end when its captions are those of the line before. A line whose end is copied is made in one
-// go.
+// Copies `size` bytes from `from` to `to`, which lies at least `size` bytes past it: up to N in a
+// few 16-byte moves, more 16 at a time. Up to N - 1 bytes past each end are read or written over.
+template <qsizetype N>
+char* CopyPiece(char* to, const char* from, qsizetype size)
+{
+    if (size <= N) {
+        char block[N];
+        std::memcpy(block, from, N);
+        std::memcpy(to, block, N);
+    } else {
+        for (qsizetype at = 0; at < size; at += 16)
+            std::memcpy(to + at, from + at, 16);
+    }
+    return to + size;
+}
+
+// What a message line of each kind holds after the identifier and after the attribute's name,
+// each padded for a copy of fixed size.
+struct TKindPieces {
+    char suffix[8];
+    qsizetype suffixSize;
+    char kind[16];
+    qsizetype kindSize;
+};
+constexpr TKindPieces KindPieces[] = {
+    {"", 0, "DisplayLabel',", 14}, {"_EDIT", 5, "EditCaption',", 13}, {"_TITLE", 6, "ColumnTitle',", 13}};
+
+// The end of a message line at `p`: the first language's caption and the second's, in the order
+// the unit's language puts them, a translation's naming their language; null when a caption does
+// not stand as it is inside quotes.
+char* PutCaptions(char* p, const QString* const (&texts)[2], bool italianFirst, const char* const (&languages)[2])
+{
+    for (const bool second : {!italianFirst, italianFirst}) {
+        p = PutOpenLiteral(p, *texts[second]);
+        if (!p)
+            return nullptr;
+        if (const char* language = languages[second]) {
+            *p++ = ' ';
+            *p++ = '(';
+            for (; *language; ++language)
+                *p++ = *language;
+            *p++ = ')';
+        }
+        *p++ = '\'';
+        *p++ = ',';
+    }
+    std::memcpy(p - 1, "); end;\r\n", 9);
+    return p + 8;
+}
+
+// The message functions of an attribute whose name is an identifier, as MessageFunction writes
+// them, when each caption stands as it is inside quotes: the lines made in one room, the first in
+// full and the others from its pieces (the identifier, the part from the identifier's end to the
+// kind, and the captions and end when they show the texts of the line before). False, and nothing
+// written, for any other.
+bool PutAttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames& names, int c, size_t a,
+                          const TVtPOAttribute& attribute)
+{
+    // The kinds written and their texts, in order.
+    const quint8 kinds = names.Kinds(a);
+    TDescPropertyType types[3];
+    const QString* texts[3][2];
+    int count = 0;
+    qsizetype longest = 0;
+    const auto add = [&](TDescPropertyType type) {
+        if (!(kinds >> type & 1))
+            return;
+        types[count] = type;
+        texts[count][0] = &attribute.CaptionText(type, false);
+        texts[count][1] = &attribute.CaptionText(type, true);
+        longest = std::max({longest, texts[count][0]->size(), texts[count][1]->size()});
+        ++count;
+    };
+    add(dpDisplayLabel);
+    add(dpEditCaption);
+    add(dpColumnTitle);
+    const char* languages[2] = {};
+    TranslationLanguages(attribute, italianFirst, languages);
+    const QLatin1StringView id = names.Id(a);
+    const QLatin1StringView head = names.MessageHead(c);
+    const QString& name = attribute.AttributeName();
+    const qsizetype prefixSize = 11 + id.size();
+    const qsizetype middleSize = head.size() + name.size() + 1;
+    // A language's name is under 16 bytes.
+    const qsizetype line = prefixSize + 6 + middleSize + 14 + 2 * (2 * longest + 2 + 19) + 8;
+    char* const begin = out.Space(count * line + 96);
+    char* p = begin;
+    std::memcpy(p, "  function ", 11);
+    CopyShortBytes(p + 11, id.data(), size_t(id.size()));
+    p += prefixSize;
+    std::memcpy(p, KindPieces[types[0]].suffix, 8);
+    p += KindPieces[types[0]].suffixSize;
+    const char* const middle = p;
+    CopyShortBytes(p, head.data(), size_t(head.size()));
+    NarrowAscii(p + head.size(), name);
+    p += middleSize;
+    p[-1] = '.';
+    std::memcpy(p, KindPieces[types[0]].kind, 16);
+    p += KindPieces[types[0]].kindSize;
+    const char* end = p;
+    p = PutCaptions(p, texts[0], italianFirst, languages);
+    if (!p)
+        return false;
+    qsizetype endSize = p - end;
+    for (int i = 1; i < count; ++i) {
+        const TKindPieces& pieces = KindPieces[types[i]];
+        p = CopyPiece<32>(p, begin, prefixSize);
+        std::memcpy(p, pieces.suffix, 8);
+        p = CopyPiece<96>(p + pieces.suffixSize, middle, middleSize);
+        std::memcpy(p, pieces.kind, 16);
+        p += pieces.kindSize;
+        if (texts[i][0] == texts[i - 1][0] && texts[i][1] == texts[i - 1][1]) {
+            p = CopyPiece<64>(p, end, endSize);
+            continue;
+        }
+        end = p;
+        p = PutCaptions(p, texts[i], italianFirst, languages);
+        if (!p)
+            return false;
+        endSize = p - end;
+    }
+    out.Advance(p);
+    return true;
+}
+
+// The message functions of an attribute's entries, as MessageFunction writes them.
 void AttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNames& names, int c, const TEntry& entry)
 {
     const TVtPOAttribute& attribute = *entry.attribute;
-    const QString& name = attribute.AttributeName();
-    // An identifier stands in the line as it is; any other name takes the general line.
-    if (!names.Identifier(entry.name)) {
-        for (const quint8 kinds = names.Kinds(entry.name); TDescPropertyType type : DescTypes)
-            if (kinds >> type & 1)
-                MessageFunction(out, italianFirst, names, c,
-                                TEntry{entry.poClass, &attribute, entry.index, entry.name, type});
+    // An identifier stands in the lines as it is; any other name, or a caption that does not
+    // stand as it is inside quotes, takes the general line.
+    if (names.Identifier(entry.name) && PutAttributeMessages(out, italianFirst, names, c, entry.name, attribute))
         return;
-    }
-    const char* languages[2] = {};
-    TranslationLanguages(attribute, italianFirst, languages);
-    // A caption literal written already, of the text it holds.
-    struct TLiteral {
-        const QString* text;
-        qsizetype start;
-        qsizetype size;
-    };
-    TPiece middle;                    // " : string; ..." to the "." before the kind
-    TLiteral literals[2][3];          // by language, in the order written
-    int literalCount[2] = {};         // how many of each
-    TPiece end;                       // the last line's captions and end
-    const QString* endTexts[2] = {};  // the texts of the last line's captions
-    const QLatin1StringView id = names.Id(entry.name);
-    const QLatin1StringView head = names.MessageHead(c);
-    const auto line = [&]<std::size_t S, std::size_t K>(TDescPropertyType type, const char(&suffix)[S],
-                                                        const char(&kind)[K]) {
-        // Each caption is one of the stored texts of its language: the same object when two
-        // kinds show the same text.
-        const QString* texts[2] = {&attribute.CaptionText(type, false), &attribute.CaptionText(type, true)};
-        const bool sameEnd = texts[0] == endTexts[0] && texts[1] == endTexts[1];
-        const qsizetype start = out.Size();
-        const qsizetype middleSize = middle.size != 0 ? middle.size : head.size() + name.size() + 1;
-        char* const begin = out.Space(11 + id.size() + S - 1 + middleSize + K - 1 + (sameEnd ? end.size : 0));
-        // The bytes written from `at` on, where they lie now: making room may have moved them.
-        const auto written = [&](qsizetype at) { return begin - (start - at); };
-        char* p = begin;
-        std::memcpy(p, "  function ", 11);
-        p += 11;
-        CopyLineBytes(p, id.data(), id.size());
-        p += id.size();
-        std::memcpy(p, suffix, S - 1);
-        p += S - 1;
-        if (middle.size != 0) {
-            CopyLineBytes(p, written(middle.start), middle.size);
-        } else {
-            middle = {start + (p - begin), middleSize};
-            CopyLineBytes(p, head.data(), head.size());
-            NarrowAscii(p + head.size(), name);
-            p[middleSize - 1] = '.';
-        }
-        p += middleSize;
-        std::memcpy(p, kind, K - 1);
-        p += K - 1;
-        if (sameEnd) {
-            CopyLineBytes(p, written(end.start), end.size);
-            out.Advance(p + end.size);
-            return;
-        }
-        out.Advance(p);
-        endTexts[0] = texts[0];
-        endTexts[1] = texts[1];
-        end = Piece(out, [&] {
-            // The first language's caption and the second's, in the order the unit's language
-            // puts them.
-            const auto caption = [&](bool second) {
-                TLiteral* literal = literals[second];
-                TLiteral* const last = literal + literalCount[second];
-                while (literal != last && literal->text != texts[second])
-                    ++literal;
-                if (literal != last) {
-                    out.Repeat(literal->start, literal->size);
-                } else {
-                    const TPiece piece = Piece(out, [&] {
-                        if (languages[second])
-                            WriteCaption(out, *texts[second], languages[second]);
-                        else
-                            WriteCaptionLiteral(out, *texts[second]);
-                    });
-                    *literal = {texts[second], piece.start, piece.size};
-                    ++literalCount[second];
-                }
-            };
-            caption(!italianFirst);
-            out << ',';
-            caption(italianFirst);
-            out << "); end;\r\n";
-        });
-    };
-    const quint8 kinds = names.Kinds(entry.name);
-    if (kinds >> dpDisplayLabel & 1)
-        line(dpDisplayLabel, "", "DisplayLabel',");
-    if (kinds >> dpEditCaption & 1)
-        line(dpEditCaption, "_EDIT", "EditCaption',");
-    if (kinds >> dpColumnTitle & 1)
-        line(dpColumnTitle, "_TITLE", "ColumnTitle',");
+    for (const quint8 kinds = names.Kinds(entry.name); TDescPropertyType type : DescTypes)
+        if (kinds >> type & 1)
+            MessageFunction(out, italianFirst, names, c,
+                            TEntry{entry.poClass, &attribute, entry.index, entry.name, type});
 }
 
 }  // namespace

@@ -534,6 +534,73 @@ TEST(VtUnitMakerTest, MessageFunctionCaptionsOfEveryLength)
             }
 }
 
+// Each kind's message function shows that kind's captions as PascalString writes them, encoded:
+// quotes where the groups a caption is narrowed in overlap, in short and long captions; a letter
+// that does not stand as it is inside quotes in one kind's caption only; a translation's quoted
+// captions; a name that is no identifier.
+TEST(VtUnitMakerTest, MessageFunctionsShowEachKindsCaptions)
+{
+    struct Case {
+        const char16_t* name;
+        const char16_t* texts[6];  // description, edit caption and column title: first language, second
+        bool translation = false;
+    };
+    const Case cases[] = {
+        {u"Price", {u"a'b'", u"'abc'", u"''''''", u"'", u"'x''y'", u"ab'"}},
+        {u"Price",
+         {u"Prezzo dell'articolo, in euro.'", u"'Price of the article, in euro'", u"Prezzo dell'articolo, in euro..'",
+          u"", u"", u""}},
+        {u"Price", {u"Prezzo", u"Price", u"Prezzo", u"Pri\u0085ce", u"", u""}},
+        {u"Price", {u"Prezzo \u00E8", u"Price", u"", u"", u"Colonna \u0142 \u20AC", u"Column"}},
+        {u"ENG_Price", {u"L'unit\u00E0", u"Unit's", u"", u"", u"", u""}, true},
+        {u"Pr\u00E8zzo", {u"Prezzo", u"Price", u"Breve", u"Short", u"", u""}},
+    };
+    for (const Case& test : cases) {
+        TVtUnitMaker maker;
+        FillOrderMaster(maker, QStringLiteral("."));
+        maker.SetAppMultiLanguageUnit(QStringLiteral("VtMultiLanguage"));
+        const TVtPOClass& poClass = *maker.Classes()->Items(0);
+        const TVtPOAttributes& list = *poClass.AttributeList();
+        TVtPOAttribute* attribute = nullptr;
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.Items(i)->AttributeName() == u"Price")
+                attribute = list.Items(i);
+        ASSERT_NE(attribute, nullptr);
+        const QString name = QString::fromUtf16(test.name);
+        SCOPED_TRACE(name.toStdString() + ' ' + QString::fromUtf16(test.texts[0]).toStdString());
+        attribute->SetAttributeName(name);
+        attribute->SetAttributeDesc(QString::fromUtf16(test.texts[0]));
+        attribute->SetAttributeDesc2(QString::fromUtf16(test.texts[1]));
+        attribute->SetAttributeEditCaption(QString::fromUtf16(test.texts[2]));
+        attribute->SetAttributeEditCaption2(QString::fromUtf16(test.texts[3]));
+        attribute->SetAttributeColumnTitle(QString::fromUtf16(test.texts[4]));
+        attribute->SetAttributeColumnTitle2(QString::fromUtf16(test.texts[5]));
+        if (test.translation) {
+            attribute->SetAttributeTranslate(atTranslateField);
+            attribute->SetAttributeTrxLang(mlEnglish);
+        }
+        TLineWriter writer;
+        WriteResourceUnit(writer, maker);
+        const QByteArray unit = writer.Take();
+        const struct {
+            TDescPropertyType type;
+            const char* kind;
+        } kinds[] = {{dpDisplayLabel, "DisplayLabel"}, {dpEditCaption, "EditCaption"}, {dpColumnTitle, "ColumnTitle"}};
+        for (const auto& [type, kind] : kinds) {
+            // The unit's language is English: the second language's caption comes first.
+            const QString second =
+                attribute->CaptionText(type, true) + (test.translation ? QStringLiteral(" (Inglese)") : QString());
+            const QString first =
+                attribute->CaptionText(type, false) + (test.translation ? QStringLiteral(" (English)") : QString());
+            const QString line = "  function " + AttributeResourceId(poClass.POClassName(), name, type) +
+                                 " : string; begin Result := GetMsgMultiLanguage(" +
+                                 PascalString(poClass.POClassName()) + ',' + PascalString(name + u'.' + kind) + ',' +
+                                 PascalString(second) + ',' + PascalString(first) + "); end;\r\n";
+            EXPECT_TRUE(unit.contains(EncodeText(line, TEncoding::ANSI))) << kind;
+        }
+    }
+}
+
 TEST(VtUnitMakerTest, UnitOfManyBlocksIsWrittenWhole)
 {
     // Three hundred classes make a model unit and a resource unit of several blocks each: the
