@@ -55,7 +55,9 @@ public:
     QLatin1StringView Literal(int c) const { return View(classes_[size_t(c)].literal); }
     // What a message function's line holds from the identifier's end to the attribute's name:
     // " : string; begin Result := GetMsgMultiLanguage(", the class's literal and ",'".
+    // At least kHeadSlack more bytes may be read after it.
     QLatin1StringView MessageHead(int c) const { return View(classes_[size_t(c)].messageHead); }
+    static constexpr qsizetype kHeadSlack = 64;
     // The identifier of the class's text.
     QLatin1StringView ClassId(int c) const { return View(classes_[size_t(c)].id); }
     // Bit k set when the unit writes the attribute's text of kind k; `a` counts the attributes of
@@ -68,8 +70,10 @@ public:
     {
         return size_t(c) + 1 < classes_.size() ? classes_[size_t(c) + 1].first : attributes_.size();
     }
-    // An attribute's identifier without the kind's suffix.
+    // An attribute's identifier without the kind's suffix; at least kIdSlack more bytes may be read
+    // after it, for copies of fixed size.
     QLatin1StringView Id(size_t a) const { return View(attributes_[a].id); }
+    static constexpr qsizetype kIdSlack = 32;
 
 private:
     // Where a piece lies among the bytes.

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -151,36 +152,59 @@ void PutEntry(TLineWriter& out, const TResourceNames& names, const char (&head)[
         out.Put(head, names.ClassId(c), tail);
 }
 
+// What a line of each kind holds after the identifier and, in a message line, after the
+// attribute's name, each padded for a copy of fixed size.
+struct TKindPieces {
+    char suffix[8];
+    qsizetype suffixSize;
+    char kind[16];
+    qsizetype kindSize;
+};
+constexpr TKindPieces KindPieces[] = {
+    {"", 0, "DisplayLabel',", 14}, {"_EDIT", 5, "EditCaption',", 13}, {"_TITLE", 6, "ColumnTitle',", 13}};
+
 // The class's identifiers, each between `head` and `tail` (its entries' order, as ForEachEntry
 // gives them).
 template <std::size_t H, std::size_t T>
 void PutEach(TLineWriter& out, const TResourceNames& names, int c, const char (&head)[H], const char (&tail)[T])
 {
+    static_assert(H <= 17 && T <= 17);
     out.Put(head, names.ClassId(c), tail);
-    // An attribute's lines in one go.
-    constexpr qsizetype lines = 3 * (H - 1 + T - 1) + 5 + 6;
+    // An attribute's lines in one go, in moves of fixed size, each over the end of the one before:
+    // the head and the tail padded, an identifier of up to 32 bytes with the bytes after it.
+    char heads[16] = {};
+    std::memcpy(heads, head, H - 1);
+    char tails[16] = {};
+    std::memcpy(tails, tail, T - 1);
+    constexpr qsizetype lines = 3 * (H - 1 + T - 1) + 5 + 6 + 48;
     for (size_t a = names.First(c), end = names.End(c); a < end; ++a) {
         const quint8 kinds = names.Kinds(a);
         if (kinds == 0)
             continue;
         const QLatin1StringView id = names.Id(a);
-        char* p = out.Space(lines + 3 * id.size());
-        const auto line = [&]<std::size_t S>(const char(&suffix)[S]) {
-            std::memcpy(p, head, H - 1);
+        const qsizetype size = id.size();
+        char* p = out.Space(lines + 3 * size);
+        char ids[TResourceNames::kIdSlack];
+        std::memcpy(ids, id.data(), sizeof ids);
+        const auto line = [&](const TKindPieces& pieces) {
+            std::memcpy(p, heads, 16);
             p += H - 1;
-            CopyShortBytes(p, id.data(), size_t(id.size()));
-            p += id.size();
-            std::memcpy(p, suffix, S - 1);
-            p += S - 1;
-            std::memcpy(p, tail, T - 1);
+            if (size <= qsizetype(sizeof ids))
+                std::memcpy(p, ids, sizeof ids);
+            else
+                std::memcpy(p, id.data(), size_t(size));
+            p += size;
+            std::memcpy(p, pieces.suffix, 8);
+            p += pieces.suffixSize;
+            std::memcpy(p, tails, 16);
             p += T - 1;
         };
         if (kinds >> dpDisplayLabel & 1)
-            line("");
+            line(KindPieces[dpDisplayLabel]);
         if (kinds >> dpEditCaption & 1)
-            line("_EDIT");
+            line(KindPieces[dpEditCaption]);
         if (kinds >> dpColumnTitle & 1)
-            line("_TITLE");
+            line(KindPieces[dpColumnTitle]);
         out.Advance(p);
     }
 }
@@ -330,15 +354,17 @@ char* PutOpenLiteral(char* p, QStringView text)
     return p;
 }
 
-// Copies `size` bytes from `from` to `to`, which lies at least `size` bytes past it: up to N in a
-// few 16-byte moves, more 16 at a time. Up to N - 1 bytes past each end are read or written over.
+// Copies `size` bytes from `from` to `to`, which lies at least `size` bytes past it, in moves of
+// 16 bytes: N / 16 of them up to N. Up to N - 1 bytes past each end are read or written over.
 template <qsizetype N>
 char* CopyPiece(char* to, const char* from, qsizetype size)
 {
     if (size <= N) {
-        char block[N];
-        std::memcpy(block, from, N);
-        std::memcpy(to, block, N);
+        [&]<std::size_t... I>(std::index_sequence<I...>)
+        {
+            (std::memcpy(to + 16 * I, from + 16 * I, 16), ...);
+        }
+        (std::make_index_sequence<N / 16>());
     } else {
         for (qsizetype at = 0; at < size; at += 16)
             std::memcpy(to + at, from + at, 16);
@@ -346,27 +372,16 @@ char* CopyPiece(char* to, const char* from, qsizetype size)
     return to + size;
 }
 
-// What a message line of each kind holds after the identifier and after the attribute's name,
-// each padded for a copy of fixed size.
-struct TKindPieces {
-    char suffix[8];
-    qsizetype suffixSize;
-    char kind[16];
-    qsizetype kindSize;
-};
-constexpr TKindPieces KindPieces[] = {
-    {"", 0, "DisplayLabel',", 14}, {"_EDIT", 5, "EditCaption',", 13}, {"_TITLE", 6, "ColumnTitle',", 13}};
-
-// The end of a message line at `p`: the first language's caption and the second's, in the order
-// the unit's language puts them, a translation's naming their language; null when a caption does
-// not stand as it is inside quotes.
-char* PutCaptions(char* p, const QString* const (&texts)[2], bool italianFirst, const char* const (&languages)[2])
+// The end of a message line at `p`: two captions, each naming its language when given, and the
+// line's end; null when a caption does not stand as it is inside quotes.
+inline char* PutCaptions(char* p, const QString& first, const char* firstLanguage, const QString& second,
+                         const char* secondLanguage)
 {
-    for (const bool second : {!italianFirst, italianFirst}) {
-        p = PutOpenLiteral(p, *texts[second]);
+    const auto caption = [&p](const QString& text, const char* language) {
+        p = PutOpenLiteral(p, text);
         if (!p)
-            return nullptr;
-        if (const char* language = languages[second]) {
+            return false;
+        if (language) {
             *p++ = ' ';
             *p++ = '(';
             for (; *language; ++language)
@@ -374,10 +389,15 @@ char* PutCaptions(char* p, const QString* const (&texts)[2], bool italianFirst, 
             *p++ = ')';
         }
         *p++ = '\'';
-        *p++ = ',';
-    }
-    std::memcpy(p - 1, "); end;\r\n", 9);
-    return p + 8;
+        return true;
+    };
+    if (!caption(first, firstLanguage))
+        return nullptr;
+    *p++ = ',';
+    if (!caption(second, secondLanguage))
+        return nullptr;
+    std::memcpy(p, "); end;\r\n", 9);
+    return p + 9;
 }
 
 // The message functions of an attribute whose name is an identifier, as MessageFunction writes
@@ -415,7 +435,7 @@ bool PutAttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNa
     const qsizetype middleSize = head.size() + name.size() + 1;
     // A language's name is under 16 bytes.
     const qsizetype line = prefixSize + 6 + middleSize + 14 + 2 * (2 * longest + 2 + 19) + 8;
-    char* const begin = out.Space(count * line + 96);
+    char* const begin = out.Space(count * line + 80);
     char* p = begin;
     std::memcpy(p, "  function ", 11);
     CopyShortBytes(p + 11, id.data(), size_t(id.size()));
@@ -423,14 +443,19 @@ bool PutAttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNa
     std::memcpy(p, KindPieces[types[0]].suffix, 8);
     p += KindPieces[types[0]].suffixSize;
     const char* const middle = p;
-    CopyShortBytes(p, head.data(), size_t(head.size()));
+    CopyPiece<64>(p, head.data(), head.size());
     NarrowAscii(p + head.size(), name);
     p += middleSize;
     p[-1] = '.';
     std::memcpy(p, KindPieces[types[0]].kind, 16);
     p += KindPieces[types[0]].kindSize;
     const char* end = p;
-    p = PutCaptions(p, texts[0], italianFirst, languages);
+    // The first language's caption and the second's, in the order the unit's language puts them.
+    const int before = italianFirst ? 0 : 1;
+    const auto captions = [&](const QString* const(&pair)[2]) {
+        return PutCaptions(p, *pair[before], languages[before], *pair[1 - before], languages[1 - before]);
+    };
+    p = captions(texts[0]);
     if (!p)
         return false;
     qsizetype endSize = p - end;
@@ -438,15 +463,15 @@ bool PutAttributeMessages(TLineWriter& out, bool italianFirst, const TResourceNa
         const TKindPieces& pieces = KindPieces[types[i]];
         p = CopyPiece<32>(p, begin, prefixSize);
         std::memcpy(p, pieces.suffix, 8);
-        p = CopyPiece<96>(p + pieces.suffixSize, middle, middleSize);
+        p = CopyPiece<80>(p + pieces.suffixSize, middle, middleSize);
         std::memcpy(p, pieces.kind, 16);
         p += pieces.kindSize;
         if (texts[i][0] == texts[i - 1][0] && texts[i][1] == texts[i - 1][1]) {
-            p = CopyPiece<64>(p, end, endSize);
+            p = CopyPiece<48>(p, end, endSize);
             continue;
         }
         end = p;
-        p = PutCaptions(p, texts[i], italianFirst, languages);
+        p = captions(texts[i]);
         if (!p)
             return false;
         endSize = p - end;
@@ -517,6 +542,7 @@ void TResourceNames::AddClass(const TVtPOClass& poClass)
     names.literal = piece([&] { WritePascalString(bytes_, name); });
     names.messageHead =
         piece([&] { bytes_.Put(" : string; begin Result := GetMsgMultiLanguage(", View(names.literal), ",'"); });
+    bytes_.Reserve(bytes_.Size() + kHeadSlack);
 }
 
 TResourceNames::TAdded TResourceNames::AddAttribute(const TVtPOAttribute& attribute)
@@ -544,6 +570,7 @@ TResourceNames::TAdded TResourceNames::AddAttribute(const TVtPOAttribute& attrib
         WriteUpper(bytes_, name);
     }
     names.id = {start, bytes_.Size() - start};
+    bytes_.Reserve(bytes_.Size() + kIdSlack);
     return {upper, names.identifier};
 }
 
