@@ -559,7 +559,7 @@ TResourceNames::TAdded TResourceNames::AddAttribute(const TVtPOAttribute& attrib
     const qsizetype start = bytes_.Size();
     const qsizetype upper = start + stem.size + 1;
     // The stem's bytes stay in place while the name is added: room for both first.
-    char* p = bytes_.Space(stem.size + 1 + name.size());
+    char* p = bytes_.Space(stem.size + 1 + name.size() + kIdSlack);
     CopyShortBytes(p, bytes_.WrittenSince(stem.start).data(), size_t(stem.size));
     p[stem.size] = '_';
     names.identifier = UpperIdentifier(p + stem.size + 1, name);
@@ -568,9 +568,9 @@ TResourceNames::TAdded TResourceNames::AddAttribute(const TVtPOAttribute& attrib
     } else {
         bytes_.Advance(p + stem.size + 1);
         WriteUpper(bytes_, name);
+        bytes_.Reserve(bytes_.Size() + kIdSlack);
     }
     names.id = {start, bytes_.Size() - start};
-    bytes_.Reserve(bytes_.Size() + kIdSlack);
     return {upper, names.identifier};
 }
 

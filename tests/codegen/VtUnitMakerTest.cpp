@@ -534,16 +534,18 @@ TEST(VtUnitMakerTest, MessageFunctionCaptionsOfEveryLength)
             }
 }
 
-// Each kind's message function shows that kind's captions as PascalString writes them, encoded:
-// quotes where the groups a caption is narrowed in overlap, in short and long captions; a letter
-// that does not stand as it is inside quotes in one kind's caption only; a translation's quoted
-// captions; a name that is no identifier.
+// Each kind's message function shows that kind's captions as PascalString writes them, encoded,
+// and each kind's identifier is declared and registered: quotes where the groups a caption is
+// narrowed in overlap, in short and long captions; a letter that does not stand as it is inside
+// quotes in one kind's caption only; a translation's quoted captions; a name that is no
+// identifier; long class and attribute names.
 TEST(VtUnitMakerTest, MessageFunctionsShowEachKindsCaptions)
 {
     struct Case {
         const char16_t* name;
         const char16_t* texts[6];  // description, edit caption and column title: first language, second
         bool translation = false;
+        const char16_t* className = nullptr;  // in place of the fixture's
     };
     const Case cases[] = {
         {u"Price", {u"a'b'", u"'abc'", u"''''''", u"'", u"'x''y'", u"ab'"}},
@@ -554,12 +556,18 @@ TEST(VtUnitMakerTest, MessageFunctionsShowEachKindsCaptions)
         {u"Price", {u"Prezzo \u00E8", u"Price", u"", u"", u"Colonna \u0142 \u20AC", u"Column"}},
         {u"ENG_Price", {u"L'unit\u00E0", u"Unit's", u"", u"", u"", u""}, true},
         {u"Pr\u00E8zzo", {u"Prezzo", u"Price", u"Breve", u"Short", u"", u""}},
+        {u"PriceOfTheArticleInEuroBeforeTheDiscount",
+         {u"Prezzo", u"Price", u"Breve", u"Short", u"", u""},
+         false,
+         u"TOrderOfTheCustomerWithItsLinesAndTheirPrices"},
     };
     for (const Case& test : cases) {
         TVtUnitMaker maker;
         FillOrderMaster(maker, QStringLiteral("."));
         maker.SetAppMultiLanguageUnit(QStringLiteral("VtMultiLanguage"));
-        const TVtPOClass& poClass = *maker.Classes()->Items(0);
+        TVtPOClass& poClass = *maker.Classes()->Items(0);
+        if (test.className)
+            poClass.SetPOClassName(QString::fromUtf16(test.className));
         const TVtPOAttributes& list = *poClass.AttributeList();
         TVtPOAttribute* attribute = nullptr;
         for (int i = 0; i < list.Count(); ++i)
@@ -592,11 +600,13 @@ TEST(VtUnitMakerTest, MessageFunctionsShowEachKindsCaptions)
                 attribute->CaptionText(type, true) + (test.translation ? QStringLiteral(" (Inglese)") : QString());
             const QString first =
                 attribute->CaptionText(type, false) + (test.translation ? QStringLiteral(" (English)") : QString());
-            const QString line = "  function " + AttributeResourceId(poClass.POClassName(), name, type) +
-                                 " : string; begin Result := GetMsgMultiLanguage(" +
+            const QString id = AttributeResourceId(poClass.POClassName(), name, type);
+            const QString line = "  function " + id + " : string; begin Result := GetMsgMultiLanguage(" +
                                  PascalString(poClass.POClassName()) + ',' + PascalString(name + u'.' + kind) + ',' +
                                  PascalString(second) + ',' + PascalString(first) + "); end;\r\n";
             EXPECT_TRUE(unit.contains(EncodeText(line, TEncoding::ANSI))) << kind;
+            EXPECT_TRUE(unit.contains(EncodeText("\r\n  function " + id + " : string;\r\n", TEncoding::ANSI))) << kind;
+            EXPECT_TRUE(unit.contains(EncodeText("\r\n      " + id + ";\r\n", TEncoding::ANSI))) << kind;
         }
     }
 }
