@@ -811,11 +811,39 @@ bool WriteMetadataLine(TLineWriter& out, const TWrittenAttribute& attribute, boo
     return true;
 }
 
-// The pieces, as Emit takes them, copied at `p`; returns their end.
+// A name of under 16 bytes, moved 16 bytes at a time without a look at its size.
+struct TShortName {
+    const char* data;
+    qsizetype size;
+};
+
+// A name's bytes as a class declaration's lines take them: a short name where all the names in
+// them are short.
+template <bool shortNames>
+[[gnu::always_inline]] inline auto Name(TNameBytes name)
+{
+    if constexpr (shortNames)
+        return TShortName{name.data, name.size};
+    else
+        return name;
+}
+
+template <class Piece>
+[[gnu::always_inline]] inline char* CopyPiece(char* p, const Piece& piece)
+{
+    return emitted::Copy(p, piece);
+}
+[[gnu::always_inline]] inline char* CopyPiece(char* p, TShortName name)
+{
+    std::memcpy(p, name.data, 16);
+    return p + name.size;
+}
+
+// The pieces, as Emit takes them or short names, copied at `p`; returns their end.
 template <class... Pieces>
 [[gnu::always_inline]] inline char* Put(char* p, const Pieces&... pieces)
 {
-    ((p = emitted::Copy(p, pieces)), ...);
+    ((p = CopyPiece(p, pieces)), ...);
     return p;
 }
 
@@ -832,30 +860,40 @@ qsizetype NameRoom(const TWrittenAttribute& attribute)
     return attribute.name.size + attribute.reference.size + attribute.valueType.size + attribute.typeName.size;
 }
 
-// The room of one run of the class's declaration lines.
-qsizetype DeclarationRoom(const TClassFacts& facts)
+}  // namespace
+
+TDeclarationRoom DeclarationRoom(const TClassFacts& facts)
 {
     qsizetype names = 0;
-    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+    // The bits of every size, under 16 only when each size is.
+    qsizetype sizeBits = 0;
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes) {
         names += NameRoom(attribute);
-    return qsizetype(facts.writtenAttributes.size()) * 8 * kLineRoom + 14 * names + 64;
+        sizeBits |= attribute.name.size | attribute.reference.size | attribute.valueType.size | attribute.typeName.size;
+    }
+    return {qsizetype(facts.writtenAttributes.size()) * 8 * kLineRoom + 14 * names + 64, sizeBits < 16};
 }
 
+namespace {
+
+template <bool shortNames>
 [[gnu::always_inline]] inline char* FieldLine(char* p, const TWrittenAttribute& attribute)
 {
     if (attribute.attribute->AttributeInherited())
         return p;
-    return Put(p, "    _", attribute.name, ": TVtPerma", attribute.typeName, ";\r\n");
+    return Put(p, "    _", Name<shortNames>(attribute.name), ": TVtPerma", Name<shortNames>(attribute.typeName),
+               ";\r\n");
 }
 
 // The getter's declaration, and a container's count getter's, as WriteMethod writes them.
+template <bool shortNames>
 [[gnu::always_inline]] inline char* GetterLines(char* p, const TWrittenAttribute& written)
 {
     const TVtPOAttribute& attribute = *written.attribute;
     if (!HasGetter(attribute))
         return p;
-    const TNameBytes n = written.name;
-    const TNameBytes v = written.valueType;
+    const auto n = Name<shortNames>(written.name);
+    const auto v = Name<shortNames>(written.valueType);
     const bool inherited = attribute.AttributeInherited();
     const bool container = attribute.isContainer();
     // Only an inherited attribute's getter and the detail description's override.
@@ -871,13 +909,14 @@ qsizetype DeclarationRoom(const TClassFacts& facts)
 }
 
 // The setter's declaration as WriteMethod writes it.
+template <bool shortNames>
 [[gnu::always_inline]] inline char* SetterLine(char* p, const TWrittenAttribute& written)
 {
     const TVtPOAttribute& attribute = *written.attribute;
     if (!HasGetter(attribute) || attribute.AttributeGetOnly())
         return p;
-    const TNameBytes n = written.name;
-    const TNameBytes v = written.valueType;
+    const auto n = Name<shortNames>(written.name);
+    const auto v = Name<shortNames>(written.valueType);
     // A container's value is no text, so a parameter is either indexed or constant or neither.
     const bool indexed = attribute.isContainer();
     const bool constant = !indexed && IsConstParameter(attribute.AttributeType());
@@ -892,13 +931,14 @@ qsizetype DeclarationRoom(const TClassFacts& facts)
     return attribute.AttributeInherited() ? declaration("); override;\r\n") : declaration("); virtual;\r\n");
 }
 
+template <bool shortNames>
 [[gnu::always_inline]] inline char* PropertyLine(char* p, const TWrittenAttribute& attribute)
 {
     const TVtPOAttribute& a = *attribute.attribute;
     if (a.AttributeInherited())
         return p;
-    const TNameBytes n = attribute.name;
-    const TNameBytes v = attribute.valueType;
+    const auto n = Name<shortNames>(attribute.name);
+    const auto v = Name<shortNames>(attribute.valueType);
     if (a.isContainer()) {
         if (a.AttributeGetOnly())
             return Put(p, "    property ", n, " [Index: Integer]: ", v, " read Get", n, ";\r\n");
@@ -909,38 +949,38 @@ qsizetype DeclarationRoom(const TClassFacts& facts)
     return Put(p, "    property ", n, ": ", v, " read Get", n, " write Set", n, ";\r\n");
 }
 
+template <bool shortNames>
 char* CountPropertyLine(char* p, const TWrittenAttribute& attribute)
 {
     if (attribute.attribute->AttributeInherited() || !attribute.attribute->isContainer())
         return p;
-    const TNameBytes n = attribute.name;
+    const auto n = Name<shortNames>(attribute.name);
     return Put(p, "    property ", n, "Count: Integer read Get", n, "Count;\r\n");
 }
 
 // The operations of the class's containers, each operation's declarations in turn (as WriteMethod
 // writes them), those of an inherited container left out.
+template <bool shortNames>
 char* ContainerOperationLines(char* p, const TClassFacts& facts)
 {
     // The operation's line of each container, from where to write it, the name and the reference class.
     const auto each = [&](const auto& line) {
         for (const TWrittenAttribute* attribute : facts.containerAttributes)
             if (!attribute->attribute->AttributeInherited())
-                p = line(p, attribute->name, attribute->reference);
+                p = line(p, Name<shortNames>(attribute->name), Name<shortNames>(attribute->reference));
     };
-    each([](char* at, TNameBytes n, TNameBytes r) {
+    each([](char* at, auto n, auto r) {
         return Put(at, "    function Add", n, '(', n, ": ", r, "): Integer; virtual;\r\n");
     });
-    each([](char* at, TNameBytes n, TNameBytes) { return Put(at, "    procedure Clear", n, "; virtual;\r\n"); });
-    each([](char* at, TNameBytes n, TNameBytes) {
-        return Put(at, "    procedure Delete", n, "(Index: Integer); virtual;\r\n");
-    });
-    each([](char* at, TNameBytes n, TNameBytes r) {
+    each([](char* at, auto n, auto) { return Put(at, "    procedure Clear", n, "; virtual;\r\n"); });
+    each([](char* at, auto n, auto) { return Put(at, "    procedure Delete", n, "(Index: Integer); virtual;\r\n"); });
+    each([](char* at, auto n, auto r) {
         return Put(at, "    function IndexOf", n, '(', n, ": ", r, "): Integer;\r\n");
     });
-    each([](char* at, TNameBytes n, TNameBytes r) {
+    each([](char* at, auto n, auto r) {
         return Put(at, "    procedure Insert", n, "(Index: Integer; ", n, ": ", r, "); virtual;\r\n");
     });
-    each([](char* at, TNameBytes n, TNameBytes r) {
+    each([](char* at, auto n, auto r) {
         return Put(at, "    function Remove", n, "(Value : ", r, "): Integer; virtual;\r\n");
     });
     return p;
@@ -1012,31 +1052,47 @@ bool WriteMetadataLines(TLineWriter& out, const TClassFacts& facts, bool appende
     return appended;
 }
 
-void WriteFieldsAndAccessors(TLineWriter& out, const TClassFacts& facts)
+namespace {
+
+template <bool shortNames>
+char* FieldsAndAccessors(char* p, const TClassFacts& facts)
 {
-    WriteWithin(out, DeclarationRoom(facts), [&](char* p) {
-        for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-            p = FieldLine(p, attribute);
-        p = Put(p, "  private\r\n  protected\r\n");
-        for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-            p = GetterLines(p, attribute);
-        for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-            p = SetterLine(p, attribute);
-        return p;
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        p = FieldLine<shortNames>(p, attribute);
+    p = Put(p, "  private\r\n  protected\r\n");
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        p = GetterLines<shortNames>(p, attribute);
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        p = SetterLine<shortNames>(p, attribute);
+    return p;
+}
+
+template <bool shortNames>
+char* OperationsAndProperties(char* p, const TClassFacts& facts)
+{
+    p = ContainerOperationLines<shortNames>(p, facts);
+    for (const TWrittenAttribute* attribute : facts.containerAttributes)
+        p = CountPropertyLine<shortNames>(PropertyLine<shortNames>(p, *attribute), *attribute);
+    p = Put(p, "  published\r\n");
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        if (!attribute.attribute->isContainer())
+            p = PropertyLine<shortNames>(p, attribute);
+    return p;
+}
+
+}  // namespace
+
+void WriteFieldsAndAccessors(TLineWriter& out, const TClassFacts& facts, TDeclarationRoom room)
+{
+    WriteWithin(out, room.bytes, [&](char* p) {
+        return room.shortNames ? FieldsAndAccessors<true>(p, facts) : FieldsAndAccessors<false>(p, facts);
     });
 }
 
-void WriteOperationsAndProperties(TLineWriter& out, const TClassFacts& facts)
+void WriteOperationsAndProperties(TLineWriter& out, const TClassFacts& facts, TDeclarationRoom room)
 {
-    WriteWithin(out, DeclarationRoom(facts), [&](char* p) {
-        p = ContainerOperationLines(p, facts);
-        for (const TWrittenAttribute* attribute : facts.containerAttributes)
-            p = CountPropertyLine(PropertyLine(p, *attribute), *attribute);
-        p = Put(p, "  published\r\n");
-        for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-            if (!attribute.attribute->isContainer())
-                p = PropertyLine(p, attribute);
-        return p;
+    WriteWithin(out, room.bytes, [&](char* p) {
+        return room.shortNames ? OperationsAndProperties<true>(p, facts) : OperationsAndProperties<false>(p, facts);
     });
 }
 
@@ -1061,21 +1117,21 @@ void WriteValidationLines(TLineWriter& out, const TClassFacts& facts)
 QString FieldDeclaration(const TVtPOAttribute& attribute)
 {
     return UnitLine(attribute, true, [](TLineWriter& out, const TWrittenAttribute& each) {
-        return WriteAttributeLine(out, each, FieldLine);
+        return WriteAttributeLine(out, each, FieldLine<false>);
     });
 }
 
 QString PropertyDeclaration(const TVtPOAttribute& attribute)
 {
     return UnitLine(attribute, true, [](TLineWriter& out, const TWrittenAttribute& each) {
-        return WriteAttributeLine(out, each, PropertyLine);
+        return WriteAttributeLine(out, each, PropertyLine<false>);
     });
 }
 
 QString CountPropertyDeclaration(const TVtPOAttribute& attribute)
 {
     return UnitLine(attribute, true, [](TLineWriter& out, const TWrittenAttribute& each) {
-        return WriteAttributeLine(out, each, CountPropertyLine);
+        return WriteAttributeLine(out, each, CountPropertyLine<false>);
     });
 }
 

@@ -103,13 +103,14 @@ void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, TNameBytes
     facts.Fill(poClass, false);
     MetadataComment(writer, poClass, facts, childPrefix);
     if (!facts.writtenAttributes.empty()) {
-        WriteFieldsAndAccessors(writer, facts);
+        const TDeclarationRoom room = DeclarationRoom(facts);
+        WriteFieldsAndAccessors(writer, facts, room);
         for (TClassMember member : ProtectedMembers)
             MemberDeclaration(writer, poClass, facts, member);
         writer << "  public\r\n";
         for (TClassMember member : PublicMembers)
             MemberDeclaration(writer, poClass, facts, member);
-        WriteOperationsAndProperties(writer, facts);
+        WriteOperationsAndProperties(writer, facts, room);
     }
     writer << "  end;\r\n";
 }

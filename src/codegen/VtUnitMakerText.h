@@ -592,14 +592,21 @@ void WriteMethodImplementations(TLineWriter& out, const TClassFacts& facts, cons
 // after a blank while none came before it (`appended` false); the child prefix as name bytes. An
 // inherited attribute has none. True when anything was written before or now.
 bool WriteMetadataLines(TLineWriter& out, const TClassFacts& facts, bool appended, TNameBytes childPrefix);
+// The room either run of a class declaration's attribute lines below takes at most, and whether
+// every name in them is under 16 bytes.
+struct TDeclarationRoom {
+    qsizetype bytes = 0;
+    bool shortNames = false;
+};
+TDeclarationRoom DeclarationRoom(const TClassFacts& facts);
 // The class declaration's lines of the written attributes, from their bytes, indented and ended by
-// CR LF, in two runs around the class members: the fields (none for an inherited attribute), the
-// private and protected headings and the accessors as WriteMethod declares them; then the
-// container operations as WriteMethod declares them, each container's property and count
-// property (none for an inherited attribute), the published heading and the properties of the
-// others.
-void WriteFieldsAndAccessors(TLineWriter& out, const TClassFacts& facts);
-void WriteOperationsAndProperties(TLineWriter& out, const TClassFacts& facts);
+// CR LF, in two runs around the class members, each in the room given: the fields (none for an
+// inherited attribute), the private and protected headings and the accessors as WriteMethod
+// declares them; then the container operations as WriteMethod declares them, each container's
+// property and count property (none for an inherited attribute), the published heading and the
+// properties of the others.
+void WriteFieldsAndAccessors(TLineWriter& out, const TClassFacts& facts, TDeclarationRoom room);
+void WriteOperationsAndProperties(TLineWriter& out, const TClassFacts& facts, TDeclarationRoom room);
 // The class members' lines of the class's written attributes in turn, from their bytes, as the
 // writers above give them, each ended by CR LF.
 void WriteCreationLines(TLineWriter& out, const TClassFacts& facts);
