@@ -758,17 +758,6 @@ bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QStri
 
 }  // namespace
 
-void WriteAccessorDeclarations(TLineWriter& out, const TClassFacts& facts)
-{
-    for (const TWrittenAttribute& attribute : facts.writtenAttributes) {
-        MethodLines<amReadMethod, false>(out, attribute, nullptr, {});
-        if (attribute.attribute->isContainer())
-            MethodLines<amReadCountMethod, false>(out, attribute, nullptr, {});
-    }
-    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-        MethodLines<amWriteMethod, false>(out, attribute, nullptr, {});
-}
-
 namespace {
 
 template <TAttributeMethod method, bool body>
@@ -779,16 +768,6 @@ void ContainerLines(TLineWriter& out, const TClassFacts& facts, const QString* c
 }
 
 }  // namespace
-
-void WriteContainerOperationDeclarations(TLineWriter& out, const TClassFacts& facts)
-{
-    ContainerLines<amAddMethod, false>(out, facts, nullptr);
-    ContainerLines<amClearMethod, false>(out, facts, nullptr);
-    ContainerLines<amDeleteMethod, false>(out, facts, nullptr);
-    ContainerLines<amIndexOfMethod, false>(out, facts, nullptr);
-    ContainerLines<amInsertMethod, false>(out, facts, nullptr);
-    ContainerLines<amRemoveMethod, false>(out, facts, nullptr);
-}
 
 void WriteMethodImplementations(TLineWriter& out, const TClassFacts& facts, const QString& className)
 {
@@ -832,41 +811,198 @@ bool WriteMetadataLine(TLineWriter& out, const TWrittenAttribute& attribute, boo
     return true;
 }
 
-[[gnu::always_inline]] inline bool WriteFieldLine(TLineWriter& out, const TWrittenAttribute& attribute)
+// A name of under 16 bytes, moved 16 bytes at a time without a look at its size.
+struct TShortName {
+    const char* data;
+    qsizetype size;
+};
+
+// A name's bytes as a class declaration's lines take them: a short name where all the names in
+// them are short.
+template <bool shortNames>
+[[gnu::always_inline]] inline auto Name(TNameBytes name)
 {
-    if (attribute.attribute->AttributeInherited())
-        return false;
-    Emit(out, "    _", attribute.name, ": TVtPerma", attribute.typeName, ";\r\n");
-    return true;
+    if constexpr (shortNames)
+        return TShortName{name.data, name.size};
+    else
+        return name;
 }
 
-[[gnu::always_inline]] inline bool WritePropertyLine(TLineWriter& out, const TWrittenAttribute& attribute)
+template <class Piece>
+[[gnu::always_inline]] inline char* CopyPiece(char* p, const Piece& piece)
+{
+    return emitted::Copy(p, piece);
+}
+[[gnu::always_inline]] inline char* CopyPiece(char* p, TShortName name)
+{
+    std::memcpy(p, name.data, 16);
+    return p + name.size;
+}
+
+// The pieces, as Emit takes them or short names, copied at `p`; returns their end.
+template <class... Pieces>
+[[gnu::always_inline]] inline char* Put(char* p, const Pieces&... pieces)
+{
+    ((p = CopyPiece(p, pieces)), ...);
+    return p;
+}
+
+// The writers below put an attribute's lines of a class declaration from its bytes at `p`, each
+// line indented and ended by CR LF, and return the end of what they wrote (`p` when the attribute
+// has no such line). A line is at most 60 bytes besides the names it holds; an attribute has at
+// most eight lines in either run of the declaration (a container's six operations and two
+// properties), which hold its names 14 times at most. The names are moved 16 bytes at a time, so
+// the room takes 16 more at the end of a run, which fits in the 64 kept for the run's own lines.
+constexpr qsizetype kLineRoom = 60;
+
+qsizetype NameRoom(const TWrittenAttribute& attribute)
+{
+    return attribute.name.size + attribute.reference.size + attribute.valueType.size + attribute.typeName.size;
+}
+
+}  // namespace
+
+TDeclarationRoom DeclarationRoom(const TClassFacts& facts)
+{
+    qsizetype names = 0;
+    // The bits of every size, under 16 only when each size is.
+    qsizetype sizeBits = 0;
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes) {
+        names += NameRoom(attribute);
+        sizeBits |= attribute.name.size | attribute.reference.size | attribute.valueType.size | attribute.typeName.size;
+    }
+    return {qsizetype(facts.writtenAttributes.size()) * 8 * kLineRoom + 14 * names + 64, sizeBits < 16};
+}
+
+namespace {
+
+template <bool shortNames>
+[[gnu::always_inline]] inline char* FieldLine(char* p, const TWrittenAttribute& attribute)
+{
+    if (attribute.attribute->AttributeInherited())
+        return p;
+    return Put(p, "    _", Name<shortNames>(attribute.name), ": TVtPerma", Name<shortNames>(attribute.typeName),
+               ";\r\n");
+}
+
+// The getter's declaration, and a container's count getter's, as WriteMethod writes them.
+template <bool shortNames>
+[[gnu::always_inline]] inline char* GetterLines(char* p, const TWrittenAttribute& written)
+{
+    const TVtPOAttribute& attribute = *written.attribute;
+    if (!HasGetter(attribute))
+        return p;
+    const auto n = Name<shortNames>(written.name);
+    const auto v = Name<shortNames>(written.valueType);
+    const bool inherited = attribute.AttributeInherited();
+    const bool container = attribute.isContainer();
+    // Only an inherited attribute's getter and the detail description's override.
+    const auto declaration = [&](const auto& directive) {
+        if (container)
+            return Put(p, "    function Get", n, "(Index: Integer): ", v, directive);
+        return Put(p, "    function Get", n, ": ", v, directive);
+    };
+    p = inherited || IsDetailDescription(attribute) ? declaration("; override;\r\n") : declaration("; virtual;\r\n");
+    if (container && !inherited)
+        p = Put(p, "    function Get", n, "Count: Integer;\r\n");
+    return p;
+}
+
+// The setter's declaration as WriteMethod writes it.
+template <bool shortNames>
+[[gnu::always_inline]] inline char* SetterLine(char* p, const TWrittenAttribute& written)
+{
+    const TVtPOAttribute& attribute = *written.attribute;
+    if (!HasGetter(attribute) || attribute.AttributeGetOnly())
+        return p;
+    const auto n = Name<shortNames>(written.name);
+    const auto v = Name<shortNames>(written.valueType);
+    // A container's value is no text, so a parameter is either indexed or constant or neither.
+    const bool indexed = attribute.isContainer();
+    const bool constant = !indexed && IsConstParameter(attribute.AttributeType());
+    // Only an inherited attribute's setter overrides.
+    const auto declaration = [&](const auto& directive) {
+        if (indexed)
+            return Put(p, "    procedure Set", n, "(Index: Integer; Value: ", v, directive);
+        if (constant)
+            return Put(p, "    procedure Set", n, "(const Value: ", v, directive);
+        return Put(p, "    procedure Set", n, "(Value: ", v, directive);
+    };
+    return attribute.AttributeInherited() ? declaration("); override;\r\n") : declaration("); virtual;\r\n");
+}
+
+template <bool shortNames>
+[[gnu::always_inline]] inline char* PropertyLine(char* p, const TWrittenAttribute& attribute)
 {
     const TVtPOAttribute& a = *attribute.attribute;
     if (a.AttributeInherited())
-        return false;
-    const TNameBytes n = attribute.name;
-    const TNameBytes v = attribute.valueType;
+        return p;
+    const auto n = Name<shortNames>(attribute.name);
+    const auto v = Name<shortNames>(attribute.valueType);
     if (a.isContainer()) {
         if (a.AttributeGetOnly())
-            Emit(out, "    property ", n, " [Index: Integer]: ", v, " read Get", n, ";\r\n");
-        else
-            Emit(out, "    property ", n, " [Index: Integer]: ", v, " read Get", n, " write Set", n, ";\r\n");
-    } else if (a.AttributeGetOnly()) {
-        Emit(out, "    property ", n, ": ", v, " read Get", n, ";\r\n");
-    } else {
-        Emit(out, "    property ", n, ": ", v, " read Get", n, " write Set", n, ";\r\n");
+            return Put(p, "    property ", n, " [Index: Integer]: ", v, " read Get", n, ";\r\n");
+        return Put(p, "    property ", n, " [Index: Integer]: ", v, " read Get", n, " write Set", n, ";\r\n");
     }
-    return true;
+    if (a.AttributeGetOnly())
+        return Put(p, "    property ", n, ": ", v, " read Get", n, ";\r\n");
+    return Put(p, "    property ", n, ": ", v, " read Get", n, " write Set", n, ";\r\n");
 }
 
-bool WriteCountPropertyLine(TLineWriter& out, const TWrittenAttribute& attribute)
+template <bool shortNames>
+char* CountPropertyLine(char* p, const TWrittenAttribute& attribute)
 {
     if (attribute.attribute->AttributeInherited() || !attribute.attribute->isContainer())
-        return false;
-    const TNameBytes n = attribute.name;
-    Emit(out, "    property ", n, "Count: Integer read Get", n, "Count;\r\n");
-    return true;
+        return p;
+    const auto n = Name<shortNames>(attribute.name);
+    return Put(p, "    property ", n, "Count: Integer read Get", n, "Count;\r\n");
+}
+
+// The operations of the class's containers, each operation's declarations in turn (as WriteMethod
+// writes them), those of an inherited container left out.
+template <bool shortNames>
+char* ContainerOperationLines(char* p, const TClassFacts& facts)
+{
+    // The operation's line of each container, from where to write it, the name and the reference class.
+    const auto each = [&](const auto& line) {
+        for (const TWrittenAttribute* attribute : facts.containerAttributes)
+            if (!attribute->attribute->AttributeInherited())
+                p = line(p, Name<shortNames>(attribute->name), Name<shortNames>(attribute->reference));
+    };
+    each([](char* at, auto n, auto r) {
+        return Put(at, "    function Add", n, '(', n, ": ", r, "): Integer; virtual;\r\n");
+    });
+    each([](char* at, auto n, auto) { return Put(at, "    procedure Clear", n, "; virtual;\r\n"); });
+    each([](char* at, auto n, auto) { return Put(at, "    procedure Delete", n, "(Index: Integer); virtual;\r\n"); });
+    each([](char* at, auto n, auto r) {
+        return Put(at, "    function IndexOf", n, '(', n, ": ", r, "): Integer;\r\n");
+    });
+    each([](char* at, auto n, auto r) {
+        return Put(at, "    procedure Insert", n, "(Index: Integer; ", n, ": ", r, "); virtual;\r\n");
+    });
+    each([](char* at, auto n, auto r) {
+        return Put(at, "    function Remove", n, "(Value : ", r, "): Integer; virtual;\r\n");
+    });
+    return p;
+}
+
+// Writes at most `room` bytes into `out` through `write`, which takes where to write and returns
+// the end of what it wrote, having moved names 16 bytes at a time; true when it wrote anything.
+template <class Write>
+bool WriteWithin(TLineWriter& out, qsizetype room, Write write)
+{
+    char* const p = out.Space(room);
+    const char* const end = write(p);
+    Q_ASSERT(end + 16 <= p + room);
+    out.Advance(end);
+    return end != p;
+}
+
+// One of the lines above for the attribute alone, written into `out`; false when it has none.
+template <class Line>
+bool WriteAttributeLine(TLineWriter& out, const TWrittenAttribute& attribute, Line line)
+{
+    return WriteWithin(out, kLineRoom + 14 * NameRoom(attribute) + 16, [&](char* p) { return line(p, attribute); });
 }
 
 [[gnu::always_inline]] inline bool WriteCreationLine(TLineWriter& out, const TWrittenAttribute& attribute)
@@ -916,25 +1052,48 @@ bool WriteMetadataLines(TLineWriter& out, const TClassFacts& facts, bool appende
     return appended;
 }
 
-void WriteFieldLines(TLineWriter& out, const TClassFacts& facts)
+namespace {
+
+template <bool shortNames>
+char* FieldsAndAccessors(char* p, const TClassFacts& facts)
 {
     for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-        WriteFieldLine(out, attribute);
+        p = FieldLine<shortNames>(p, attribute);
+    p = Put(p, "  private\r\n  protected\r\n");
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        p = GetterLines<shortNames>(p, attribute);
+    for (const TWrittenAttribute& attribute : facts.writtenAttributes)
+        p = SetterLine<shortNames>(p, attribute);
+    return p;
 }
 
-void WriteContainerPropertyLines(TLineWriter& out, const TClassFacts& facts)
+template <bool shortNames>
+char* OperationsAndProperties(char* p, const TClassFacts& facts)
 {
-    for (const TWrittenAttribute* attribute : facts.containerAttributes) {
-        WritePropertyLine(out, *attribute);
-        WriteCountPropertyLine(out, *attribute);
-    }
-}
-
-void WritePublishedPropertyLines(TLineWriter& out, const TClassFacts& facts)
-{
+    p = ContainerOperationLines<shortNames>(p, facts);
+    for (const TWrittenAttribute* attribute : facts.containerAttributes)
+        p = CountPropertyLine<shortNames>(PropertyLine<shortNames>(p, *attribute), *attribute);
+    p = Put(p, "  published\r\n");
     for (const TWrittenAttribute& attribute : facts.writtenAttributes)
         if (!attribute.attribute->isContainer())
-            WritePropertyLine(out, attribute);
+            p = PropertyLine<shortNames>(p, attribute);
+    return p;
+}
+
+}  // namespace
+
+void WriteFieldsAndAccessors(TLineWriter& out, const TClassFacts& facts, TDeclarationRoom room)
+{
+    WriteWithin(out, room.bytes, [&](char* p) {
+        return room.shortNames ? FieldsAndAccessors<true>(p, facts) : FieldsAndAccessors<false>(p, facts);
+    });
+}
+
+void WriteOperationsAndProperties(TLineWriter& out, const TClassFacts& facts, TDeclarationRoom room)
+{
+    WriteWithin(out, room.bytes, [&](char* p) {
+        return room.shortNames ? OperationsAndProperties<true>(p, facts) : OperationsAndProperties<false>(p, facts);
+    });
 }
 
 void WriteCreationLines(TLineWriter& out, const TClassFacts& facts)
@@ -957,20 +1116,23 @@ void WriteValidationLines(TLineWriter& out, const TClassFacts& facts)
 
 QString FieldDeclaration(const TVtPOAttribute& attribute)
 {
-    return UnitLine(attribute, true,
-                    [](TLineWriter& out, const TWrittenAttribute& each) { return WriteFieldLine(out, each); });
+    return UnitLine(attribute, true, [](TLineWriter& out, const TWrittenAttribute& each) {
+        return WriteAttributeLine(out, each, FieldLine<false>);
+    });
 }
 
 QString PropertyDeclaration(const TVtPOAttribute& attribute)
 {
-    return UnitLine(attribute, true,
-                    [](TLineWriter& out, const TWrittenAttribute& each) { return WritePropertyLine(out, each); });
+    return UnitLine(attribute, true, [](TLineWriter& out, const TWrittenAttribute& each) {
+        return WriteAttributeLine(out, each, PropertyLine<false>);
+    });
 }
 
 QString CountPropertyDeclaration(const TVtPOAttribute& attribute)
 {
-    return UnitLine(attribute, true,
-                    [](TLineWriter& out, const TWrittenAttribute& each) { return WriteCountPropertyLine(out, each); });
+    return UnitLine(attribute, true, [](TLineWriter& out, const TWrittenAttribute& each) {
+        return WriteAttributeLine(out, each, CountPropertyLine<false>);
+    });
 }
 
 QString CreationLine(const TVtPOAttribute& attribute)

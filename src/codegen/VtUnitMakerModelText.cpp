@@ -103,18 +103,14 @@ void ClassDeclaration(TLineWriter& writer, const TVtPOClass& poClass, TNameBytes
     facts.Fill(poClass, false);
     MetadataComment(writer, poClass, facts, childPrefix);
     if (!facts.writtenAttributes.empty()) {
-        WriteFieldLines(writer, facts);
-        writer << "  private\r\n  protected\r\n";
-        WriteAccessorDeclarations(writer, facts);
+        const TDeclarationRoom room = DeclarationRoom(facts);
+        WriteFieldsAndAccessors(writer, facts, room);
         for (TClassMember member : ProtectedMembers)
             MemberDeclaration(writer, poClass, facts, member);
         writer << "  public\r\n";
         for (TClassMember member : PublicMembers)
             MemberDeclaration(writer, poClass, facts, member);
-        WriteContainerOperationDeclarations(writer, facts);
-        WriteContainerPropertyLines(writer, facts);
-        writer << "  published\r\n";
-        WritePublishedPropertyLines(writer, facts);
+        WriteOperationsAndProperties(writer, facts, room);
     }
     writer << "  end;\r\n";
 }

@@ -586,21 +586,27 @@ template <class Out>
 void WritePascalString(Out& out, QStringView text);
 
 // The accessors and container operations of the class's written attributes as WriteMethod writes
-// them, from their bytes, in the order of a class declaration (the accessors, then the container
-// operations) or of an implementation; each declaration indented, each ended by CR LF.
-void WriteAccessorDeclarations(TLineWriter& out, const TClassFacts& facts);
-void WriteContainerOperationDeclarations(TLineWriter& out, const TClassFacts& facts);
+// them, from their bytes, in the order of an implementation, each ended by CR LF.
 void WriteMethodImplementations(TLineWriter& out, const TClassFacts& facts, const QString& className);
 // The written attributes' metadata lines, from their bytes, each after a line end and indent, or
 // after a blank while none came before it (`appended` false); the child prefix as name bytes. An
 // inherited attribute has none. True when anything was written before or now.
 bool WriteMetadataLines(TLineWriter& out, const TClassFacts& facts, bool appended, TNameBytes childPrefix);
+// The room either run of a class declaration's attribute lines below takes at most, and whether
+// every name in them is under 16 bytes.
+struct TDeclarationRoom {
+    qsizetype bytes = 0;
+    bool shortNames = false;
+};
+TDeclarationRoom DeclarationRoom(const TClassFacts& facts);
 // The class declaration's lines of the written attributes, from their bytes, indented and ended by
-// CR LF (none for an inherited attribute): the fields; each container's property and count
-// property; the properties of the others.
-void WriteFieldLines(TLineWriter& out, const TClassFacts& facts);
-void WriteContainerPropertyLines(TLineWriter& out, const TClassFacts& facts);
-void WritePublishedPropertyLines(TLineWriter& out, const TClassFacts& facts);
+// CR LF, in two runs around the class members, each in the room given: the fields (none for an
+// inherited attribute), the private and protected headings and the accessors as WriteMethod
+// declares them; then the container operations as WriteMethod declares them, each container's
+// property and count property (none for an inherited attribute), the published heading and the
+// properties of the others.
+void WriteFieldsAndAccessors(TLineWriter& out, const TClassFacts& facts, TDeclarationRoom room);
+void WriteOperationsAndProperties(TLineWriter& out, const TClassFacts& facts, TDeclarationRoom room);
 // The class members' lines of the class's written attributes in turn, from their bytes, as the
 // writers above give them, each ended by CR LF.
 void WriteCreationLines(TLineWriter& out, const TClassFacts& facts);

@@ -836,3 +836,48 @@ TEST(VtUnitMakerTest, ModelUnitWritesEveryMemberAsItsOwnText)
         }
     }
 }
+
+TEST(VtUnitMakerTest, DeclarationLinesOfNamesAroundSixteenBytes)
+{
+    // A class whose names are all under 16 bytes has them moved in one step each, another class
+    // by their sizes: either way each declaration line is the text its member gives. The names
+    // run from short to past 16 bytes, one with letters beyond ASCII and beyond the code page, one
+    // long enough that the lines' room is more than the writer first makes.
+    const QString names[] = {QStringLiteral("Fifteen_Letters"), QStringLiteral("Sixteen_Letters_"),
+                             QStringLiteral("Seventeen_Letters"), QStringLiteral("Pre\u00E7o\u0142"),
+                             QString(1000, u'N')};
+    const QString references[] = {QStringLiteral("TItem"), QStringLiteral("TFifteenLetters"),
+                                  QStringLiteral("TSixteen_Letters"), QStringLiteral("TSeventeenLetters"),
+                                  QStringLiteral("TPre\u00E7o\u0142")};
+    for (const QString& name : names)
+        for (const QString& reference : references) {
+            TVtUnitMaker maker;
+            maker.SetOutUnitName(QStringLiteral("Sizes"));
+            TVtPOClass& poClass = *maker.Classes()->Add();
+            poClass.SetPOClassName(QStringLiteral("TSizes"));
+            poClass.SetBaseClass(QStringLiteral("TVtPermaObject"));
+            AddAttribute(poClass, QStringLiteral("Code"), atString);
+            TVtPOAttribute* items = AddAttribute(poClass, name, atReferences);
+            items->SetReferenceClass(reference);
+            items->SetAttributeContainer(QStringLiteral("BOX"));
+            AddAttribute(poClass, QStringLiteral("Lookup"), atReference)->SetReferenceClass(reference);
+            TLineWriter writer;
+            WriteModelUnit(writer, maker);
+            const QByteArray unit = writer.Take();
+            const std::string where = (name + u' ' + reference).toStdString();
+
+            const TVtPOAttributes& list = *poClass.AttributeList();
+            for (int i = 0; i < list.Count(); ++i) {
+                const TVtPOAttribute& attribute = *list.Items(i);
+                QStringList lines = {FieldDeclaration(attribute), PropertyDeclaration(attribute),
+                                     CountPropertyDeclaration(attribute)};
+                for (int method = amReadMethod; method <= amRemoveMethod; ++method)
+                    lines << attribute.GetMethod(TAttributeMethod(method), false);
+                lines.removeAll(QString());
+                EXPECT_GE(lines.size(), 4) << where;
+                for (const QString& line : lines)
+                    EXPECT_TRUE(unit.contains(EncodeText("\r\n    " + line + "\r\n", TEncoding::ANSI)))
+                        << where << ": " << line.toStdString();
+            }
+        }
+}
