@@ -441,62 +441,81 @@ bool MayMeetOtherMembers(std::string_view upper)
     return NamesOfClassMembers().contains(upper);
 }
 
-// A text every one of whose characters is written as it stands: a Latin-1 character the code
-// page keeps at its own code and, when `quoted`, no control character and none of the
-// characters that end a quoted text of a comment.
-template <bool quoted>
-bool IsPlainText(QStringView text)
-{
-    // By character below 256: 1 when no text takes it as it stands, 2 when a quoted one does not.
-    static constexpr auto kinds = [] {
-        std::array<quint8, 256> table{};
-        for (int c = 0; c < 256; ++c)
-            table[size_t(c)] = quint8(c >= 0x7F && c < 0xA0 ? 1 : 0) |
-                               quint8(c < 0x20 || c == '\'' || c == '}' || c == ';' || c == '"' ? 2 : 0);
-        return table;
-    }();
-    constexpr quint8 odd = quoted ? 3 : 1;
-    const char16_t* chars = text.utf16();
-    const qsizetype size = text.size();
+// Whether texts are plain: every one of their characters is written as it stands, a Latin-1
+// character the code page keeps at its own code and, in a `quoted` text, no control character and
+// none of the characters that end a quoted text of a comment. The texts are looked at one after
+// another, and what was found is read once at the end.
+class TPlainLook {
+public:
+    template <bool quoted>
+    Q_ALWAYS_INLINE void Look(const QString& text)
+    {
+        // Most texts are empty: told by their size alone.
+        const qsizetype size = text.size();
+        if (size == 0)
+            return;
+        const char16_t* chars = text.data_ptr().data();
 #if defined(__SSE2__) && defined(__x86_64__)
-    // Eight characters at a time: beyond Latin-1, in 0x7F-0x9F, and for a quoted text below 0x20
-    // or one of the characters that end it.
-    __m128i bad = _mm_setzero_si128();
-    const auto look = [&](__m128i v) {
-        bad = _mm_or_si128(bad, _mm_subs_epu16(v, _mm_set1_epi16(0xFF)));
-        bad = _mm_or_si128(bad, _mm_subs_epu16(_mm_set1_epi16(0x21), _mm_sub_epi16(v, _mm_set1_epi16(0x7F))));
-        if constexpr (quoted) {
-            bad = _mm_or_si128(bad, _mm_subs_epu16(_mm_set1_epi16(0x20), v));
-            for (const char16_t c : {u'\'', u'}', u';', u'"'})
-                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))));
+        // Eight characters at a time; a text of four to seven in its first and last four, a
+        // shorter one in its first, middle and last.
+        if (size >= 8) {
+            qsizetype i = 0;
+            for (; i + 8 <= size; i += 8)
+                Look<quoted>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i)));
+            if (i < size)
+                Look<quoted>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + size - 8)));
+        } else if (size >= 4) {
+            Look<quoted>(LoadFirstAndLastFour(chars, size));
+        } else {
+            __m128i v = _mm_set1_epi16(short(chars[0]));
+            v = _mm_insert_epi16(v, chars[size / 2], 1);
+            Look<quoted>(_mm_insert_epi16(v, chars[size - 1], 2));
         }
-    };
-    if (size >= 8) {
-        const auto block = [&](qsizetype at) { look(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at))); };
-        qsizetype i = 0;
-        for (; i + 8 <= size; i += 8)
-            block(i);
-        if (i < size)
-            block(size - 8);
-        return _mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) == 0xFFFF;
-    }
-    if (size >= 4) {
-        look(LoadFirstAndLastFour(chars, size));
-        return _mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) == 0xFFFF;
-    }
+#else
+        // By character below 256: 1 when no text takes it as it stands, 2 when a quoted one does not.
+        static constexpr auto kinds = [] {
+            std::array<quint8, 256> table{};
+            for (int c = 0; c < 256; ++c)
+                table[size_t(c)] = quint8(c >= 0x7F && c < 0xA0 ? 1 : 0) |
+                                   quint8(c < 0x20 || c == '\'' || c == '}' || c == ';' || c == '"' ? 2 : 0);
+            return table;
+        }();
+        constexpr quint8 odd = quoted ? 3 : 1;
+        for (qsizetype i = 0; i < size; ++i)
+            found_ |= (chars[i] > 0xFF ? odd : kinds[chars[i]]) & odd;
 #endif
-    quint8 found = 0;
-    for (qsizetype i = 0; i < size; ++i)
-        found |= chars[i] > 0xFF ? odd : kinds[chars[i]];
-    return (found & odd) == 0;
-}
+    }
 
-// An empty text is told without a call.
-template <bool quoted>
-Q_ALWAYS_INLINE bool IsEmptyOrPlain(const QString& text)
-{
-    return text.isEmpty() || IsPlainText<quoted>(text);
-}
+    bool Plain() const
+    {
+#if defined(__SSE2__) && defined(__x86_64__)
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(bad_, _mm_setzero_si128())) == 0xFFFF;
+#else
+        return found_ == 0;
+#endif
+    }
+
+private:
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Eight characters: beyond Latin-1, in 0x7F-0x9F, and for a quoted text below 0x20 or one of
+    // the characters that end it, leave a lane not zero.
+    template <bool quoted>
+    Q_ALWAYS_INLINE void Look(__m128i v)
+    {
+        bad_ = _mm_or_si128(bad_, _mm_subs_epu16(v, _mm_set1_epi16(0xFF)));
+        bad_ = _mm_or_si128(bad_, _mm_subs_epu16(_mm_set1_epi16(0x21), _mm_sub_epi16(v, _mm_set1_epi16(0x7F))));
+        if constexpr (quoted) {
+            bad_ = _mm_or_si128(bad_, _mm_subs_epu16(_mm_set1_epi16(0x20), v));
+            for (const char16_t c : {u'\'', u'}', u';', u'"'})
+                bad_ = _mm_or_si128(bad_, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))));
+        }
+    }
+
+    __m128i bad_ = _mm_setzero_si128();
+#else
+    quint8 found_ = 0;
+#endif
+};
 
 class TChecker {
 public:
@@ -882,17 +901,20 @@ private:
     static bool PlainTexts(const TVtPOAttribute& attribute)
     {
         // A caption is one of the stored texts of its language, each looked at once.
-        return IsEmptyOrPlain<true>(attribute.StorageName()) && IsEmptyOrPlain<true>(attribute.AttributeEditMask()) &&
-               IsEmptyOrPlain<true>(attribute.AttributeValidChars()) &&
-               IsEmptyOrPlain<true>(attribute.AttributeContainer()) &&
-               IsEmptyOrPlain<true>(attribute.AttributeMasterField()) &&
-               IsEmptyOrPlain<true>(attribute.AttributeDefValue()) &&
-               IsEmptyOrPlain<false>(attribute.StoredCaption(dpDisplayLabel, false)) &&
-               IsEmptyOrPlain<false>(attribute.StoredCaption(dpEditCaption, false)) &&
-               IsEmptyOrPlain<false>(attribute.StoredCaption(dpColumnTitle, false)) &&
-               IsEmptyOrPlain<false>(attribute.StoredCaption(dpDisplayLabel, true)) &&
-               IsEmptyOrPlain<false>(attribute.StoredCaption(dpEditCaption, true)) &&
-               IsEmptyOrPlain<false>(attribute.StoredCaption(dpColumnTitle, true));
+        TPlainLook look;
+        look.Look<true>(attribute.StorageName());
+        look.Look<true>(attribute.AttributeEditMask());
+        look.Look<true>(attribute.AttributeValidChars());
+        look.Look<true>(attribute.AttributeContainer());
+        look.Look<true>(attribute.AttributeMasterField());
+        look.Look<true>(attribute.AttributeDefValue());
+        look.Look<false>(attribute.StoredCaption(dpDisplayLabel, false));
+        look.Look<false>(attribute.StoredCaption(dpEditCaption, false));
+        look.Look<false>(attribute.StoredCaption(dpColumnTitle, false));
+        look.Look<false>(attribute.StoredCaption(dpDisplayLabel, true));
+        look.Look<false>(attribute.StoredCaption(dpEditCaption, true));
+        look.Look<false>(attribute.StoredCaption(dpColumnTitle, true));
+        return look.Plain();
     }
 
     void CheckTexts(const TPlace& place, const TVtPOAttribute& attribute)
