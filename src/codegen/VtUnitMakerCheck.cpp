@@ -38,49 +38,58 @@ namespace {
 using namespace VtUnitMakerMessages;
 
 // Reserved words, and the names the generated code uses beside the attributes' own, in lower case.
+constexpr std::string_view ReservedWords[] = {
+    "and", "array", "as", "asm", "begin", "case", "class", "const", "constructor", "destructor", "dispinterface", "div",
+    "do", "downto", "else", "end", "except", "exports", "file", "finalization", "finally", "for", "function", "goto",
+    "if", "implementation", "in", "inherited", "initialization", "inline", "interface", "is", "label", "library", "mod",
+    "nil", "not", "object", "of", "operator", "or", "out", "packed", "procedure", "program", "property", "raise",
+    "record", "repeat", "resourcestring", "set", "shl", "shr", "string", "then", "threadvar", "to", "try", "type",
+    "unit", "until", "uses", "var", "while", "with", "xor", "private", "protected", "public", "published", "strict",
+    "automated",
+    // names of the templates
+    "index", "result", "container", "value", "self", "changetype", "aobject", "errorlist", "propertyname",
+    "masterreference", "mastercontainername", "references", "masterattribname", "format", "sametext", "getstrprop",
+    "setstrprop", "poapplanguage", "podblanguage", "aapplanguageid", "disposereferences"};
+
 const std::unordered_set<std::string_view>& ReservedNames()
 {
-    static const std::unordered_set<std::string_view> names = {
-        "and", "array", "as", "asm", "begin", "case", "class", "const", "constructor", "destructor", "dispinterface",
-        "div", "do", "downto", "else", "end", "except", "exports", "file", "finalization", "finally", "for", "function",
-        "goto", "if", "implementation", "in", "inherited", "initialization", "inline", "interface", "is", "label",
-        "library", "mod", "nil", "not", "object", "of", "operator", "or", "out", "packed", "procedure", "program",
-        "property", "raise", "record", "repeat", "resourcestring", "set", "shl", "shr", "string", "then", "threadvar",
-        "to", "try", "type", "unit", "until", "uses", "var", "while", "with", "xor", "private", "protected", "public",
-        "published", "strict", "automated",
-        // names of the templates
-        "index", "result", "container", "value", "self", "changetype", "aobject", "errorlist", "propertyname",
-        "masterreference", "mastercontainername", "references", "masterattribname", "format", "sametext", "getstrprop",
-        "setstrprop", "poapplanguage", "podblanguage", "aapplanguageid", "disposereferences"};
+    static const std::unordered_set<std::string_view> names(std::begin(ReservedWords), std::end(ReservedWords));
     return names;
 }
 
-// An identifier (ASCII only) is reserved in any letter case.
-bool IsReserved(QStringView identifier)
+// The longest reserved name is shorter.
+constexpr qsizetype MaxReservedSize = 32;
+
+// The second letters of the reserved names by length and first letter: most identifiers are told
+// apart here. (Every reserved name has two letters at least.)
+constexpr auto ReservedSecondLetters = [] {
+    std::array<std::array<quint32, 26>, MaxReservedSize + 1> letters{};
+    for (std::string_view name : ReservedWords)
+        letters[name.size()][size_t(name[0] - 'a')] |= 1u << (name[1] - 'a');
+    return letters;
+}();
+
+// Whether the identifier (ASCII only, of two to MaxReservedSize characters) is a reserved name.
+Q_NEVER_INLINE bool IsReservedName(QStringView identifier)
 {
-    char lower[32];
-    if (identifier.isEmpty() || identifier.size() > qsizetype(sizeof lower))
-        return false;  // longer than any reserved name
-    // The second letters of the reserved names by length and first letter: most identifiers are
-    // told apart here. (Every reserved name has two letters at least.)
-    static const auto secondLetters = [] {
-        std::array<std::array<quint32, 26>, sizeof lower + 1> letters{};
-        for (std::string_view name : ReservedNames())
-            letters[name.size()][size_t(name[0] - 'a')] |= 1u << (name[1] - 'a');
-        return letters;
-    }();
-    if (identifier.size() < 2)
-        return false;
-    const char16_t first = identifier[0].unicode() | 0x20;
-    const char16_t second = identifier[1].unicode() | 0x20;
-    if (first < u'a' || first > u'z' || second < u'a' || second > u'z' ||
-        !(secondLetters[size_t(identifier.size())][first - u'a'] >> (second - u'a') & 1))
-        return false;
+    char lower[MaxReservedSize];
     for (qsizetype i = 0; i < identifier.size(); ++i) {
         const char c = static_cast<char>(identifier[i].unicode());
         lower[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
     }
     return ReservedNames().contains(std::string_view(lower, size_t(identifier.size())));
+}
+
+// An identifier (ASCII only) is reserved in any letter case.
+Q_ALWAYS_INLINE bool IsReserved(QStringView identifier)
+{
+    const qsizetype size = identifier.size();
+    if (size < 2 || size > MaxReservedSize)
+        return false;
+    const unsigned first = (identifier[0].unicode() | 0x20u) - u'a';
+    const unsigned second = (identifier[1].unicode() | 0x20u) - u'a';
+    return first < 26 && second < 26 && (ReservedSecondLetters[size_t(size)][first] >> second & 1) &&
+           IsReservedName(identifier);
 }
 
 // Names that must differ without regard to letter case, in one flat table: each is kept in upper
