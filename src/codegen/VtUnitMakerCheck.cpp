@@ -336,6 +336,20 @@ bool IsDottedIdentifier(QStringView name)
     }
 }
 
+// Whether the texts are the same in any letter case; ASCII ones are told in place.
+bool SameText(QStringView a, QStringView b)
+{
+    const auto ascii = [](QStringView text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    if (!ascii(a) || !ascii(b))
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](QChar x, QChar y) {
+               return upper(x.unicode()) == upper(y.unicode());
+           });
+}
+
 bool HasLimits(TPOAttributeType type)
 {
     return type == atInteger || type == atFloat || type == atCurrency || type == atDateTime;
@@ -1044,14 +1058,15 @@ private:
 
     void CheckTranslation(const TPlace& place, const TVtPOClass& poClass, const TVtPOAttribute& attribute)
     {
-        const QString m = TranslatedName(attribute);
+        // The name without its language's prefix, as TranslatedName gives it.
+        const QStringView m = QStringView(attribute.AttributeName()).mid(4);
         const TVtPOAttributes& list = *poClass.AttributeList();
         for (int i = 0; i < list.Count(); ++i)
             if (const TVtPOAttribute* other = list.Items(i);
                 other->isLocalized() && other->AttributeType() == attribute.AttributeType() && !m.isEmpty() &&
-                IsWritten(*other) && other->AttributeName().compare(m, Qt::CaseInsensitive) == 0)
+                IsWritten(*other) && SameText(other->AttributeName(), m))
                 return;
-        Add(place, Format(ERR_TRANSLATION(), {m}));
+        Add(place, Format(ERR_TRANSLATION(), {TranslatedName(attribute)}));
     }
 
     const TVtUnitMaker& maker_;
