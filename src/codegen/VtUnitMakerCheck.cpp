@@ -529,8 +529,9 @@ private:
         bad_ = _mm_or_si128(bad_, _mm_subs_epu16(_mm_set1_epi16(0x21), _mm_sub_epi16(v, _mm_set1_epi16(0x7F))));
         if constexpr (quoted) {
             bad_ = _mm_or_si128(bad_, _mm_subs_epu16(_mm_set1_epi16(0x20), v));
-            for (const char16_t c : {u'\'', u'}', u';', u'"'})
-                bad_ = _mm_or_si128(bad_, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))));
+            const auto is = [&](char16_t c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); };
+            bad_ =
+                _mm_or_si128(bad_, _mm_or_si128(_mm_or_si128(is(u'\''), is(u'}')), _mm_or_si128(is(u';'), is(u'"'))));
         }
     }
 
