@@ -896,28 +896,35 @@ private:
             CheckTranslation(place, poClass, attribute);
         if (!PlainTexts(attribute))
             CheckTexts(place, attribute);
-        if (master_ && !apartClass_ && identifier) {
-            // The identifiers of an ASCII class share their stem and the name; each kind adds its
-            // suffix.
-            qsizetype stem = 0;
-            if (asciiClass) {
-                name_.Clear();
-                name_ << QStringView(poClass.POClassName()).mid(1) << std::string_view("_") << QStringView(n);
-                stem = name_.Upper().size();
+        if (master_ && !apartClass_ && identifier)
+            CheckResourceIds(place, poClass, attribute, asciiClass);
+    }
+
+    // The resource identifiers of the attribute's captions, among those of every class.
+    Q_NEVER_INLINE void CheckResourceIds(const TPlace& place, const TVtPOClass& poClass,
+                                         const TVtPOAttribute& attribute, bool asciiClass)
+    {
+        const QString& n = attribute.AttributeName();
+        // The identifiers of an ASCII class share their stem and the name; each kind adds its
+        // suffix.
+        qsizetype stem = 0;
+        if (asciiClass) {
+            name_.Clear();
+            name_ << QStringView(poClass.POClassName()).mid(1) << std::string_view("_") << QStringView(n);
+            stem = name_.Upper().size();
+        }
+        for (TDescPropertyType kind : {dpDisplayLabel, dpEditCaption, dpColumnTitle}) {
+            if (attribute.CaptionText(kind, false).isEmpty())
+                continue;
+            if (!asciiClass) {
+                Unique(resourceIds_, place, "AttributeName", AttributeResourceId(poClass.POClassName(), n, kind));
+                continue;
             }
-            for (TDescPropertyType kind : {dpDisplayLabel, dpEditCaption, dpColumnTitle}) {
-                if (attribute.CaptionText(kind, false).isEmpty())
-                    continue;
-                if (!asciiClass) {
-                    Unique(resourceIds_, place, "AttributeName", AttributeResourceId(poClass.POClassName(), n, kind));
-                    continue;
-                }
-                // The identifier is upper case already: as given and as compared, it is the same.
-                static constexpr std::string_view suffixes[] = {"", "_EDIT", "_TITLE"};
-                name_.Truncate(stem);
-                name_ << suffixes[kind];
-                Unique(resourceIds_, place, "AttributeName", name_.Upper(), name_.Upper());
-            }
+            // The identifier is upper case already: as given and as compared, it is the same.
+            static constexpr std::string_view suffixes[] = {"", "_EDIT", "_TITLE"};
+            name_.Truncate(stem);
+            name_ << suffixes[kind];
+            Unique(resourceIds_, place, "AttributeName", name_.Upper(), name_.Upper());
         }
     }
 
@@ -942,7 +949,7 @@ private:
         return look.Plain();
     }
 
-    void CheckTexts(const TPlace& place, const TVtPOAttribute& attribute)
+    Q_NEVER_INLINE void CheckTexts(const TPlace& place, const TVtPOAttribute& attribute)
     {
         Quoted(place, "StorageName", attribute.StorageName(), QLatin1StringView("'};"));
         Quoted(place, "AttributeEditMask", attribute.AttributeEditMask(), QLatin1StringView("'}"));
@@ -965,7 +972,7 @@ private:
     }
 
     // The names the attribute's members take in the class.
-    void CheckMembers(const TPlace& place, const TVtPOAttribute& attribute)
+    Q_NEVER_INLINE void CheckMembers(const TPlace& place, const TVtPOAttribute& attribute)
     {
         const QString& n = attribute.AttributeName();
         if (!allMembers_) {
@@ -1058,7 +1065,8 @@ private:
         }
     }
 
-    void CheckTranslation(const TPlace& place, const TVtPOClass& poClass, const TVtPOAttribute& attribute)
+    Q_NEVER_INLINE void CheckTranslation(const TPlace& place, const TVtPOClass& poClass,
+                                         const TVtPOAttribute& attribute)
     {
         // The name without its language's prefix, as TranslatedName gives it.
         const QStringView m = QStringView(attribute.AttributeName()).mid(4);
