@@ -820,10 +820,19 @@ private:
             Unique(classNames_, place, "POClassName", name_.Upper(), name_.Given());
         }
         Name(place, "BaseClass", poClass.BaseClass());
-        Quoted(place, "StorageName", poClass.StorageName(), QLatin1StringView("'};"));
-        Encoding(place, "StorageName", poClass.StorageName());
-        Encoding(place, "POClassDesc", poClass.POClassDesc());
-        Encoding(place, "POClassDesc2", poClass.POClassDesc2());
+        const QString desc = poClass.POClassDesc();
+        const QString desc2 = poClass.POClassDesc2();
+        // Plain texts give no problem; any other is looked at for each.
+        TPlainLook look;
+        look.Look<true>(poClass.StorageName());
+        look.Look<false>(desc);
+        look.Look<false>(desc2);
+        if (!look.Plain()) {
+            Quoted(place, "StorageName", poClass.StorageName(), QLatin1StringView("'};"));
+            Encoding(place, "StorageName", poClass.StorageName());
+            Encoding(place, "POClassDesc", desc);
+            Encoding(place, "POClassDesc2", desc2);
+        }
         if (master_) {
             if (asciiClass) {
                 // The identifier is upper case already: as given and as compared, it is the same.

@@ -523,6 +523,12 @@ TEST(VtUnitMakerFilesTest, RefusedFillingsLeaveTheFolderAsItWas)
         {"text beyond Windows-1252",
          [&](auto&, auto& o, auto&) { attribute(o, "Price")->SetAttributeDesc(QStringLiteral("\u03A9")); },
          "AttributeDesc holds characters that Windows-1252 cannot represent"},
+        {"class text beyond Windows-1252",
+         [](auto&, auto& o, auto&) { o.SetPOClassDesc(QStringLiteral("Ordine \u03A9")); },
+         "POClassDesc holds characters that Windows-1252 cannot represent"},
+        {"second class text beyond Windows-1252",
+         [](auto&, auto&, auto& l) { l.SetPOClassDesc2(QStringLiteral("\u0150rder line")); },
+         "POClassDesc2 holds characters that Windows-1252 cannot represent"},
     };
     const auto language = Language(mlEnglish);
     for (const Case& c : cases) {
