@@ -884,7 +884,7 @@ private:
         if (!Name(place, "ChildUnitName", unit, true, true))
             return;
         for (const QString& own : {std::cref(maker_.OutUnitName()), std::cref(constsUnit_)})
-            if (unit.compare(own, Qt::CaseInsensitive) == 0)
+            if (SameText(unit, own))
                 Add(place, Format(ERR_DUPLICATE_NAME(), {QStringLiteral("ChildUnitName"), unit, own}));
     }
 
