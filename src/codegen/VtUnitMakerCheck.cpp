@@ -479,12 +479,10 @@ public:
             return;
         const char16_t* chars = text.data_ptr().data();
 #if defined(__SSE2__) && defined(__x86_64__)
-        // Eight characters at a time; a text of four to seven in its first and last four, a
-        // shorter one in its first, middle and last.
-        // Eight characters from `at` on.
+        // Eight characters at a time, the last eight first; a text of four to seven in its first
+        // and last four, a shorter one in its first, middle and last.
         const auto load = [&](qsizetype at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at)); };
         if (size >= 8) {
-            // The last eight, then eight at a time before them.
             Look<quoted>(load(size - 8));
             for (qsizetype i = 0; i + 8 < size; i += 8)
                 Look<quoted>(load(i));
