@@ -38,49 +38,58 @@ namespace {
 using namespace VtUnitMakerMessages;
 
 // Reserved words, and the names the generated code uses beside the attributes' own, in lower case.
+constexpr std::string_view ReservedWords[] = {
+    "and", "array", "as", "asm", "begin", "case", "class", "const", "constructor", "destructor", "dispinterface", "div",
+    "do", "downto", "else", "end", "except", "exports", "file", "finalization", "finally", "for", "function", "goto",
+    "if", "implementation", "in", "inherited", "initialization", "inline", "interface", "is", "label", "library", "mod",
+    "nil", "not", "object", "of", "operator", "or", "out", "packed", "procedure", "program", "property", "raise",
+    "record", "repeat", "resourcestring", "set", "shl", "shr", "string", "then", "threadvar", "to", "try", "type",
+    "unit", "until", "uses", "var", "while", "with", "xor", "private", "protected", "public", "published", "strict",
+    "automated",
+    // names of the templates
+    "index", "result", "container", "value", "self", "changetype", "aobject", "errorlist", "propertyname",
+    "masterreference", "mastercontainername", "references", "masterattribname", "format", "sametext", "getstrprop",
+    "setstrprop", "poapplanguage", "podblanguage", "aapplanguageid", "disposereferences"};
+
 const std::unordered_set<std::string_view>& ReservedNames()
 {
-    static const std::unordered_set<std::string_view> names = {
-        "and", "array", "as", "asm", "begin", "case", "class", "const", "constructor", "destructor", "dispinterface",
-        "div", "do", "downto", "else", "end", "except", "exports", "file", "finalization", "finally", "for", "function",
-        "goto", "if", "implementation", "in", "inherited", "initialization", "inline", "interface", "is", "label",
-        "library", "mod", "nil", "not", "object", "of", "operator", "or", "out", "packed", "procedure", "program",
-        "property", "raise", "record", "repeat", "resourcestring", "set", "shl", "shr", "string", "then", "threadvar",
-        "to", "try", "type", "unit", "until", "uses", "var", "while", "with", "xor", "private", "protected", "public",
-        "published", "strict", "automated",
-        // names of the templates
-        "index", "result", "container", "value", "self", "changetype", "aobject", "errorlist", "propertyname",
-        "masterreference", "mastercontainername", "references", "masterattribname", "format", "sametext", "getstrprop",
-        "setstrprop", "poapplanguage", "podblanguage", "aapplanguageid", "disposereferences"};
+    static const std::unordered_set<std::string_view> names(std::begin(ReservedWords), std::end(ReservedWords));
     return names;
 }
 
-// An identifier (ASCII only) is reserved in any letter case.
-bool IsReserved(QStringView identifier)
+// The longest reserved name is shorter.
+constexpr qsizetype MaxReservedSize = 32;
+
+// The second letters of the reserved names by length and first letter: most identifiers are told
+// apart here. (Every reserved name has two letters at least.)
+constexpr auto ReservedSecondLetters = [] {
+    std::array<std::array<quint32, 26>, MaxReservedSize + 1> letters{};
+    for (std::string_view name : ReservedWords)
+        letters[name.size()][size_t(name[0] - 'a')] |= 1u << (name[1] - 'a');
+    return letters;
+}();
+
+// Whether the identifier (ASCII only, of two to MaxReservedSize characters) is a reserved name.
+Q_NEVER_INLINE bool IsReservedName(QStringView identifier)
 {
-    char lower[32];
-    if (identifier.isEmpty() || identifier.size() > qsizetype(sizeof lower))
-        return false;  // longer than any reserved name
-    // The second letters of the reserved names by length and first letter: most identifiers are
-    // told apart here. (Every reserved name has two letters at least.)
-    static const auto secondLetters = [] {
-        std::array<std::array<quint32, 26>, sizeof lower + 1> letters{};
-        for (std::string_view name : ReservedNames())
-            letters[name.size()][size_t(name[0] - 'a')] |= 1u << (name[1] - 'a');
-        return letters;
-    }();
-    if (identifier.size() < 2)
-        return false;
-    const char16_t first = identifier[0].unicode() | 0x20;
-    const char16_t second = identifier[1].unicode() | 0x20;
-    if (first < u'a' || first > u'z' || second < u'a' || second > u'z' ||
-        !(secondLetters[size_t(identifier.size())][first - u'a'] >> (second - u'a') & 1))
-        return false;
+    char lower[MaxReservedSize];
     for (qsizetype i = 0; i < identifier.size(); ++i) {
         const char c = static_cast<char>(identifier[i].unicode());
         lower[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
     }
     return ReservedNames().contains(std::string_view(lower, size_t(identifier.size())));
+}
+
+// An identifier (ASCII only) is reserved in any letter case.
+Q_ALWAYS_INLINE bool IsReserved(QStringView identifier)
+{
+    const qsizetype size = identifier.size();
+    if (size < 2 || size > MaxReservedSize)
+        return false;
+    const unsigned first = (identifier[0].unicode() | 0x20u) - u'a';
+    const unsigned second = (identifier[1].unicode() | 0x20u) - u'a';
+    return first < 26 && second < 26 && (ReservedSecondLetters[size_t(size)][first] >> second & 1) &&
+           IsReservedName(identifier);
 }
 
 // Names that must differ without regard to letter case, in one flat table: each is kept in upper
@@ -327,6 +336,20 @@ bool IsDottedIdentifier(QStringView name)
     }
 }
 
+// Whether the texts are the same in any letter case; ASCII ones are told in place.
+bool SameText(QStringView a, QStringView b)
+{
+    const auto ascii = [](QStringView text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    if (!ascii(a) || !ascii(b))
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](QChar x, QChar y) {
+               return upper(x.unicode()) == upper(y.unicode());
+           });
+}
+
 bool HasLimits(TPOAttributeType type)
 {
     return type == atInteger || type == atFloat || type == atCurrency || type == atDateTime;
@@ -441,62 +464,81 @@ bool MayMeetOtherMembers(std::string_view upper)
     return NamesOfClassMembers().contains(upper);
 }
 
-// A text every one of whose characters is written as it stands: a Latin-1 character the code
-// page keeps at its own code and, when `quoted`, no control character and none of the
-// characters that end a quoted text of a comment.
-template <bool quoted>
-bool IsPlainText(QStringView text)
-{
-    // By character below 256: 1 when no text takes it as it stands, 2 when a quoted one does not.
-    static constexpr auto kinds = [] {
-        std::array<quint8, 256> table{};
-        for (int c = 0; c < 256; ++c)
-            table[size_t(c)] = quint8(c >= 0x7F && c < 0xA0 ? 1 : 0) |
-                               quint8(c < 0x20 || c == '\'' || c == '}' || c == ';' || c == '"' ? 2 : 0);
-        return table;
-    }();
-    constexpr quint8 odd = quoted ? 3 : 1;
-    const char16_t* chars = text.utf16();
-    const qsizetype size = text.size();
+// Whether texts are plain: every one of their characters is written as it stands, a Latin-1
+// character the code page keeps at its own code and, in a `quoted` text, no control character and
+// none of the characters that end a quoted text of a comment. The texts are looked at one after
+// another, and what was found is read once at the end.
+class TPlainLook {
+public:
+    template <bool quoted>
+    Q_ALWAYS_INLINE void Look(const QString& text)
+    {
+        // Most texts are empty: told by their size alone.
+        const qsizetype size = text.size();
+        if (size == 0)
+            return;
+        const char16_t* chars = text.data_ptr().data();
 #if defined(__SSE2__) && defined(__x86_64__)
-    // Eight characters at a time: beyond Latin-1, in 0x7F-0x9F, and for a quoted text below 0x20
-    // or one of the characters that end it.
-    __m128i bad = _mm_setzero_si128();
-    const auto look = [&](__m128i v) {
-        bad = _mm_or_si128(bad, _mm_subs_epu16(v, _mm_set1_epi16(0xFF)));
-        bad = _mm_or_si128(bad, _mm_subs_epu16(_mm_set1_epi16(0x21), _mm_sub_epi16(v, _mm_set1_epi16(0x7F))));
-        if constexpr (quoted) {
-            bad = _mm_or_si128(bad, _mm_subs_epu16(_mm_set1_epi16(0x20), v));
-            for (const char16_t c : {u'\'', u'}', u';', u'"'})
-                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))));
+        // Eight characters at a time, the last eight first; a text of four to seven in its first
+        // and last four, a shorter one in its first, middle and last.
+        const auto load = [&](qsizetype at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at)); };
+        if (size >= 8) {
+            Look<quoted>(load(size - 8));
+            for (qsizetype i = 0; i + 8 < size; i += 8)
+                Look<quoted>(load(i));
+        } else if (size >= 4) {
+            Look<quoted>(LoadFirstAndLastFour(chars, size));
+        } else {
+            __m128i v = _mm_set1_epi16(short(chars[0]));
+            v = _mm_insert_epi16(v, chars[size / 2], 1);
+            Look<quoted>(_mm_insert_epi16(v, chars[size - 1], 2));
         }
-    };
-    if (size >= 8) {
-        const auto block = [&](qsizetype at) { look(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at))); };
-        qsizetype i = 0;
-        for (; i + 8 <= size; i += 8)
-            block(i);
-        if (i < size)
-            block(size - 8);
-        return _mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) == 0xFFFF;
-    }
-    if (size >= 4) {
-        look(LoadFirstAndLastFour(chars, size));
-        return _mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) == 0xFFFF;
-    }
+#else
+        // By character below 256: 1 when no text takes it as it stands, 2 when a quoted one does not.
+        static constexpr auto kinds = [] {
+            std::array<quint8, 256> table{};
+            for (int c = 0; c < 256; ++c)
+                table[size_t(c)] = quint8(c >= 0x7F && c < 0xA0 ? 1 : 0) |
+                                   quint8(c < 0x20 || c == '\'' || c == '}' || c == ';' || c == '"' ? 2 : 0);
+            return table;
+        }();
+        constexpr quint8 odd = quoted ? 3 : 1;
+        for (qsizetype i = 0; i < size; ++i)
+            found_ |= (chars[i] > 0xFF ? odd : kinds[chars[i]]) & odd;
 #endif
-    quint8 found = 0;
-    for (qsizetype i = 0; i < size; ++i)
-        found |= chars[i] > 0xFF ? odd : kinds[chars[i]];
-    return (found & odd) == 0;
-}
+    }
 
-// An empty text is told without a call.
-template <bool quoted>
-Q_ALWAYS_INLINE bool IsEmptyOrPlain(const QString& text)
-{
-    return text.isEmpty() || IsPlainText<quoted>(text);
-}
+    bool Plain() const
+    {
+#if defined(__SSE2__) && defined(__x86_64__)
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(bad_, _mm_setzero_si128())) == 0xFFFF;
+#else
+        return found_ == 0;
+#endif
+    }
+
+private:
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Eight characters: beyond Latin-1, in 0x7F-0x9F, and for a quoted text below 0x20 or one of
+    // the characters that end it, leave a lane not zero.
+    template <bool quoted>
+    Q_ALWAYS_INLINE void Look(__m128i v)
+    {
+        bad_ = _mm_or_si128(bad_, _mm_subs_epu16(v, _mm_set1_epi16(0xFF)));
+        bad_ = _mm_or_si128(bad_, _mm_subs_epu16(_mm_set1_epi16(0x21), _mm_sub_epi16(v, _mm_set1_epi16(0x7F))));
+        if constexpr (quoted) {
+            bad_ = _mm_or_si128(bad_, _mm_subs_epu16(_mm_set1_epi16(0x20), v));
+            const auto is = [&](char16_t c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); };
+            bad_ =
+                _mm_or_si128(bad_, _mm_or_si128(_mm_or_si128(is(u'\''), is(u'}')), _mm_or_si128(is(u';'), is(u'"'))));
+        }
+    }
+
+    __m128i bad_ = _mm_setzero_si128();
+#else
+    quint8 found_ = 0;
+#endif
+};
 
 class TChecker {
 public:
@@ -776,10 +818,19 @@ private:
             Unique(classNames_, place, "POClassName", name_.Upper(), name_.Given());
         }
         Name(place, "BaseClass", poClass.BaseClass());
-        Quoted(place, "StorageName", poClass.StorageName(), QLatin1StringView("'};"));
-        Encoding(place, "StorageName", poClass.StorageName());
-        Encoding(place, "POClassDesc", poClass.POClassDesc());
-        Encoding(place, "POClassDesc2", poClass.POClassDesc2());
+        const QString desc = poClass.POClassDesc();
+        const QString desc2 = poClass.POClassDesc2();
+        // Plain texts give no problem; any other is looked at for each.
+        TPlainLook look;
+        look.Look<true>(poClass.StorageName());
+        look.Look<false>(desc);
+        look.Look<false>(desc2);
+        if (!look.Plain()) {
+            Quoted(place, "StorageName", poClass.StorageName(), QLatin1StringView("'};"));
+            Encoding(place, "StorageName", poClass.StorageName());
+            Encoding(place, "POClassDesc", desc);
+            Encoding(place, "POClassDesc2", desc2);
+        }
         if (master_) {
             if (asciiClass) {
                 // The identifier is upper case already: as given and as compared, it is the same.
@@ -831,7 +882,7 @@ private:
         if (!Name(place, "ChildUnitName", unit, true, true))
             return;
         for (const QString& own : {std::cref(maker_.OutUnitName()), std::cref(constsUnit_)})
-            if (unit.compare(own, Qt::CaseInsensitive) == 0)
+            if (SameText(unit, own))
                 Add(place, Format(ERR_DUPLICATE_NAME(), {QStringLiteral("ChildUnitName"), unit, own}));
     }
 
@@ -852,28 +903,35 @@ private:
             CheckTranslation(place, poClass, attribute);
         if (!PlainTexts(attribute))
             CheckTexts(place, attribute);
-        if (master_ && !apartClass_ && identifier) {
-            // The identifiers of an ASCII class share their stem and the name; each kind adds its
-            // suffix.
-            qsizetype stem = 0;
-            if (asciiClass) {
-                name_.Clear();
-                name_ << QStringView(poClass.POClassName()).mid(1) << std::string_view("_") << QStringView(n);
-                stem = name_.Upper().size();
+        if (master_ && !apartClass_ && identifier)
+            CheckResourceIds(place, poClass, attribute, asciiClass);
+    }
+
+    // The resource identifiers of the attribute's captions, among those of every class.
+    Q_NEVER_INLINE void CheckResourceIds(const TPlace& place, const TVtPOClass& poClass,
+                                         const TVtPOAttribute& attribute, bool asciiClass)
+    {
+        const QString& n = attribute.AttributeName();
+        // The identifiers of an ASCII class share their stem and the name; each kind adds its
+        // suffix.
+        qsizetype stem = 0;
+        if (asciiClass) {
+            name_.Clear();
+            name_ << QStringView(poClass.POClassName()).mid(1) << std::string_view("_") << QStringView(n);
+            stem = name_.Upper().size();
+        }
+        for (TDescPropertyType kind : {dpDisplayLabel, dpEditCaption, dpColumnTitle}) {
+            if (attribute.CaptionText(kind, false).isEmpty())
+                continue;
+            if (!asciiClass) {
+                Unique(resourceIds_, place, "AttributeName", AttributeResourceId(poClass.POClassName(), n, kind));
+                continue;
             }
-            for (TDescPropertyType kind : {dpDisplayLabel, dpEditCaption, dpColumnTitle}) {
-                if (attribute.CaptionText(kind, false).isEmpty())
-                    continue;
-                if (!asciiClass) {
-                    Unique(resourceIds_, place, "AttributeName", AttributeResourceId(poClass.POClassName(), n, kind));
-                    continue;
-                }
-                // The identifier is upper case already: as given and as compared, it is the same.
-                static constexpr std::string_view suffixes[] = {"", "_EDIT", "_TITLE"};
-                name_.Truncate(stem);
-                name_ << suffixes[kind];
-                Unique(resourceIds_, place, "AttributeName", name_.Upper(), name_.Upper());
-            }
+            // The identifier is upper case already: as given and as compared, it is the same.
+            static constexpr std::string_view suffixes[] = {"", "_EDIT", "_TITLE"};
+            name_.Truncate(stem);
+            name_ << suffixes[kind];
+            Unique(resourceIds_, place, "AttributeName", name_.Upper(), name_.Upper());
         }
     }
 
@@ -882,20 +940,23 @@ private:
     static bool PlainTexts(const TVtPOAttribute& attribute)
     {
         // A caption is one of the stored texts of its language, each looked at once.
-        return IsEmptyOrPlain<true>(attribute.StorageName()) && IsEmptyOrPlain<true>(attribute.AttributeEditMask()) &&
-               IsEmptyOrPlain<true>(attribute.AttributeValidChars()) &&
-               IsEmptyOrPlain<true>(attribute.AttributeContainer()) &&
-               IsEmptyOrPlain<true>(attribute.AttributeMasterField()) &&
-               IsEmptyOrPlain<true>(attribute.AttributeDefValue()) &&
-               IsEmptyOrPlain<false>(attribute.StoredCaption(dpDisplayLabel, false)) &&
-               IsEmptyOrPlain<false>(attribute.StoredCaption(dpEditCaption, false)) &&
-               IsEmptyOrPlain<false>(attribute.StoredCaption(dpColumnTitle, false)) &&
-               IsEmptyOrPlain<false>(attribute.StoredCaption(dpDisplayLabel, true)) &&
-               IsEmptyOrPlain<false>(attribute.StoredCaption(dpEditCaption, true)) &&
-               IsEmptyOrPlain<false>(attribute.StoredCaption(dpColumnTitle, true));
+        TPlainLook look;
+        look.Look<true>(attribute.StorageName());
+        look.Look<true>(attribute.AttributeEditMask());
+        look.Look<true>(attribute.AttributeValidChars());
+        look.Look<true>(attribute.AttributeContainer());
+        look.Look<true>(attribute.AttributeMasterField());
+        look.Look<true>(attribute.AttributeDefValue());
+        look.Look<false>(attribute.StoredCaption(dpDisplayLabel, false));
+        look.Look<false>(attribute.StoredCaption(dpEditCaption, false));
+        look.Look<false>(attribute.StoredCaption(dpColumnTitle, false));
+        look.Look<false>(attribute.StoredCaption(dpDisplayLabel, true));
+        look.Look<false>(attribute.StoredCaption(dpEditCaption, true));
+        look.Look<false>(attribute.StoredCaption(dpColumnTitle, true));
+        return look.Plain();
     }
 
-    void CheckTexts(const TPlace& place, const TVtPOAttribute& attribute)
+    Q_NEVER_INLINE void CheckTexts(const TPlace& place, const TVtPOAttribute& attribute)
     {
         Quoted(place, "StorageName", attribute.StorageName(), QLatin1StringView("'};"));
         Quoted(place, "AttributeEditMask", attribute.AttributeEditMask(), QLatin1StringView("'}"));
@@ -918,7 +979,7 @@ private:
     }
 
     // The names the attribute's members take in the class.
-    void CheckMembers(const TPlace& place, const TVtPOAttribute& attribute)
+    Q_NEVER_INLINE void CheckMembers(const TPlace& place, const TVtPOAttribute& attribute)
     {
         const QString& n = attribute.AttributeName();
         if (!allMembers_) {
@@ -1011,16 +1072,18 @@ private:
         }
     }
 
-    void CheckTranslation(const TPlace& place, const TVtPOClass& poClass, const TVtPOAttribute& attribute)
+    Q_NEVER_INLINE void CheckTranslation(const TPlace& place, const TVtPOClass& poClass,
+                                         const TVtPOAttribute& attribute)
     {
-        const QString m = TranslatedName(attribute);
+        // The name without its language's prefix, as TranslatedName gives it.
+        const QStringView m = QStringView(attribute.AttributeName()).mid(4);
         const TVtPOAttributes& list = *poClass.AttributeList();
         for (int i = 0; i < list.Count(); ++i)
             if (const TVtPOAttribute* other = list.Items(i);
                 other->isLocalized() && other->AttributeType() == attribute.AttributeType() && !m.isEmpty() &&
-                IsWritten(*other) && other->AttributeName().compare(m, Qt::CaseInsensitive) == 0)
+                IsWritten(*other) && SameText(other->AttributeName(), m))
                 return;
-        Add(place, Format(ERR_TRANSLATION(), {m}));
+        Add(place, Format(ERR_TRANSLATION(), {TranslatedName(attribute)}));
     }
 
     const TVtUnitMaker& maker_;

@@ -523,6 +523,12 @@ TEST(VtUnitMakerFilesTest, RefusedFillingsLeaveTheFolderAsItWas)
         {"text beyond Windows-1252",
          [&](auto&, auto& o, auto&) { attribute(o, "Price")->SetAttributeDesc(QStringLiteral("\u03A9")); },
          "AttributeDesc holds characters that Windows-1252 cannot represent"},
+        {"class text beyond Windows-1252",
+         [](auto&, auto& o, auto&) { o.SetPOClassDesc(QStringLiteral("Ordine \u03A9")); },
+         "POClassDesc holds characters that Windows-1252 cannot represent"},
+        {"second class text beyond Windows-1252",
+         [](auto&, auto&, auto& l) { l.SetPOClassDesc2(QStringLiteral("\u0150rder line")); },
+         "POClassDesc2 holds characters that Windows-1252 cannot represent"},
     };
     const auto language = Language(mlEnglish);
     for (const Case& c : cases) {
@@ -762,6 +768,45 @@ TEST(VtUnitMakerFilesTest, OneErrorListsEveryProblem)
               QStringLiteral("EComponentError: Cannot generate the unit \"MModel\":\r\n"
                              "  Class TOrder, attribute Total: AttributeCharCase not allowed for the type Currency\r\n"
                              "  Class TOrderLine: BaseClass \"T Base\" is not a valid Pascal identifier"));
+}
+
+// A translation names its localized attribute after the language's prefix in any letter case,
+// ASCII or not; a name that differs in a letter or in length, or by a character that is no letter
+// but sits 32 codes from another, names none.
+TEST(VtUnitMakerFilesTest, TranslationsFindTheirLocalizedAttributeInAnyLetterCase)
+{
+    struct Case {
+        const char16_t* localized;
+        const char16_t* translation;
+        bool found;
+    };
+    const Case cases[] = {
+        {u"Description", u"ENG_Description", true},       {u"DESCRIPTION", u"ENG_description", true},
+        {u"Description", u"ENG_Descriptio", false},       {u"Description", u"ENG_Descriptions", false},
+        {u"Descrizione", u"ENG_Description", false},      {u"Desc_ption", u"ENG_Desc\u007Fption", false},
+        {u"Desc[ption", u"ENG_Desc{ption", false},        {u"D\u00E9scription", u"ENG_D\u00C9SCRIPTION", true},
+        {u"D\u00E9scription", u"ENG_Description", false}, {u"\u0394escription", u"ENG_\u03B4ESCRIPTION", true},
+    };
+    const auto language = Language(mlEnglish);
+    for (const Case& c : cases) {
+        const QString localized = QString::fromUtf16(c.localized);
+        const QString translation = QString::fromUtf16(c.translation);
+        SCOPED_TRACE((localized + u' ' + translation).toStdString());
+        TempFolder folder;
+        TVtUnitMaker maker;
+        FillOrderMaster(maker, folder.Path());
+        const TVtPOAttributes& list = *maker.Classes()->Items(0)->AttributeList();
+        for (int i = 0; i < list.Count(); ++i) {
+            TVtPOAttribute& attribute = *list.Items(i);
+            if (attribute.AttributeName() == u"Description")
+                attribute.SetAttributeName(localized);
+            else if (attribute.AttributeName() == u"ENG_Description")
+                attribute.SetAttributeName(translation);
+        }
+        const QString error = ErrorOf([&] { maker.CreateUnit(true, false); });
+        EXPECT_EQ(error.contains(QStringLiteral("no localized attribute \"") + translation.mid(4) + u'"'), !c.found)
+            << error.toStdString();
+    }
 }
 
 TEST(VtUnitMakerFilesTest, FailedWriteRestoresTheFolder)
