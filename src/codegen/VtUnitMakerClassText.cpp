@@ -15,62 +15,82 @@ using namespace corvix::vtunitmaker_enums;
 
 namespace {
 
-// The head of a member: its kind, then "Class." in an implementation, then the rest; a second
-// line for the heads that take two.
-struct THead {
-    QLatin1StringView kind;
-    QLatin1StringView rest;
-    QLatin1StringView second = {};
-};
-
 constexpr QLatin1StringView operator""_l1(const char* text, std::size_t size)
 {
     return QLatin1StringView(text, qsizetype(size));
 }
 
-THead Head(TClassMember member)
+// The head of a member from its literals: its kind, then "Class." in an implementation, then the
+// rest; a second line for the heads that take two. A declaration ends with its directive, an
+// implementation with "begin" on a line of its own.
+template <std::size_t K, std::size_t R>
+[[gnu::always_inline]] inline void Head(TLineWriter& out, const TNameBytes* className, const char (&kind)[K],
+                                        const char (&rest)[R])
+{
+    if (!className)
+        Emit(out, kind, rest, " override;");
+    else
+        Emit(out, kind, *className, '.', rest, "\r\nbegin\r\n");
+}
+template <std::size_t K, std::size_t R, std::size_t S>
+[[gnu::always_inline]] inline void Head(TLineWriter& out, const TNameBytes* className, const char (&kind)[K],
+                                        const char (&rest)[R], const char (&second)[S])
+{
+    if (!className)
+        Emit(out, kind, rest, "\r\n    ", second, " override;");
+    else
+        Emit(out, kind, *className, '.', rest, "\r\n", second, "\r\nbegin\r\n");
+}
+
+// Writes the member's head: its implementation's with the class name's bytes, else its declaration's.
+void WriteHead(TLineWriter& out, TClassMember member, const TNameBytes* className)
 {
     switch (member) {
-    case TClassMember::BeforeCreateAttributes: return {"procedure "_l1, "BeforeCreateAttributes;"_l1};
-    case TClassMember::BeforeDispose: return {"procedure "_l1, "BeforeDispose;"_l1};
-    case TClassMember::AfterAssign: return {"procedure "_l1, "AfterAssign;"_l1};
-    case TClassMember::AfterCreateAttributes: return {"procedure "_l1, "AfterCreateAttributes;"_l1};
-    case TClassMember::CheckValues: return {"procedure "_l1, "CheckValues( ErrorList : TStringList );"_l1};
+    case TClassMember::BeforeCreateAttributes: return Head(out, className, "procedure ", "BeforeCreateAttributes;");
+    case TClassMember::BeforeDispose: return Head(out, className, "procedure ", "BeforeDispose;");
+    case TClassMember::AfterAssign: return Head(out, className, "procedure ", "AfterAssign;");
+    case TClassMember::AfterCreateAttributes: return Head(out, className, "procedure ", "AfterCreateAttributes;");
+    case TClassMember::CheckValues:
+        return Head(out, className, "procedure ", "CheckValues( ErrorList : TStringList );");
     case TClassMember::BeforeContentChange:
-        return {"procedure "_l1, "BeforeContentChange( Container: TPermaContainer;"_l1,
-                "  ChangeType: TPermaContentChangeType; Index: Integer; AObject: TPermaObject);"_l1};
+        return Head(out, className, "procedure ", "BeforeContentChange( Container: TPermaContainer;",
+                    "  ChangeType: TPermaContentChangeType; Index: Integer; AObject: TPermaObject);");
     case TClassMember::AfterContentChange:
-        return {"procedure "_l1, "AfterContentChange(Container: TPermaContainer;"_l1,
-                "  ChangeType: TPermaContentChangeType; Index: Integer; AObject: TPermaObject);"_l1};
-    case TClassMember::ReferenceToMasterCount: return {"function "_l1, "ReferenceToMasterCount : integer;"_l1};
+        return Head(out, className, "procedure ", "AfterContentChange(Container: TPermaContainer;",
+                    "  ChangeType: TPermaContentChangeType; Index: Integer; AObject: TPermaObject);");
+    case TClassMember::ReferenceToMasterCount:
+        return Head(out, className, "function ", "ReferenceToMasterCount : integer;");
     case TClassMember::GetReferenceToMaster:
-        return {"procedure "_l1, "GetReferenceToMaster(Index: integer;"_l1,
-                "  out MasterReference : TVtPermaReference; out MasterContainerName : string);"_l1};
-    case TClassMember::DetailReferencesCount: return {"class function "_l1, "DetailReferencesCount: integer;"_l1};
-    case TClassMember::ContainerCount: return {"class function "_l1, "ContainerCount: integer;"_l1};
+        return Head(out, className, "procedure ", "GetReferenceToMaster(Index: integer;",
+                    "  out MasterReference : TVtPermaReference; out MasterContainerName : string);");
+    case TClassMember::DetailReferencesCount:
+        return Head(out, className, "class function ", "DetailReferencesCount: integer;");
+    case TClassMember::ContainerCount: return Head(out, className, "class function ", "ContainerCount: integer;");
     case TClassMember::GetDetailReference:
-        return {"procedure "_l1, "GetDetailReference(Index: integer;"_l1,
-                "  out References: TVtPermaReferences; out MasterAttribName: string);"_l1};
+        return Head(out, className, "procedure ", "GetDetailReference(Index: integer;",
+                    "  out References: TVtPermaReferences; out MasterAttribName: string);");
     case TClassMember::GetDetailContainer:
-        return {"function "_l1, "GetDetailContainer(Index: integer) : TPermaContainer;"_l1};
-    case TClassMember::GetClassDescription: return {"class function "_l1, "GetClassDescription : string;"_l1};
+        return Head(out, className, "function ", "GetDetailContainer(Index: integer) : TPermaContainer;");
+    case TClassMember::GetClassDescription:
+        return Head(out, className, "class function ", "GetClassDescription : string;");
     case TClassMember::GetPropHelpContext:
-        return {"class function "_l1, "GetPropHelpContext(const PropertyName : string) : integer;"_l1};
+        return Head(out, className, "class function ", "GetPropHelpContext(const PropertyName : string) : integer;");
     case TClassMember::GetDisplayLabel:
-        return {"class function "_l1, "GetDisplayLabel(const PropertyName: string): string;"_l1};
+        return Head(out, className, "class function ", "GetDisplayLabel(const PropertyName: string): string;");
     case TClassMember::GetEditCaption:
-        return {"class function "_l1, "GetEditCaption(const PropertyName: string): string;"_l1};
+        return Head(out, className, "class function ", "GetEditCaption(const PropertyName: string): string;");
     case TClassMember::GetColumnTitle:
-        return {"class function "_l1, "GetColumnTitle(const PropertyName: string): string;"_l1};
-    case TClassMember::GetIDSize: return {"class function "_l1, "GetIDSize : integer;"_l1};
-    case TClassMember::isDictionarySystemClass: return {"class function "_l1, "isDictionarySystemClass : boolean;"_l1};
+        return Head(out, className, "class function ", "GetColumnTitle(const PropertyName: string): string;");
+    case TClassMember::GetIDSize: return Head(out, className, "class function ", "GetIDSize : integer;");
+    case TClassMember::isDictionarySystemClass:
+        return Head(out, className, "class function ", "isDictionarySystemClass : boolean;");
     case TClassMember::GetAttribute:
-        return {"function "_l1, "GetAttribute(const PropertyName : string) : TPermaAttribute;"_l1};
+        return Head(out, className, "function ", "GetAttribute(const PropertyName : string) : TPermaAttribute;");
     case TClassMember::HasMultiLanguageAttributes:
-        return {"class function "_l1, "HasMultiLanguageAttributes : boolean;"_l1};
-    case TClassMember::HasDescriptionLocalized: return {"class function "_l1, "HasDescriptionLocalized : boolean;"_l1};
+        return Head(out, className, "class function ", "HasMultiLanguageAttributes : boolean;");
+    case TClassMember::HasDescriptionLocalized:
+        return Head(out, className, "class function ", "HasDescriptionLocalized : boolean;");
     }
-    return {};
 }
 
 QLatin1StringView CaptionMemberName(TClassMember member)
@@ -410,19 +430,11 @@ bool WriteClassMember(TLineWriter& out, const TVtPOClass& poClass, const TClassF
 {
     if (!facts.Generates(poClass, member))
         return false;
-    // The head in one go, the class name from its bytes.
-    const THead head = Head(member);
     if (!isBody) {
-        if (head.second.isEmpty())
-            Emit(out, head.kind, head.rest, " override;");
-        else
-            Emit(out, head.kind, head.rest, "\r\n    ", head.second, " override;");
+        WriteHead(out, member, nullptr);
         return true;
     }
-    if (head.second.isEmpty())
-        Emit(out, head.kind, facts.className, '.', head.rest, "\r\nbegin\r\n");
-    else
-        Emit(out, head.kind, facts.className, '.', head.rest, "\r\n", head.second, "\r\nbegin\r\n");
+    WriteHead(out, member, &facts.className);
     Body(out, poClass, facts, member);
     out << "end;";
     return true;
