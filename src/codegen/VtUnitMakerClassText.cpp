@@ -270,15 +270,14 @@ void Body(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts,
             const TVtPOAttribute& attribute = *each.attribute;
             if (!attribute.isDescAvailable(type))
                 continue;
-            if (facts.masterClass && facts.asciiResourceStem && !each.upperName.isEmpty()) {
+            if (!each.resourceId.isEmpty()) {
                 // The resource identifier, its parts made once.
-                const QLatin1StringView stem(facts.resourceStem.data(), qsizetype(facts.resourceStem.size()));
                 if (first)
-                    Emit(out, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := ", stem, '_',
-                         each.upperName, CaptionSuffix(type));
+                    Emit(out, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := ", each.resourceId,
+                         CaptionSuffix(type));
                 else
-                    Emit(out, "\r\n  else if SameText(PropertyName, '", each.name, "') then\r\n    Result := ", stem,
-                         '_', each.upperName, CaptionSuffix(type));
+                    Emit(out, "\r\n  else if SameText(PropertyName, '", each.name,
+                         "') then\r\n    Result := ", each.resourceId, CaptionSuffix(type));
             } else {
                 if (first)
                     Emit(out, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := ");
@@ -315,22 +314,25 @@ void Body(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts,
 
 }  // namespace
 
-void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
+char* TClassFacts::Grow(qsizetype bytes)
+{
+    retired_.push_back(std::move(bytes_));
+    size_ = std::max(2 * size_, bytes + 4096);
+    bytes_.reset(new char[size_]());
+    return bytes_.get();
+}
+
+void TClassFacts::Fill(const TVtPOClass& poClass, bool resourceIds)
 {
     written = details = containers = referenceContainers = ownAttributes = ownDetails = validated = idSize = 0;
     masterClass = nullptr;
-    resourceStem.clear();
-    asciiResourceStem = false;
     containerAttributes.clear();
+    retired_.clear();
     const TVtPOAttributes& list = *poClass.AttributeList();
     const QString& name = poClass.POClassName();
-    // One byte per character, as the line writer encodes them; the value type and the type name
-    // (at most 10 each) too, and room for the names to be read 16 bytes at a time.
-    qsizetype size = name.size() + 16;
-    for (int i = 0; i < list.Count(); ++i)
-        size += 2 * list.Items(i)->AttributeName().size() + list.Items(i)->ReferenceClass().size() + 20;
-    bytes_.resize(size_t(size));
-    char* p = bytes_.data();
+    // One byte per character, as the line writer encodes them, each text with room to be read (and
+    // the upper-case names written) 16 bytes at a time.
+    char* p = Room(bytes_.get(), 2 * name.size() + 32);
     bool ascii = true;
     const auto put = [&p, &ascii ](const QString& text) __attribute__((always_inline))
     {
@@ -341,18 +343,27 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
         p += text.size();
         return written;
     };
+    className = put(name);
     const TVtUnitMaker* maker = poClass.Maker();
+    // Of a master's class: the resource identifiers' beginning, the class name without its first
+    // character in upper case, when ASCII.
+    TNameBytes stem;
     if (maker && maker->isMasterClass()) {
         masterClass = &poClass;
-        const QStringView stem = QStringView(poClass.POClassName()).mid(1);
-        asciiResourceStem = std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80; });
-        if (asciiResourceStem)
-            for (const QChar c : stem) {
+        const QStringView rest = QStringView(name).mid(1);
+        if (resourceIds && std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            stem = {p, rest.size()};
+            for (const QChar c : rest) {
                 const auto a = static_cast<char>(c.unicode());
-                resourceStem += a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
+                *p++ = a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
             }
+            resourceIds = true;
+        } else {
+            resourceIds = false;
+        }
+    } else {
+        resourceIds = false;
     }
-    className = put(name);
     const TTypeBytes& known = TypeBytes();
     // An entry for every attribute, each overwritten in place (none cleared first), then cut to
     // those written.
@@ -364,14 +375,20 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
         TWrittenAttribute& each = writtenAttributes[size_t(written++)];
         each.attribute = &attribute;
         each.position = i;
-        each.name = put(attribute.AttributeName());
-        if (upperNames && masterClass && ascii) {
-            each.upperName = {p, each.name.size};
-            p = WriteUpper(p, each.name);
+        const QString& attributeName = attribute.AttributeName();
+        const QString& reference = attribute.ReferenceClass();
+        // The name, its resource identifier, the reference class and a type's bytes, each read
+        // 16 bytes at a time.
+        p = Room(p, 2 * attributeName.size() + stem.size + reference.size() + 128);
+        each.name = put(attributeName);
+        if (resourceIds && ascii) {
+            char* id = p;
+            p = WriteUpper(emitted::Copy(emitted::Copy(p, stem), '_'), each.name);
+            each.resourceId = {id, p - id};
         } else {
-            each.upperName = {};
+            each.resourceId = {};
         }
-        each.reference = put(attribute.ReferenceClass());
+        each.reference = put(reference);
         const TPOAttributeType type = attribute.AttributeType();
         if (type >= 0 && type < kTypes) {
             each.valueType = each.reference.isEmpty() ? known.valueTypes[type] : each.reference;
