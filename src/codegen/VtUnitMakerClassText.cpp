@@ -324,7 +324,6 @@ char* TClassFacts::Grow(qsizetype bytes)
 
 void TClassFacts::Fill(const TVtPOClass& poClass, bool resourceIds)
 {
-    written = details = containers = referenceContainers = ownAttributes = ownDetails = validated = idSize = 0;
     masterClass = nullptr;
     containerAttributes.clear();
     retired_.clear();
@@ -366,16 +365,19 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool resourceIds)
     }
     const TTypeBytes& known = TypeBytes();
     // An entry for every attribute, each overwritten in place (none cleared first), then cut to
-    // those written.
+    // those written. The counts are kept in locals, which the bytes written through `p` cannot
+    // alias, and stored once.
     writtenAttributes.resize(size_t(list.Count()));
+    int count = 0, detailCount = 0, containerCount = 0, referenceContainerCount = 0, ownCount = 0, ownDetailCount = 0,
+        validatedCount = 0;
     for (int i = 0; i < list.Count(); ++i) {
         const TVtPOAttribute& attribute = *list.Items(i);
-        if (!IsWritten(attribute))
+        const QString& attributeName = attribute.AttributeName();
+        if (attributeName.isEmpty())  // not written, as IsWritten tells
             continue;
-        TWrittenAttribute& each = writtenAttributes[size_t(written++)];
+        TWrittenAttribute& each = writtenAttributes[size_t(count++)];
         each.attribute = &attribute;
         each.position = i;
-        const QString& attributeName = attribute.AttributeName();
         const QString& reference = attribute.ReferenceClass();
         // The name, its resource identifier, the reference class and a type's bytes, each read
         // 16 bytes at a time.
@@ -401,13 +403,20 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool resourceIds)
             containerAttributes.push_back(&each);
         const bool own = !attribute.AttributeInherited();
         const bool detail = !attribute.AttributeMasterAttr().isEmpty();
-        details += detail;
-        containers += !attribute.AttributeContainer().isEmpty();
-        referenceContainers += !attribute.ReferenceContainer().isEmpty();
-        ownAttributes += own;
-        ownDetails += own && detail;
-        validated += own && !attribute.isTranslation();
+        detailCount += detail;
+        containerCount += !attribute.AttributeContainer().isEmpty();
+        referenceContainerCount += !attribute.ReferenceContainer().isEmpty();
+        ownCount += own;
+        ownDetailCount += own && detail;
+        validatedCount += own && !attribute.isTranslation();
     }
+    written = count;
+    details = detailCount;
+    containers = containerCount;
+    referenceContainers = referenceContainerCount;
+    ownAttributes = ownCount;
+    ownDetails = ownDetailCount;
+    validated = validatedCount;
     writtenAttributes.resize(size_t(written));
     idSize = IdSize(writtenAttributes);
 }
