@@ -869,7 +869,8 @@ bool WriteCountPropertyLine(TLineWriter& out, const TWrittenAttribute& attribute
     return true;
 }
 
-[[gnu::always_inline]] inline bool WriteCreationLine(TLineWriter& out, const TWrittenAttribute& attribute)
+template <class Out>
+[[gnu::always_inline]] inline bool WriteCreationLine(Out& out, const TWrittenAttribute& attribute)
 {
     if (attribute.attribute->AttributeInherited())
         return false;
@@ -877,7 +878,8 @@ bool WriteCountPropertyLine(TLineWriter& out, const TWrittenAttribute& attribute
     return true;
 }
 
-[[gnu::always_inline]] inline bool WriteValidationLine(TLineWriter& out, const TWrittenAttribute& attribute)
+template <class Out>
+[[gnu::always_inline]] inline bool WriteValidationLine(Out& out, const TWrittenAttribute& attribute)
 {
     if (const TVtPOAttribute& a = *attribute.attribute; a.AttributeInherited() || a.isTranslation())
         return false;
@@ -939,8 +941,10 @@ void WritePublishedPropertyLines(TLineWriter& out, const TClassFacts& facts)
 
 void WriteCreationLines(TLineWriter& out, const TClassFacts& facts)
 {
+    // Each line: its literals, the name and the type name, and 16 to spare.
+    TRoom room(out, facts.written * 64 + facts.nameBytes + facts.typeNameBytes);
     for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-        WriteCreationLine(out, attribute);
+        WriteCreationLine(room, attribute);
 }
 
 void WriteSettingsLines(TLineWriter& out, const TClassFacts& facts)
@@ -951,8 +955,10 @@ void WriteSettingsLines(TLineWriter& out, const TClassFacts& facts)
 
 void WriteValidationLines(TLineWriter& out, const TClassFacts& facts)
 {
+    // Each line: its literals, the name twice, and 16 to spare.
+    TRoom room(out, facts.written * 96 + 2 * facts.nameBytes);
     for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-        WriteValidationLine(out, attribute);
+        WriteValidationLine(room, attribute);
 }
 
 QString FieldDeclaration(const TVtPOAttribute& attribute)

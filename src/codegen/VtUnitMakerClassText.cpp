@@ -240,10 +240,12 @@ void Body(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts,
         out << "  case Index of\r\n";
         // The written attributes that name a container, numbered from 0.
         int number = 0;
+        // Each line: its literals, a number and the name, and 16 to spare.
+        TRoom room(out, facts.written * 64 + facts.nameBytes);
         for (const TWrittenAttribute& each : facts.writtenAttributes)
             if (!each.attribute->AttributeContainer().isEmpty())
-                Emit(out, "    ", TDecimal(number++), " : Result := _", each.name, ";\r\n");
-        out << "  else Result := nil\r\n  end;\r\n";
+                Emit(room, "    ", TDecimal(number++), " : Result := _", each.name, ";\r\n");
+        Emit(room, "  else Result := nil\r\n  end;\r\n");
         return;
     }
     case TClassMember::GetClassDescription:
@@ -251,20 +253,27 @@ void Body(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts,
         WriteClassDescriptionText(out, poClass);
         out << ";\r\n";
         return;
-    case TClassMember::GetPropHelpContext:
+    case TClassMember::GetPropHelpContext: {
         out << "  Result := inherited GetPropHelpContext(PropertyName);\r\n  if PropertyName = '' then \r\n"
             << "    Result := " << poClass.HelpContext();
+        // Each line: its literals, the name and a number, and 16 to spare.
+        TRoom room(out, facts.written * 128 + facts.nameBytes);
         for (const TWrittenAttribute& each : facts.writtenAttributes)
             if (const int context = each.attribute->AttributeHelpContext(); context != 0)
-                Emit(out, "\r\n  else if SameText(PropertyName, '", each.name,
+                Emit(room, "\r\n  else if SameText(PropertyName, '", each.name,
                      "') then\r\n    Result := ", TDecimal(context));
-        out << ";\r\n";
+        Emit(room, ";\r\n");
         return;
+    }
     case TClassMember::GetDisplayLabel:
     case TClassMember::GetEditCaption:
     case TClassMember::GetColumnTitle: {
         const TDescPropertyType type = CaptionType(member);
         out << "  Result := inherited " << CaptionMemberName(member) << "(PropertyName);\r\n";
+        // Each line: its literals, the name, its resource identifier (the class name, the name and
+        // a suffix), and 16 to spare.
+        const qsizetype bytes = facts.written * (128 + facts.className.size) + 2 * facts.nameBytes;
+        TRoom room(out, bytes);
         bool first = true;
         for (const TWrittenAttribute& each : facts.writtenAttributes) {
             const TVtPOAttribute& attribute = *each.attribute;
@@ -273,21 +282,23 @@ void Body(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts,
             if (!each.resourceId.isEmpty()) {
                 // The resource identifier, its parts made once.
                 if (first)
-                    Emit(out, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := ", each.resourceId,
+                    Emit(room, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := ", each.resourceId,
                          CaptionSuffix(type));
                 else
-                    Emit(out, "\r\n  else if SameText(PropertyName, '", each.name,
+                    Emit(room, "\r\n  else if SameText(PropertyName, '", each.name,
                          "') then\r\n    Result := ", each.resourceId, CaptionSuffix(type));
             } else {
+                TLineWriter& writer = room.Writer();
                 if (first)
-                    Emit(out, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := ");
+                    Emit(writer, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := ");
                 else
-                    Emit(out, "\r\n  else if SameText(PropertyName, '", each.name, "') then\r\n    Result := ");
-                WriteAttributeCaptionText(out, attribute, type, facts.masterClass);
+                    Emit(writer, "\r\n  else if SameText(PropertyName, '", each.name, "') then\r\n    Result := ");
+                WriteAttributeCaptionText(writer, attribute, type, facts.masterClass);
+                room.Resume(bytes);
             }
             first = false;
         }
-        out << ";\r\n";
+        Emit(room, ";\r\n");
         return;
     }
     case TClassMember::GetIDSize: out << "  Result := " << facts.idSize << ";\r\n"; return;
@@ -296,17 +307,19 @@ void Body(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts,
     case TClassMember::HasDescriptionLocalized: out << "  Result := True;\r\n"; return;
     case TClassMember::GetAttribute: {
         out << "  Result := inherited GetAttribute(PropertyName);\r\n";
+        // Each line: its literals, the name twice, and 16 to spare.
+        TRoom room(out, facts.written * 96 + 2 * facts.nameBytes);
         bool first = true;
         for (const TWrittenAttribute& each : facts.writtenAttributes) {
             if (each.attribute->AttributeInherited())
                 continue;
             if (first)
-                Emit(out, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := _", each.name);
+                Emit(room, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := _", each.name);
             else
-                Emit(out, "\r\n else if SameText(PropertyName, '", each.name, "') then\r\n    Result := _", each.name);
+                Emit(room, "\r\n else if SameText(PropertyName, '", each.name, "') then\r\n    Result := _", each.name);
             first = false;
         }
-        out << ";\r\n";
+        Emit(room, ";\r\n");
         return;
     }
     }
@@ -368,6 +381,7 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool resourceIds)
     // those written. The counts are kept in locals, which the bytes written through `p` cannot
     // alias, and stored once.
     writtenAttributes.resize(size_t(list.Count()));
+    qsizetype nameTotal = 0, typeNameTotal = 0;
     int count = 0, detailCount = 0, containerCount = 0, referenceContainerCount = 0, ownCount = 0, ownDetailCount = 0,
         validatedCount = 0;
     for (int i = 0; i < list.Count(); ++i) {
@@ -383,6 +397,7 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool resourceIds)
         // 16 bytes at a time.
         p = Room(p, 2 * attributeName.size() + stem.size + reference.size() + 128);
         each.name = put(attributeName);
+        nameTotal += each.name.size;
         if (resourceIds && ascii) {
             char* id = p;
             p = WriteUpper(emitted::Copy(emitted::Copy(p, stem), '_'), each.name);
@@ -399,6 +414,7 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool resourceIds)
             each.valueType = each.reference.isEmpty() ? CopyBytes(p, BaseValueType(type)) : each.reference;
             each.typeName = CopyBytes(p, POAttributeTypeLatin1(type));
         }
+        typeNameTotal += each.typeName.size;
         if (attribute.isContainer())
             containerAttributes.push_back(&each);
         const bool own = !attribute.AttributeInherited();
@@ -411,6 +427,8 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool resourceIds)
         validatedCount += own && !attribute.isTranslation();
     }
     written = count;
+    nameBytes = nameTotal;
+    typeNameBytes = typeNameTotal;
     details = detailCount;
     containers = containerCount;
     referenceContainers = referenceContainerCount;

@@ -464,6 +464,8 @@ struct TClassFacts {
     int validated = 0;
     int idSize = 0;
     const TVtPOClass* masterClass = nullptr;                    // the class itself when its maker is a master
+    qsizetype nameBytes = 0;                                    // the written attributes' names' bytes together
+    qsizetype typeNameBytes = 0;                                // and their type names' bytes
     TNameBytes className;                                       // the class name's bytes
     std::vector<TWrittenAttribute> writtenAttributes;           // in order
     std::vector<const TWrittenAttribute*> containerAttributes;  // the written containers, in order
@@ -577,6 +579,50 @@ template <class... Pieces>
     char* p = out.Space((emitted::Size(pieces) + ...) + 16);
     ((p = emitted::Copy(p, pieces)), ...);
     out.Advance(p);
+}
+
+// Room made once for the lines of a loop, which Emit then writes through a pointer with no room
+// check of its own: `bytes` covers every piece written into it, and 16 bytes to spare.
+class TRoom {
+public:
+    TRoom(TLineWriter& out, qsizetype bytes) : out_(out), p_(out.Space(bytes)), end_(p_ + bytes) {}
+    TRoom(const TRoom&) = delete;
+    TRoom& operator=(const TRoom&) = delete;
+    ~TRoom() { Leave(); }
+
+    template <class... Pieces>
+    [[gnu::always_inline]] void Put(const Pieces&... pieces)
+    {
+        ((p_ = emitted::Copy(p_, pieces)), ...);
+    }
+    // The writer, for pieces written through it; Resume then makes room anew.
+    TLineWriter& Writer()
+    {
+        Leave();
+        return out_;
+    }
+    void Resume(qsizetype bytes)
+    {
+        p_ = out_.Space(bytes);
+        end_ = p_ + bytes;
+    }
+
+private:
+    void Leave()
+    {
+        Q_ASSERT(end_ - p_ >= 16);
+        out_.Advance(p_);
+    }
+
+    TLineWriter& out_;
+    char* p_;
+    char* end_;
+};
+
+template <class... Pieces>
+[[gnu::always_inline]] inline void Emit(TRoom& room, const Pieces&... pieces)
+{
+    room.Put(pieces...);
 }
 
 // Writes the member's declaration or implementation (no line end); false when it is not
