@@ -294,7 +294,7 @@ void Body(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts,
                 else
                     Emit(writer, "\r\n  else if SameText(PropertyName, '", each.name, "') then\r\n    Result := ");
                 WriteAttributeCaptionText(writer, attribute, type, facts.masterClass);
-                room.Resume(bytes);
+                room.Resume();
             }
             first = false;
         }

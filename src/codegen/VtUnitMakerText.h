@@ -585,7 +585,7 @@ template <class... Pieces>
 // check of its own: `bytes` covers every piece written into it, and 16 bytes to spare.
 class TRoom {
 public:
-    TRoom(TLineWriter& out, qsizetype bytes) : out_(out), p_(out.Space(bytes)), end_(p_ + bytes) {}
+    TRoom(TLineWriter& out, qsizetype bytes) : out_(out), bytes_(bytes), p_(out.Space(bytes)), end_(p_ + bytes) {}
     TRoom(const TRoom&) = delete;
     TRoom& operator=(const TRoom&) = delete;
     ~TRoom() { Leave(); }
@@ -595,16 +595,16 @@ public:
     {
         ((p_ = emitted::Copy(p_, pieces)), ...);
     }
-    // The writer, for pieces written through it; Resume then makes room anew.
+    // The writer, for pieces written through it; Resume then makes the room anew, as large.
     TLineWriter& Writer()
     {
         Leave();
         return out_;
     }
-    void Resume(qsizetype bytes)
+    void Resume()
     {
-        p_ = out_.Space(bytes);
-        end_ = p_ + bytes;
+        p_ = out_.Space(bytes_);
+        end_ = p_ + bytes_;
     }
 
 private:
@@ -615,6 +615,7 @@ private:
     }
 
     TLineWriter& out_;
+    qsizetype bytes_;
     char* p_;
     char* end_;
 };
