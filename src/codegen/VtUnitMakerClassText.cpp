@@ -123,19 +123,20 @@ TNameBytes CaptionSuffix(TDescPropertyType type)
     }
 }
 
-// The display size GetIDSize returns; 0 when the member is not generated.
-int IdSize(const std::vector<TWrittenAttribute>& attributes)
+// The attribute is stored as "ID": the first such written attribute gives GetIDSize its size.
+bool IsStoredAsId(const TVtPOAttribute& attribute)
 {
-    for (const TWrittenAttribute& each : attributes) {
-        const TVtPOAttribute& attribute = *each.attribute;
-        if (const QString& storage = attribute.StorageName();
-            storage.size() == 2 && storage[0] == u'I' && storage[1] == u'D') {
-            const int displaySize = attribute.AttributeDisplaySize();
-            // Only an explicit size overrides: 0 (no size given) would switch the class to generated ids.
-            return displaySize <= 0 || displaySize == 32 ? 0 : displaySize;
-        }
-    }
-    return 0;
+    const QString& storage = attribute.StorageName();
+    return storage.size() == 2 && storage[0] == u'I' && storage[1] == u'D';
+}
+
+// The display size GetIDSize returns for the attribute stored as "ID"; 0 when the member is not
+// generated.
+int IdSize(const TVtPOAttribute& attribute)
+{
+    const int displaySize = attribute.AttributeDisplaySize();
+    // Only an explicit size overrides: 0 (no size given) would switch the class to generated ids.
+    return displaySize <= 0 || displaySize == 32 ? 0 : displaySize;
 }
 
 // The kinds of attribute.
@@ -382,6 +383,7 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool resourceIds)
     // alias, and stored once.
     writtenAttributes.resize(size_t(list.Count()));
     qsizetype nameTotal = 0, typeNameTotal = 0;
+    const TVtPOAttribute* idAttribute = nullptr;
     int count = 0, detailCount = 0, containerCount = 0, referenceContainerCount = 0, ownCount = 0, ownDetailCount = 0,
         validatedCount = 0;
     for (int i = 0; i < list.Count(); ++i) {
@@ -405,7 +407,7 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool resourceIds)
         } else {
             each.resourceId = {};
         }
-        each.reference = put(reference);
+        each.reference = reference.isEmpty() ? TNameBytes{p, 0} : put(reference);
         const TPOAttributeType type = attribute.AttributeType();
         if (type >= 0 && type < kTypes) {
             each.valueType = each.reference.isEmpty() ? known.valueTypes[type] : each.reference;
@@ -417,6 +419,8 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool resourceIds)
         typeNameTotal += each.typeName.size;
         if (attribute.isContainer())
             containerAttributes.push_back(&each);
+        if (!idAttribute && IsStoredAsId(attribute))
+            idAttribute = &attribute;
         const bool own = !attribute.AttributeInherited();
         const bool detail = !attribute.AttributeMasterAttr().isEmpty();
         detailCount += detail;
@@ -436,7 +440,7 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool resourceIds)
     ownDetails = ownDetailCount;
     validated = validatedCount;
     writtenAttributes.resize(size_t(written));
-    idSize = IdSize(writtenAttributes);
+    idSize = idAttribute ? IdSize(*idAttribute) : 0;
 }
 
 bool TClassFacts::Generates(const TVtPOClass& poClass, TClassMember member) const
