@@ -212,20 +212,38 @@ QString Text(Write write)
     return out.Take();
 }
 
+// A whole number within an int (no -0): its digits are those WriteLimit gives it.
+bool IsWholeInt(double value)
+{
+    return std::fabs(value) < 2147483648.0 && double(int(value)) == value && (value != 0 || !std::signbit(value));
+}
+
+// A limit as WriteLimit writes it, into the room.
+void WriteLimit(TRoom& room, double value)
+{
+    if (IsWholeInt(value)) {
+        Emit(room, TDecimal(int(value)));
+    } else {
+        WriteLimit(room.Writer(), value);
+        room.Resume();
+    }
+}
+
 // The settings lines of an attribute, its name given as the output takes it (the text, or its
-// bytes for a unit).
+// bytes written into room for a unit).
 template <class Out, class Name>
 void WriteSettings(Out& out, const TVtPOAttribute& attribute, const Name& n, int position)
 {
+    constexpr bool bytes = std::is_same_v<Name, TNameBytes>;
     const auto put = [&out](const auto&... pieces) {
-        if constexpr (std::is_same_v<Name, TNameBytes>)
+        if constexpr (bytes)
             Emit(out, pieces...);
         else
             out.Put(pieces...);
     };
     const bool isId = IsIdAttribute(attribute);
     if (!isId) {
-        if constexpr (std::is_same_v<Name, TNameBytes>) {
+        if constexpr (bytes) {
             Emit(out, "  _", n, ".Position := ", TDecimal(position), ";\r\n");
         } else {
             put("  _", n, ".Position := ");
@@ -235,29 +253,19 @@ void WriteSettings(Out& out, const TVtPOAttribute& attribute, const Name& n, int
     if (!attribute.AttributeInherited() && attribute.AttributeRequired())
         put("  _", n, ".Required := True;\r\n");
     if (const double min = attribute.AttributeMinValue(), max = attribute.AttributeMaxValue(); min != 0 || max != 0) {
-        // Two whole numbers within an int (no -0) in one go, with the digits WriteLimit gives them.
-        const auto whole = [](double value) {
-            return std::fabs(value) < 2147483648.0 && double(int(value)) == value &&
-                   (value != 0 || !std::signbit(value));
-        };
-        bool together = false;
-        if constexpr (std::is_same_v<Name, TNameBytes>)
-            if (whole(min) && whole(max)) {
-                Emit(out, "  _", n, ".MinValue := ", TDecimal(int(min)), ";\r\n  _", n,
-                     ".MaxValue := ", TDecimal(int(max)), ";\r\n");
-                together = true;
-            }
-        if (!together) {
-            put("  _", n, ".MinValue := ");
-            WriteLimit(out, min);
-            put(";\r\n  _", n, ".MaxValue := ");
-            WriteLimit(out, max);
-            out << ";\r\n";
-        }
+        put("  _", n, ".MinValue := ");
+        WriteLimit(out, min);
+        put(";\r\n  _", n, ".MaxValue := ");
+        WriteLimit(out, max);
+        put(";\r\n");
     }
     if (!isId && attribute.AttributeDisplaySize() != 0 && HasDisplaySize(attribute.AttributeType())) {
-        put("  _", n, ".DisplaySize := ");
-        out << attribute.AttributeDisplaySize() << ";\r\n";
+        if constexpr (bytes) {
+            Emit(out, "  _", n, ".DisplaySize := ", TDecimal(attribute.AttributeDisplaySize()), ";\r\n");
+        } else {
+            put("  _", n, ".DisplaySize := ");
+            out << attribute.AttributeDisplaySize() << ";\r\n";
+        }
     }
     if (!isId && attribute.AttributeHidden())
         put("  _", n, ".Visible := False;\r\n");
@@ -269,7 +277,7 @@ void WriteSettings(Out& out, const TVtPOAttribute& attribute, const Name& n, int
         put("  _", n, ".IsMultiLanguage := True;\r\n");
     if (attribute.isTranslation()) {
         const auto m = [&] {
-            if constexpr (std::is_same_v<Name, TNameBytes>)
+            if constexpr (bytes)
                 return n.size > 4 ? TNameBytes{n.data + 4, n.size - 4} : TNameBytes{n.data + n.size, 0};
             else
                 return QStringView(n).mid(4);
@@ -1005,7 +1013,8 @@ bool WriteAttributeLine(TLineWriter& out, const TWrittenAttribute& attribute, Li
     return WriteWithin(out, kLineRoom + 14 * NameRoom(attribute) + 16, [&](char* p) { return line(p, attribute); });
 }
 
-[[gnu::always_inline]] inline bool WriteCreationLine(TLineWriter& out, const TWrittenAttribute& attribute)
+template <class Out>
+[[gnu::always_inline]] inline bool WriteCreationLine(Out& out, const TWrittenAttribute& attribute)
 {
     if (attribute.attribute->AttributeInherited())
         return false;
@@ -1013,7 +1022,8 @@ bool WriteAttributeLine(TLineWriter& out, const TWrittenAttribute& attribute, Li
     return true;
 }
 
-[[gnu::always_inline]] inline bool WriteValidationLine(TLineWriter& out, const TWrittenAttribute& attribute)
+template <class Out>
+[[gnu::always_inline]] inline bool WriteValidationLine(Out& out, const TWrittenAttribute& attribute)
 {
     if (const TVtPOAttribute& a = *attribute.attribute; a.AttributeInherited() || a.isTranslation())
         return false;
@@ -1098,20 +1108,27 @@ void WriteOperationsAndProperties(TLineWriter& out, const TClassFacts& facts, TD
 
 void WriteCreationLines(TLineWriter& out, const TClassFacts& facts)
 {
+    // Each line: its literals, the name and the type name, and 16 to spare.
+    TRoom room(out, facts.written * 64 + facts.nameBytes + facts.typeNameBytes);
     for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-        WriteCreationLine(out, attribute);
+        WriteCreationLine(room, attribute);
 }
 
 void WriteSettingsLines(TLineWriter& out, const TClassFacts& facts)
 {
+    // Each attribute's lines: at most eight, of their literals, at most 12 copies of the name and
+    // two numbers, and 16 to spare.
+    TRoom room(out, facts.written * 512 + 16 * facts.nameBytes);
     for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-        WriteSettings(out, *attribute.attribute, attribute.name, attribute.position);
+        WriteSettings(room, *attribute.attribute, attribute.name, attribute.position);
 }
 
 void WriteValidationLines(TLineWriter& out, const TClassFacts& facts)
 {
+    // Each line: its literals, the name twice, and 16 to spare.
+    TRoom room(out, facts.written * 96 + 2 * facts.nameBytes);
     for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-        WriteValidationLine(out, attribute);
+        WriteValidationLine(room, attribute);
 }
 
 QString FieldDeclaration(const TVtPOAttribute& attribute)

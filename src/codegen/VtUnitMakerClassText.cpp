@@ -15,62 +15,82 @@ using namespace corvix::vtunitmaker_enums;
 
 namespace {
 
-// The head of a member: its kind, then "Class." in an implementation, then the rest; a second
-// line for the heads that take two.
-struct THead {
-    QLatin1StringView kind;
-    QLatin1StringView rest;
-    QLatin1StringView second = {};
-};
-
 constexpr QLatin1StringView operator""_l1(const char* text, std::size_t size)
 {
     return QLatin1StringView(text, qsizetype(size));
 }
 
-THead Head(TClassMember member)
+// The head of a member from its literals: its kind, then "Class." in an implementation, then the
+// rest; a second line for the heads that take two. A declaration ends with its directive, an
+// implementation with "begin" on a line of its own.
+template <std::size_t K, std::size_t R>
+[[gnu::always_inline]] inline void Head(TLineWriter& out, const TNameBytes* className, const char (&kind)[K],
+                                        const char (&rest)[R])
+{
+    if (!className)
+        Emit(out, kind, rest, " override;");
+    else
+        Emit(out, kind, *className, '.', rest, "\r\nbegin\r\n");
+}
+template <std::size_t K, std::size_t R, std::size_t S>
+[[gnu::always_inline]] inline void Head(TLineWriter& out, const TNameBytes* className, const char (&kind)[K],
+                                        const char (&rest)[R], const char (&second)[S])
+{
+    if (!className)
+        Emit(out, kind, rest, "\r\n    ", second, " override;");
+    else
+        Emit(out, kind, *className, '.', rest, "\r\n", second, "\r\nbegin\r\n");
+}
+
+// Writes the member's head: its implementation's with the class name's bytes, else its declaration's.
+void WriteHead(TLineWriter& out, TClassMember member, const TNameBytes* className)
 {
     switch (member) {
-    case TClassMember::BeforeCreateAttributes: return {"procedure "_l1, "BeforeCreateAttributes;"_l1};
-    case TClassMember::BeforeDispose: return {"procedure "_l1, "BeforeDispose;"_l1};
-    case TClassMember::AfterAssign: return {"procedure "_l1, "AfterAssign;"_l1};
-    case TClassMember::AfterCreateAttributes: return {"procedure "_l1, "AfterCreateAttributes;"_l1};
-    case TClassMember::CheckValues: return {"procedure "_l1, "CheckValues( ErrorList : TStringList );"_l1};
+    case TClassMember::BeforeCreateAttributes: return Head(out, className, "procedure ", "BeforeCreateAttributes;");
+    case TClassMember::BeforeDispose: return Head(out, className, "procedure ", "BeforeDispose;");
+    case TClassMember::AfterAssign: return Head(out, className, "procedure ", "AfterAssign;");
+    case TClassMember::AfterCreateAttributes: return Head(out, className, "procedure ", "AfterCreateAttributes;");
+    case TClassMember::CheckValues:
+        return Head(out, className, "procedure ", "CheckValues( ErrorList : TStringList );");
     case TClassMember::BeforeContentChange:
-        return {"procedure "_l1, "BeforeContentChange( Container: TPermaContainer;"_l1,
-                "  ChangeType: TPermaContentChangeType; Index: Integer; AObject: TPermaObject);"_l1};
+        return Head(out, className, "procedure ", "BeforeContentChange( Container: TPermaContainer;",
+                    "  ChangeType: TPermaContentChangeType; Index: Integer; AObject: TPermaObject);");
     case TClassMember::AfterContentChange:
-        return {"procedure "_l1, "AfterContentChange(Container: TPermaContainer;"_l1,
-                "  ChangeType: TPermaContentChangeType; Index: Integer; AObject: TPermaObject);"_l1};
-    case TClassMember::ReferenceToMasterCount: return {"function "_l1, "ReferenceToMasterCount : integer;"_l1};
+        return Head(out, className, "procedure ", "AfterContentChange(Container: TPermaContainer;",
+                    "  ChangeType: TPermaContentChangeType; Index: Integer; AObject: TPermaObject);");
+    case TClassMember::ReferenceToMasterCount:
+        return Head(out, className, "function ", "ReferenceToMasterCount : integer;");
     case TClassMember::GetReferenceToMaster:
-        return {"procedure "_l1, "GetReferenceToMaster(Index: integer;"_l1,
-                "  out MasterReference : TVtPermaReference; out MasterContainerName : string);"_l1};
-    case TClassMember::DetailReferencesCount: return {"class function "_l1, "DetailReferencesCount: integer;"_l1};
-    case TClassMember::ContainerCount: return {"class function "_l1, "ContainerCount: integer;"_l1};
+        return Head(out, className, "procedure ", "GetReferenceToMaster(Index: integer;",
+                    "  out MasterReference : TVtPermaReference; out MasterContainerName : string);");
+    case TClassMember::DetailReferencesCount:
+        return Head(out, className, "class function ", "DetailReferencesCount: integer;");
+    case TClassMember::ContainerCount: return Head(out, className, "class function ", "ContainerCount: integer;");
     case TClassMember::GetDetailReference:
-        return {"procedure "_l1, "GetDetailReference(Index: integer;"_l1,
-                "  out References: TVtPermaReferences; out MasterAttribName: string);"_l1};
+        return Head(out, className, "procedure ", "GetDetailReference(Index: integer;",
+                    "  out References: TVtPermaReferences; out MasterAttribName: string);");
     case TClassMember::GetDetailContainer:
-        return {"function "_l1, "GetDetailContainer(Index: integer) : TPermaContainer;"_l1};
-    case TClassMember::GetClassDescription: return {"class function "_l1, "GetClassDescription : string;"_l1};
+        return Head(out, className, "function ", "GetDetailContainer(Index: integer) : TPermaContainer;");
+    case TClassMember::GetClassDescription:
+        return Head(out, className, "class function ", "GetClassDescription : string;");
     case TClassMember::GetPropHelpContext:
-        return {"class function "_l1, "GetPropHelpContext(const PropertyName : string) : integer;"_l1};
+        return Head(out, className, "class function ", "GetPropHelpContext(const PropertyName : string) : integer;");
     case TClassMember::GetDisplayLabel:
-        return {"class function "_l1, "GetDisplayLabel(const PropertyName: string): string;"_l1};
+        return Head(out, className, "class function ", "GetDisplayLabel(const PropertyName: string): string;");
     case TClassMember::GetEditCaption:
-        return {"class function "_l1, "GetEditCaption(const PropertyName: string): string;"_l1};
+        return Head(out, className, "class function ", "GetEditCaption(const PropertyName: string): string;");
     case TClassMember::GetColumnTitle:
-        return {"class function "_l1, "GetColumnTitle(const PropertyName: string): string;"_l1};
-    case TClassMember::GetIDSize: return {"class function "_l1, "GetIDSize : integer;"_l1};
-    case TClassMember::isDictionarySystemClass: return {"class function "_l1, "isDictionarySystemClass : boolean;"_l1};
+        return Head(out, className, "class function ", "GetColumnTitle(const PropertyName: string): string;");
+    case TClassMember::GetIDSize: return Head(out, className, "class function ", "GetIDSize : integer;");
+    case TClassMember::isDictionarySystemClass:
+        return Head(out, className, "class function ", "isDictionarySystemClass : boolean;");
     case TClassMember::GetAttribute:
-        return {"function "_l1, "GetAttribute(const PropertyName : string) : TPermaAttribute;"_l1};
+        return Head(out, className, "function ", "GetAttribute(const PropertyName : string) : TPermaAttribute;");
     case TClassMember::HasMultiLanguageAttributes:
-        return {"class function "_l1, "HasMultiLanguageAttributes : boolean;"_l1};
-    case TClassMember::HasDescriptionLocalized: return {"class function "_l1, "HasDescriptionLocalized : boolean;"_l1};
+        return Head(out, className, "class function ", "HasMultiLanguageAttributes : boolean;");
+    case TClassMember::HasDescriptionLocalized:
+        return Head(out, className, "class function ", "HasDescriptionLocalized : boolean;");
     }
-    return {};
 }
 
 QLatin1StringView CaptionMemberName(TClassMember member)
@@ -103,19 +123,20 @@ TNameBytes CaptionSuffix(TDescPropertyType type)
     }
 }
 
-// The display size GetIDSize returns; 0 when the member is not generated.
-int IdSize(const std::vector<TWrittenAttribute>& attributes)
+// The attribute is stored as "ID": the first such written attribute gives GetIDSize its size.
+bool IsStoredAsId(const TVtPOAttribute& attribute)
 {
-    for (const TWrittenAttribute& each : attributes) {
-        const TVtPOAttribute& attribute = *each.attribute;
-        if (const QString& storage = attribute.StorageName();
-            storage.size() == 2 && storage[0] == u'I' && storage[1] == u'D') {
-            const int displaySize = attribute.AttributeDisplaySize();
-            // Only an explicit size overrides: 0 (no size given) would switch the class to generated ids.
-            return displaySize <= 0 || displaySize == 32 ? 0 : displaySize;
-        }
-    }
-    return 0;
+    const QString& storage = attribute.StorageName();
+    return storage.size() == 2 && storage[0] == u'I' && storage[1] == u'D';
+}
+
+// The display size GetIDSize returns for the attribute stored as "ID"; 0 when the member is not
+// generated.
+int IdSize(const TVtPOAttribute& attribute)
+{
+    const int displaySize = attribute.AttributeDisplaySize();
+    // Only an explicit size overrides: 0 (no size given) would switch the class to generated ids.
+    return displaySize <= 0 || displaySize == 32 ? 0 : displaySize;
 }
 
 // The kinds of attribute.
@@ -220,10 +241,12 @@ void Body(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts,
         out << "  case Index of\r\n";
         // The written attributes that name a container, numbered from 0.
         int number = 0;
+        // Each line: its literals, a number and the name, and 16 to spare.
+        TRoom room(out, facts.written * 64 + facts.nameBytes);
         for (const TWrittenAttribute& each : facts.writtenAttributes)
             if (!each.attribute->AttributeContainer().isEmpty())
-                Emit(out, "    ", TDecimal(number++), " : Result := _", each.name, ";\r\n");
-        out << "  else Result := nil\r\n  end;\r\n";
+                Emit(room, "    ", TDecimal(number++), " : Result := _", each.name, ";\r\n");
+        Emit(room, "  else Result := nil\r\n  end;\r\n");
         return;
     }
     case TClassMember::GetClassDescription:
@@ -231,44 +254,52 @@ void Body(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts,
         WriteClassDescriptionText(out, poClass);
         out << ";\r\n";
         return;
-    case TClassMember::GetPropHelpContext:
+    case TClassMember::GetPropHelpContext: {
         out << "  Result := inherited GetPropHelpContext(PropertyName);\r\n  if PropertyName = '' then \r\n"
             << "    Result := " << poClass.HelpContext();
+        // Each line: its literals, the name and a number, and 16 to spare.
+        TRoom room(out, facts.written * 128 + facts.nameBytes);
         for (const TWrittenAttribute& each : facts.writtenAttributes)
             if (const int context = each.attribute->AttributeHelpContext(); context != 0)
-                Emit(out, "\r\n  else if SameText(PropertyName, '", each.name,
+                Emit(room, "\r\n  else if SameText(PropertyName, '", each.name,
                      "') then\r\n    Result := ", TDecimal(context));
-        out << ";\r\n";
+        Emit(room, ";\r\n");
         return;
+    }
     case TClassMember::GetDisplayLabel:
     case TClassMember::GetEditCaption:
     case TClassMember::GetColumnTitle: {
         const TDescPropertyType type = CaptionType(member);
         out << "  Result := inherited " << CaptionMemberName(member) << "(PropertyName);\r\n";
+        // Each line: its literals, the name, its resource identifier (the class name, the name and
+        // a suffix), and 16 to spare.
+        const qsizetype bytes = facts.written * (128 + facts.className.size) + 2 * facts.nameBytes;
+        TRoom room(out, bytes);
         bool first = true;
         for (const TWrittenAttribute& each : facts.writtenAttributes) {
             const TVtPOAttribute& attribute = *each.attribute;
             if (!attribute.isDescAvailable(type))
                 continue;
-            if (facts.masterClass && facts.asciiResourceStem && !each.upperName.isEmpty()) {
+            if (!each.resourceId.isEmpty()) {
                 // The resource identifier, its parts made once.
-                const QLatin1StringView stem(facts.resourceStem.data(), qsizetype(facts.resourceStem.size()));
                 if (first)
-                    Emit(out, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := ", stem, '_',
-                         each.upperName, CaptionSuffix(type));
+                    Emit(room, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := ", each.resourceId,
+                         CaptionSuffix(type));
                 else
-                    Emit(out, "\r\n  else if SameText(PropertyName, '", each.name, "') then\r\n    Result := ", stem,
-                         '_', each.upperName, CaptionSuffix(type));
+                    Emit(room, "\r\n  else if SameText(PropertyName, '", each.name,
+                         "') then\r\n    Result := ", each.resourceId, CaptionSuffix(type));
             } else {
+                TLineWriter& writer = room.Writer();
                 if (first)
-                    Emit(out, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := ");
+                    Emit(writer, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := ");
                 else
-                    Emit(out, "\r\n  else if SameText(PropertyName, '", each.name, "') then\r\n    Result := ");
-                WriteAttributeCaptionText(out, attribute, type, facts.masterClass);
+                    Emit(writer, "\r\n  else if SameText(PropertyName, '", each.name, "') then\r\n    Result := ");
+                WriteAttributeCaptionText(writer, attribute, type, facts.masterClass);
+                room.Resume();
             }
             first = false;
         }
-        out << ";\r\n";
+        Emit(room, ";\r\n");
         return;
     }
     case TClassMember::GetIDSize: out << "  Result := " << facts.idSize << ";\r\n"; return;
@@ -277,17 +308,19 @@ void Body(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts,
     case TClassMember::HasDescriptionLocalized: out << "  Result := True;\r\n"; return;
     case TClassMember::GetAttribute: {
         out << "  Result := inherited GetAttribute(PropertyName);\r\n";
+        // Each line: its literals, the name twice, and 16 to spare.
+        TRoom room(out, facts.written * 96 + 2 * facts.nameBytes);
         bool first = true;
         for (const TWrittenAttribute& each : facts.writtenAttributes) {
             if (each.attribute->AttributeInherited())
                 continue;
             if (first)
-                Emit(out, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := _", each.name);
+                Emit(room, "  if SameText(PropertyName, '", each.name, "') then\r\n    Result := _", each.name);
             else
-                Emit(out, "\r\n else if SameText(PropertyName, '", each.name, "') then\r\n    Result := _", each.name);
+                Emit(room, "\r\n else if SameText(PropertyName, '", each.name, "') then\r\n    Result := _", each.name);
             first = false;
         }
-        out << ";\r\n";
+        Emit(room, ";\r\n");
         return;
     }
     }
@@ -295,22 +328,24 @@ void Body(TLineWriter& out, const TVtPOClass& poClass, const TClassFacts& facts,
 
 }  // namespace
 
-void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
+char* TClassFacts::Grow(qsizetype bytes)
 {
-    written = details = containers = referenceContainers = ownAttributes = ownDetails = validated = idSize = 0;
+    retired_.push_back(std::move(bytes_));
+    size_ = std::max(2 * size_, bytes + 4096);
+    bytes_.reset(new char[size_]());
+    return bytes_.get();
+}
+
+void TClassFacts::Fill(const TVtPOClass& poClass, bool resourceIds)
+{
     masterClass = nullptr;
-    resourceStem.clear();
-    asciiResourceStem = false;
     containerAttributes.clear();
+    retired_.clear();
     const TVtPOAttributes& list = *poClass.AttributeList();
     const QString& name = poClass.POClassName();
-    // One byte per character, as the line writer encodes them; the value type and the type name
-    // (at most 10 each) too, and room for the names to be read 16 bytes at a time.
-    qsizetype size = name.size() + 16;
-    for (int i = 0; i < list.Count(); ++i)
-        size += 2 * list.Items(i)->AttributeName().size() + list.Items(i)->ReferenceClass().size() + 20;
-    bytes_.resize(size_t(size));
-    char* p = bytes_.data();
+    // One byte per character, as the line writer encodes them, each text with room to be read (and
+    // the upper-case names written) 16 bytes at a time.
+    char* p = Room(bytes_.get(), 2 * name.size() + 32);
     bool ascii = true;
     const auto put = [&p, &ascii ](const QString& text) __attribute__((always_inline))
     {
@@ -321,37 +356,58 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
         p += text.size();
         return written;
     };
+    className = put(name);
     const TVtUnitMaker* maker = poClass.Maker();
+    // Of a master's class: the resource identifiers' beginning, the class name without its first
+    // character in upper case, when ASCII.
+    TNameBytes stem;
     if (maker && maker->isMasterClass()) {
         masterClass = &poClass;
-        const QStringView stem = QStringView(poClass.POClassName()).mid(1);
-        asciiResourceStem = std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80; });
-        if (asciiResourceStem)
-            for (const QChar c : stem) {
+        const QStringView rest = QStringView(name).mid(1);
+        if (resourceIds && std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            stem = {p, rest.size()};
+            for (const QChar c : rest) {
                 const auto a = static_cast<char>(c.unicode());
-                resourceStem += a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
+                *p++ = a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a;
             }
+            resourceIds = true;
+        } else {
+            resourceIds = false;
+        }
+    } else {
+        resourceIds = false;
     }
-    className = put(name);
     const TTypeBytes& known = TypeBytes();
     // An entry for every attribute, each overwritten in place (none cleared first), then cut to
-    // those written.
+    // those written. The counts are kept in locals, which the bytes written through `p` cannot
+    // alias, and stored once.
     writtenAttributes.resize(size_t(list.Count()));
+    qsizetype nameTotal = 0, typeNameTotal = 0;
+    const TVtPOAttribute* idAttribute = nullptr;
+    int count = 0, detailCount = 0, containerCount = 0, referenceContainerCount = 0, ownCount = 0, ownDetailCount = 0,
+        validatedCount = 0;
     for (int i = 0; i < list.Count(); ++i) {
         const TVtPOAttribute& attribute = *list.Items(i);
-        if (!IsWritten(attribute))
+        const QString& attributeName = attribute.AttributeName();
+        if (attributeName.isEmpty())  // not written, as IsWritten tells
             continue;
-        TWrittenAttribute& each = writtenAttributes[size_t(written++)];
+        TWrittenAttribute& each = writtenAttributes[size_t(count++)];
         each.attribute = &attribute;
         each.position = i;
-        each.name = put(attribute.AttributeName());
-        if (upperNames && masterClass && ascii) {
-            each.upperName = {p, each.name.size};
-            p = WriteUpper(p, each.name);
+        const QString& reference = attribute.ReferenceClass();
+        // The name, its resource identifier, the reference class and a type's bytes, each read
+        // 16 bytes at a time.
+        p = Room(p, 2 * attributeName.size() + stem.size + reference.size() + 128);
+        each.name = put(attributeName);
+        nameTotal += each.name.size;
+        if (resourceIds && ascii) {
+            char* id = p;
+            p = WriteUpper(emitted::Copy(emitted::Copy(p, stem), '_'), each.name);
+            each.resourceId = {id, p - id};
         } else {
-            each.upperName = {};
+            each.resourceId = {};
         }
-        each.reference = put(attribute.ReferenceClass());
+        each.reference = reference.isEmpty() ? TNameBytes{p, 0} : put(reference);
         const TPOAttributeType type = attribute.AttributeType();
         if (type >= 0 && type < kTypes) {
             each.valueType = each.reference.isEmpty() ? known.valueTypes[type] : each.reference;
@@ -360,19 +416,31 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool upperNames)
             each.valueType = each.reference.isEmpty() ? CopyBytes(p, BaseValueType(type)) : each.reference;
             each.typeName = CopyBytes(p, POAttributeTypeLatin1(type));
         }
+        typeNameTotal += each.typeName.size;
         if (attribute.isContainer())
             containerAttributes.push_back(&each);
+        if (!idAttribute && IsStoredAsId(attribute))
+            idAttribute = &attribute;
         const bool own = !attribute.AttributeInherited();
         const bool detail = !attribute.AttributeMasterAttr().isEmpty();
-        details += detail;
-        containers += !attribute.AttributeContainer().isEmpty();
-        referenceContainers += !attribute.ReferenceContainer().isEmpty();
-        ownAttributes += own;
-        ownDetails += own && detail;
-        validated += own && !attribute.isTranslation();
+        detailCount += detail;
+        containerCount += !attribute.AttributeContainer().isEmpty();
+        referenceContainerCount += !attribute.ReferenceContainer().isEmpty();
+        ownCount += own;
+        ownDetailCount += own && detail;
+        validatedCount += own && !attribute.isTranslation();
     }
+    written = count;
+    nameBytes = nameTotal;
+    typeNameBytes = typeNameTotal;
+    details = detailCount;
+    containers = containerCount;
+    referenceContainers = referenceContainerCount;
+    ownAttributes = ownCount;
+    ownDetails = ownDetailCount;
+    validated = validatedCount;
     writtenAttributes.resize(size_t(written));
-    idSize = IdSize(writtenAttributes);
+    idSize = idAttribute ? IdSize(*idAttribute) : 0;
 }
 
 bool TClassFacts::Generates(const TVtPOClass& poClass, TClassMember member) const
@@ -410,19 +478,11 @@ bool WriteClassMember(TLineWriter& out, const TVtPOClass& poClass, const TClassF
 {
     if (!facts.Generates(poClass, member))
         return false;
-    // The head in one go, the class name from its bytes.
-    const THead head = Head(member);
     if (!isBody) {
-        if (head.second.isEmpty())
-            Emit(out, head.kind, head.rest, " override;");
-        else
-            Emit(out, head.kind, head.rest, "\r\n    ", head.second, " override;");
+        WriteHead(out, member, nullptr);
         return true;
     }
-    if (head.second.isEmpty())
-        Emit(out, head.kind, facts.className, '.', head.rest, "\r\nbegin\r\n");
-    else
-        Emit(out, head.kind, facts.className, '.', head.rest, "\r\n", head.second, "\r\nbegin\r\n");
+    WriteHead(out, member, &facts.className);
     Body(out, poClass, facts, member);
     out << "end;";
     return true;

@@ -435,12 +435,13 @@ void Emit(TLineWriter& out, const Pieces&... pieces);
 // class.
 struct TWrittenAttribute {
     const TVtPOAttribute* attribute;
-    int position;          // in the class's attribute list
-    TNameBytes name;       // the name's bytes
-    TNameBytes reference;  // the reference class's bytes
-    TNameBytes valueType;  // the value type's bytes, as WriteValueType writes it
-    TNameBytes typeName;   // the attribute type's name, as POAttributeTypeLatin1 gives it
-    TNameBytes upperName;  // of a master's class: the name in upper case when it is ASCII, else empty
+    int position;           // in the class's attribute list
+    TNameBytes name;        // the name's bytes
+    TNameBytes reference;   // the reference class's bytes
+    TNameBytes valueType;   // the value type's bytes, as WriteValueType writes it
+    TNameBytes typeName;    // the attribute type's name, as POAttributeTypeLatin1 gives it
+    TNameBytes resourceId;  // of a master's class: the resource identifiers' beginning and the name in
+                            // upper case when both are ASCII, else empty
 };
 
 // What decides which members a class gets, counted once per class, with the bytes of its names.
@@ -450,8 +451,8 @@ struct TClassFacts {
     TClassFacts(const TClassFacts&) = delete;
     TClassFacts& operator=(const TClassFacts&) = delete;
     // The facts of the class, in place of those held (their room kept for the next class); the
-    // upper-case names when asked.
-    void Fill(const TVtPOClass& poClass, bool upperNames = true);
+    // resource identifiers when asked.
+    void Fill(const TVtPOClass& poClass, bool resourceIds = true);
     bool Generates(const TVtPOClass& poClass, TClassMember member) const;
 
     int written = 0;
@@ -462,15 +463,22 @@ struct TClassFacts {
     int ownDetails = 0;
     int validated = 0;
     int idSize = 0;
-    const TVtPOClass* masterClass = nullptr;  // the class itself when its maker is a master
-    std::string resourceStem;                 // of a master's class: its resource identifiers' beginning, when ASCII
-    bool asciiResourceStem = false;           // resourceStem holds it
-    TNameBytes className;                     // the class name's bytes
+    const TVtPOClass* masterClass = nullptr;                    // the class itself when its maker is a master
+    qsizetype nameBytes = 0;                                    // the written attributes' names' bytes together
+    qsizetype typeNameBytes = 0;                                // and their type names' bytes
+    TNameBytes className;                                       // the class name's bytes
     std::vector<TWrittenAttribute> writtenAttributes;           // in order
     std::vector<const TWrittenAttribute*> containerAttributes;  // the written containers, in order
 
 private:
-    std::string bytes_;  // of the names, made once
+    // Room for `bytes` more at `p`, in a larger block when the one in use is short (the blocks
+    // given up kept until the next Fill, for the names written into them).
+    char* Room(char* p, qsizetype bytes) { return bytes_.get() + size_ - p >= bytes ? p : Grow(bytes); }
+    char* Grow(qsizetype bytes);
+
+    std::unique_ptr<char[]> bytes_;  // of the names, made once
+    qsizetype size_ = 0;
+    std::vector<std::unique_ptr<char[]>> retired_;
 };
 
 // A whole number's digits, as a piece of Emit.
@@ -571,6 +579,51 @@ template <class... Pieces>
     char* p = out.Space((emitted::Size(pieces) + ...) + 16);
     ((p = emitted::Copy(p, pieces)), ...);
     out.Advance(p);
+}
+
+// Room made once for the lines of a loop, which Emit then writes through a pointer with no room
+// check of its own: `bytes` covers every piece written into it, and 16 bytes to spare.
+class TRoom {
+public:
+    TRoom(TLineWriter& out, qsizetype bytes) : out_(out), bytes_(bytes), p_(out.Space(bytes)), end_(p_ + bytes) {}
+    TRoom(const TRoom&) = delete;
+    TRoom& operator=(const TRoom&) = delete;
+    ~TRoom() { Leave(); }
+
+    template <class... Pieces>
+    [[gnu::always_inline]] void Put(const Pieces&... pieces)
+    {
+        ((p_ = emitted::Copy(p_, pieces)), ...);
+    }
+    // The writer, for pieces written through it; Resume then makes the room anew, as large.
+    TLineWriter& Writer()
+    {
+        Leave();
+        return out_;
+    }
+    void Resume()
+    {
+        p_ = out_.Space(bytes_);
+        end_ = p_ + bytes_;
+    }
+
+private:
+    void Leave()
+    {
+        Q_ASSERT(end_ - p_ >= 16);
+        out_.Advance(p_);
+    }
+
+    TLineWriter& out_;
+    qsizetype bytes_;
+    char* p_;
+    char* end_;
+};
+
+template <class... Pieces>
+[[gnu::always_inline]] inline void Emit(TRoom& room, const Pieces&... pieces)
+{
+    room.Put(pieces...);
 }
 
 // Writes the member's declaration or implementation (no line end); false when it is not

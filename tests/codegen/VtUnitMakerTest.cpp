@@ -637,6 +637,44 @@ TEST(VtUnitMakerTest, UnitOfManyBlocksIsWrittenWhole)
     EXPECT_EQ(FileBytes(folder.File("MModelConsts.pas")), resourceUnit.Take());
 }
 
+// A class of many long names outgrows the first block of room its facts keep the names' bytes
+// in: the lines still read each name where it was written, those before the block changed too.
+TEST(VtUnitMakerTest, ClassOfManyLongNamesKeepsEveryName)
+{
+    TVtUnitMaker maker;
+    maker.SetOutUnitName(QStringLiteral("Big"));
+    maker.SetChildPrefix(QStringLiteral("Qx"));
+    TVtPOClass& poClass = *maker.Classes()->Add();
+    poClass.SetPOClassName(QStringLiteral("TBigClass"));
+    poClass.SetBaseClass(QStringLiteral("TVtPermaObject"));
+    constexpr int kAttributes = 200;
+    const auto name = [](int i) { return QStringLiteral("AnAttributeWithANameOfMoreThan32Characters%1").arg(i); };
+    const auto reference = [](int i) { return QStringLiteral("TAReferencedClassWithALongName%1").arg(i); };
+    for (int i = 0; i < kAttributes; ++i) {
+        TVtPOAttribute* attribute = AddAttribute(poClass, name(i), atReference);
+        attribute->SetReferenceClass(reference(i));
+        attribute->SetAttributeDesc(QStringLiteral("Desc"));
+    }
+    TLineWriter writer;
+    WriteModelUnit(writer, maker);
+    const QByteArray unit = writer.Take();
+    for (int i = 0; i < kAttributes; ++i) {
+        const QString n = name(i);
+        const QString r = reference(i);
+        for (const QString& line :
+             {"  _" + n + " := TVtPermaReference.Create(self);\r\n",
+              "  _" + n + ".CheckValid(ErrorList, GetDisplayLabel('" + n + "'));\r\n",
+              "function TBigClass.Get" + n + ": " + r + ";\r\nbegin\r\n  Result := _" + n + ".Value as " + r + ";\r\n",
+              ' ' + n + ": Reference(TQx" + r.mid(1) + ")"})
+            EXPECT_TRUE(unit.contains(line.toLatin1())) << line.toStdString();
+        // The caption's resource identifier ends its line, or the member with the last.
+        const QByteArray caption =
+            ("SameText(PropertyName, '" + n + "') then\r\n    Result := BIGCLASS_" + n.toUpper()).toLatin1();
+        EXPECT_TRUE(unit.contains(caption + "\r\n") || (i + 1 == kAttributes && unit.contains(caption + ";\r\n")))
+            << caption.toStdString();
+    }
+}
+
 // The model unit writes its members from the bytes of the class's names, made once per class:
 // for every shape of attribute (each kind, inherited, read-only, localized, a translation, the
 // detail description, names past ASCII and past 16 characters) each accessor and container
