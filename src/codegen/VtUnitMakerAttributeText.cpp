@@ -550,69 +550,43 @@ template void WriteDetailReferences(TLineWriter&, const TVtPOAttributes&);
 
 namespace {
 
-// A member's head from bytes, in one go: "    ", the keyword, the verb and the rest in a
-// declaration; the keyword, "Class.", the verb and the rest in an implementation (`className`
-// given).
+// An implementation's head from bytes, in one go: the keyword, "Class.", the verb and the rest.
 template <std::size_t K, std::size_t V, class... Rest>
 void HeadLine(TLineWriter& out, const TNameBytes* className, const char (&keyword)[K], const char (&verb)[V],
               const Rest&... rest)
 {
-    if (className)
-        Emit(out, keyword, *className, '.', verb, rest...);
-    else
-        Emit(out, "    ", keyword, verb, rest...);
+    Emit(out, keyword, *className, '.', verb, rest...);
 }
 
-// A container operation from bytes: its whole implementation, or its declaration and directive.
+// A container operation's whole implementation, from bytes.
 bool ContainerOperationLines(TLineWriter& out, const TWrittenAttribute& attribute, TAttributeMethod method,
                              const TNameBytes* className)
 {
     const TNameBytes n = attribute.name;
     const TNameBytes r = attribute.reference;
-    if (className) {
-        switch (method) {
-        case amAddMethod:
-            HeadLine(out, className, "function ", "Add", n, '(', n, ": ", r, "): Integer;\r\nbegin\r\n  Result := _", n,
-                     ".Add(", n, ");\r\nend;\r\n");
-            return true;
-        case amClearMethod:
-            HeadLine(out, className, "procedure ", "Clear", n, ";\r\nbegin\r\n  _", n, ".Clear;\r\nend;\r\n");
-            return true;
-        case amDeleteMethod:
-            HeadLine(out, className, "procedure ", "Delete", n, "(Index: Integer);\r\nbegin\r\n  _", n,
-                     ".Delete(Index);\r\nend;\r\n");
-            return true;
-        case amIndexOfMethod:
-            HeadLine(out, className, "function ", "IndexOf", n, '(', n, ": ", r,
-                     "): Integer;\r\nbegin\r\n  Result := _", n, ".IndexOf(", n, ");\r\nend;\r\n");
-            return true;
-        case amInsertMethod:
-            HeadLine(out, className, "procedure ", "Insert", n, "(Index: Integer; ", n, ": ", r, ");\r\nbegin\r\n  _",
-                     n, ".Insert(Index, ", n, ");\r\nend;\r\n");
-            return true;
-        case amRemoveMethod:
-            HeadLine(out, className, "function ", "Remove", n, "(Value : ", r, "): Integer;\r\nbegin\r\n  Result := _",
-                     n, ".Remove(Value);\r\nend;\r\n");
-            return true;
-        default: return false;
-        }
-    }
     switch (method) {
     case amAddMethod:
-        HeadLine(out, className, "function ", "Add", n, '(', n, ": ", r, "): Integer; virtual;\r\n");
+        HeadLine(out, className, "function ", "Add", n, '(', n, ": ", r, "): Integer;\r\nbegin\r\n  Result := _", n,
+                 ".Add(", n, ");\r\nend;\r\n");
         return true;
-    case amClearMethod: HeadLine(out, className, "procedure ", "Clear", n, "; virtual;\r\n"); return true;
+    case amClearMethod:
+        HeadLine(out, className, "procedure ", "Clear", n, ";\r\nbegin\r\n  _", n, ".Clear;\r\nend;\r\n");
+        return true;
     case amDeleteMethod:
-        HeadLine(out, className, "procedure ", "Delete", n, "(Index: Integer); virtual;\r\n");
+        HeadLine(out, className, "procedure ", "Delete", n, "(Index: Integer);\r\nbegin\r\n  _", n,
+                 ".Delete(Index);\r\nend;\r\n");
         return true;
     case amIndexOfMethod:
-        HeadLine(out, className, "function ", "IndexOf", n, '(', n, ": ", r, "): Integer;\r\n");
+        HeadLine(out, className, "function ", "IndexOf", n, '(', n, ": ", r, "): Integer;\r\nbegin\r\n  Result := _", n,
+                 ".IndexOf(", n, ");\r\nend;\r\n");
         return true;
     case amInsertMethod:
-        HeadLine(out, className, "procedure ", "Insert", n, "(Index: Integer; ", n, ": ", r, "); virtual;\r\n");
+        HeadLine(out, className, "procedure ", "Insert", n, "(Index: Integer; ", n, ": ", r, ");\r\nbegin\r\n  _", n,
+                 ".Insert(Index, ", n, ");\r\nend;\r\n");
         return true;
     case amRemoveMethod:
-        HeadLine(out, className, "function ", "Remove", n, "(Value : ", r, "): Integer; virtual;\r\n");
+        HeadLine(out, className, "function ", "Remove", n, "(Value : ", r, "): Integer;\r\nbegin\r\n  Result := _", n,
+                 ".Remove(Value);\r\nend;\r\n");
         return true;
     default: return false;
     }
@@ -622,15 +596,14 @@ bool ContainerOperationLines(TLineWriter& out, const TWrittenAttribute& attribut
 
 namespace {
 
-// An accessor or container operation as WriteMethod writes it, from the attribute's bytes: in a
-// body its implementation (`className` and its bytes given), else its declaration indented, each
-// ended by CR LF; false, and nothing written, when the attribute has none.
-template <TAttributeMethod method, bool body>
-bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QString* className,
+// An accessor's or container operation's implementation as WriteMethod writes it, from the
+// attribute's bytes, ended by CR LF; false, and nothing written, when the attribute has none.
+template <TAttributeMethod method>
+bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QString& className,
                  TNameBytes classNameBytes)
 {
     const TVtPOAttribute& attribute = *written.attribute;
-    const TNameBytes* head = body ? &classNameBytes : nullptr;
+    const TNameBytes* head = &classNameBytes;
     const TNameBytes n = written.name;
     const TNameBytes v = written.valueType;
     const bool inherited = attribute.AttributeInherited();
@@ -638,9 +611,7 @@ bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QStri
     // the text writer.
     const auto general = [&] {
         const qsizetype before = out.Size();
-        if (!className)
-            out << "    ";
-        if (!WriteMethod(out, attribute, method, className)) {
+        if (!WriteMethod(out, attribute, method, &className)) {
             out.TakeBack(before);
             return false;
         }
@@ -652,20 +623,6 @@ bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QStri
         if (!HasGetter(attribute))
             return false;
         const bool detailDescription = IsDetailDescription(attribute);
-        if (!head) {
-            // Only an inherited attribute's getter and the detail description's override.
-            const auto declaration = [&](const auto& directive) {
-                if (attribute.isContainer())
-                    Emit(out, "    function Get", n, "(Index: Integer): ", v, directive);
-                else
-                    Emit(out, "    function Get", n, ": ", v, directive);
-            };
-            if (inherited || detailDescription)
-                declaration("; override;\r\n");
-            else
-                declaration("; virtual;\r\n");
-            return true;
-        }
         // The bodies of an inherited attribute's getter and the detail description's take the text
         // writer.
         if (inherited || detailDescription)
@@ -697,11 +654,8 @@ bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QStri
     case amReadCountMethod:
         if (inherited || !attribute.isContainer())
             return false;
-        if (head)
-            HeadLine(out, head, "function ", "Get", n, "Count: Integer;\r\nbegin\r\n  Result := _", n,
-                     ".Count;\r\nend;\r\n");
-        else
-            Emit(out, "    function Get", n, "Count: Integer;\r\n");
+        HeadLine(out, head, "function ", "Get", n, "Count: Integer;\r\nbegin\r\n  Result := _", n,
+                 ".Count;\r\nend;\r\n");
         return true;
     case amWriteMethod: {
         if (!HasGetter(attribute) || attribute.AttributeGetOnly())
@@ -709,22 +663,6 @@ bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QStri
         // A container's value is no text, so a parameter is either indexed or constant or neither.
         const bool indexed = attribute.isContainer();
         const bool constant = !indexed && IsConstParameter(attribute.AttributeType());
-        if (!head) {
-            // Only an inherited attribute's setter overrides.
-            const auto declaration = [&](const auto& directive) {
-                if (indexed)
-                    Emit(out, "    procedure Set", n, "(Index: Integer; Value: ", v, directive);
-                else if (constant)
-                    Emit(out, "    procedure Set", n, "(const Value: ", v, directive);
-                else
-                    Emit(out, "    procedure Set", n, "(Value: ", v, directive);
-            };
-            if (inherited)
-                declaration("); override;\r\n");
-            else
-                declaration("); virtual;\r\n");
-            return true;
-        }
         // An inherited attribute's setter body takes the text writer.
         if (inherited)
             return general();
@@ -768,30 +706,30 @@ bool MethodLines(TLineWriter& out, const TWrittenAttribute& written, const QStri
 
 namespace {
 
-template <TAttributeMethod method, bool body>
-void ContainerLines(TLineWriter& out, const TClassFacts& facts, const QString* className)
+template <TAttributeMethod method>
+void ContainerLines(TLineWriter& out, const TClassFacts& facts, const QString& className)
 {
     for (const TWrittenAttribute* attribute : facts.containerAttributes)
-        MethodLines<method, body>(out, *attribute, className, facts.className);
+        MethodLines<method>(out, *attribute, className, facts.className);
 }
 
 }  // namespace
 
 void WriteMethodImplementations(TLineWriter& out, const TClassFacts& facts, const QString& className)
 {
-    ContainerLines<amAddMethod, true>(out, facts, &className);
-    ContainerLines<amClearMethod, true>(out, facts, &className);
-    ContainerLines<amDeleteMethod, true>(out, facts, &className);
+    ContainerLines<amAddMethod>(out, facts, className);
+    ContainerLines<amClearMethod>(out, facts, className);
+    ContainerLines<amDeleteMethod>(out, facts, className);
     for (const TWrittenAttribute& attribute : facts.writtenAttributes) {
-        MethodLines<amReadMethod, true>(out, attribute, &className, facts.className);
+        MethodLines<amReadMethod>(out, attribute, className, facts.className);
         if (attribute.attribute->isContainer())
-            MethodLines<amReadCountMethod, true>(out, attribute, &className, facts.className);
+            MethodLines<amReadCountMethod>(out, attribute, className, facts.className);
     }
-    ContainerLines<amIndexOfMethod, true>(out, facts, &className);
-    ContainerLines<amInsertMethod, true>(out, facts, &className);
-    ContainerLines<amRemoveMethod, true>(out, facts, &className);
+    ContainerLines<amIndexOfMethod>(out, facts, className);
+    ContainerLines<amInsertMethod>(out, facts, className);
+    ContainerLines<amRemoveMethod>(out, facts, className);
     for (const TWrittenAttribute& attribute : facts.writtenAttributes)
-        MethodLines<amWriteMethod, true>(out, attribute, &className, facts.className);
+        MethodLines<amWriteMethod>(out, attribute, className, facts.className);
 }
 
 namespace {
