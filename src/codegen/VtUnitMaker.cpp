@@ -206,6 +206,14 @@ struct TChildUnit {
     std::vector<const TVtPOClass*> classes;
 };
 
+// The child units of a master, with what their texts share: the units of their uses clauses,
+// taken from the master's lists when the run is planned.
+struct TChildUnits {
+    std::vector<TChildUnit> units;
+    QStringList interfaceUnits;       // the master and the units its interface uses
+    QStringList implementationUnits;  // the caller's and the standard ones, but those above
+};
+
 // The child units of a master, one per child unit name (letter case ignored).
 std::vector<TChildUnit> PrepareChildUnits(const TVtUnitMaker& master)
 {
@@ -246,6 +254,22 @@ std::vector<TChildUnit> PrepareChildUnits(const TVtUnitMaker& master)
     return children;
 }
 
+// The units the uses clauses of a master's child units name: in the interface, the master and
+// its interface units; in the implementation, the caller's units (not the master's own resource
+// unit, which a second run finds in the master's list) and the standard ones of a model unit.
+void FindChildUnitUses(const TVtUnitMaker& master, TChildUnits& children)
+{
+    TStringList interfaceUses;
+    interfaceUses.Add(master.OutUnitName());
+    interfaceUses.AddStrings(*master.InterfaceUses());
+    children.interfaceUnits = UsesEntries(interfaceUses);
+    TStringList implementationUses;
+    implementationUses.AddStrings(UsesEntries(*master.ImplementationUses(), {master.OutUnitName() + "Consts"}));
+    AppendUnits(implementationUses,
+                {QStringLiteral("SysUtils"), QStringLiteral("TypInfo"), QStringLiteral("VtMultiLanguage")});
+    children.implementationUnits = UsesEntries(implementationUses, children.interfaceUnits);
+}
+
 // A child unit's own maker, with the child classes of its master classes: what its check looks at.
 std::unique_ptr<TVtUnitMaker> MakeChildMaker(const TVtUnitMaker& master, const TChildUnit& unit)
 {
@@ -284,13 +308,6 @@ bool ChildCheckMayRefuse(const TVtUnitMaker& master, const TChildUnit& unit)
                                                         [&](const TVtPOClass* c) { return letters(c->POClassName()); });
 }
 
-// The child class's name: the master class's name with the prefix after its first character.
-void PutChildClassName(TLineWriter& writer, const QString& name, const QString& prefix)
-{
-    const qsizetype first = std::min<qsizetype>(1, name.size());
-    writer << QStringView(name).first(first) << prefix << QStringView(name).sliced(first);
-}
-
 void ChildUsesClause(TLineWriter& writer, const QStringList& units)
 {
     if (units.isEmpty())
@@ -300,19 +317,17 @@ void ChildUsesClause(TLineWriter& writer, const QStringList& units)
 }
 
 // The text of a child unit, as a model unit of the child classes gives it: a declaration for
-// each, with no member of its own, and their registration.
-void WriteChildUnit(TLineWriter& writer, const TVtUnitMaker& master, const TChildUnit& unit)
+// each, with no member of its own, and their registration. A child class's name is the master
+// class's name with the prefix after its first character.
+void WriteChildUnit(TLineWriter& writer, const TVtUnitMaker& master, const TChildUnits& children,
+                    const TChildUnit& unit)
 {
     const QString& prefix = master.ChildPrefix();
     writer.Line("unit " + unit.unitName + u';');
     writer.Empty();
     writer.Line(QStringLiteral("interface"));
     writer.Empty();
-    TStringList interfaceUses;
-    interfaceUses.Add(master.OutUnitName());
-    interfaceUses.AddStrings(*master.InterfaceUses());
-    const QStringList interfaceUnits = UsesEntries(interfaceUses);
-    ChildUsesClause(writer, interfaceUnits);
+    ChildUsesClause(writer, children.interfaceUnits);
     writer.Empty();
     const TStringList& consts = *master.InterfaceConsts();
     if (!IsBlank(consts.Text())) {
@@ -321,36 +336,30 @@ void WriteChildUnit(TLineWriter& writer, const TVtUnitMaker& master, const TChil
             writer.Line("  " + consts.Strings(i));
     }
     writer.Line(QStringLiteral("type"));
+    // A class name is an identifier: it has a first character.
     for (const TVtPOClass* poClass : unit.classes) {
-        writer << "  ";
-        PutChildClassName(writer, poClass->POClassName(), prefix);
-        writer << " = class;\r\n";
+        const QStringView name(poClass->POClassName());
+        writer.Put("  ", name.first(1), prefix, name.sliced(1), " = class;\r\n");
     }
     writer.Empty();
     for (const TVtPOClass* poClass : unit.classes) {
-        writer << "  ";
-        PutChildClassName(writer, poClass->POClassName(), prefix);
-        writer << " = class(" << poClass->POClassName() << ")\r\n  {POMETADATA";
-        if (!poClass->StorageName().isEmpty())
-            writer << " stored '" << poClass->StorageName() << "';";
+        const QStringView name(poClass->POClassName());
+        writer.Put("  ", name.first(1), prefix, name.sliced(1), " = class(", name, ")\r\n  {POMETADATA");
+        if (const QString& storageName = poClass->StorageName(); !storageName.isEmpty())
+            writer.Put(" stored '", storageName, "';");
         writer << " }\r\n  end;\r\n";
         writer.Spill();
     }
     writer.Empty();
     writer.Line(QStringLiteral("implementation"));
     writer.Empty();
-    // The caller's units but the master's resource unit, and the standard ones of a model unit.
-    TStringList implementationUses;
-    implementationUses.AddStrings(UsesEntries(*master.ImplementationUses(), {master.OutUnitName() + "Consts"}));
-    AppendUnits(implementationUses,
-                {QStringLiteral("SysUtils"), QStringLiteral("TypInfo"), QStringLiteral("VtMultiLanguage")});
-    ChildUsesClause(writer, UsesEntries(implementationUses, interfaceUnits));
+    ChildUsesClause(writer, children.implementationUnits);
     writer.Empty();
     writer.Line(QStringLiteral("initialization"));
     writer.Line(QStringLiteral("  PermaRegisterClasses(["));
     for (size_t i = 0; i < unit.classes.size(); ++i) {
-        writer << "    ";
-        PutChildClassName(writer, unit.classes[i]->POClassName(), prefix);
+        const QStringView name(unit.classes[i]->POClassName());
+        writer.Put("    ", name.first(1), prefix, name.sliced(1));
         writer << (i + 1 < unit.classes.size() ? ",\r\n" : "\r\n");
     }
     writer.Line(QStringLiteral("  ]);"));
@@ -358,8 +367,8 @@ void WriteChildUnit(TLineWriter& writer, const TVtUnitMaker& master, const TChil
 }
 
 // Adds the file of a child unit unless it exists; raises when the unit's own check refuses it.
-void PlanChildUnit(const TVtUnitMaker& master, const TChildUnit& unit, TFolderEntries& folder,
-                   std::vector<TUnitFile>& files)
+void PlanChildUnit(const TVtUnitMaker& master, const TChildUnits& children, const TChildUnit& unit,
+                   TFolderEntries& folder, std::vector<TUnitFile>& files)
 {
     if (unit.unitName.isEmpty())
         throw EComponentError(UnitNameMissing);
@@ -371,7 +380,9 @@ void PlanChildUnit(const TVtUnitMaker& master, const TChildUnit& unit, TFolderEn
         if (const QStringList problems = CheckFilling(*MakeChildMaker(master, unit)); !problems.isEmpty())
             throw EComponentError(Format(VtUnitMakerMessages::ERR_FILLING(), {unit.unitName}) + CRLF +
                                   problems.join(CRLF));
-    files.push_back({fileName, [&master, &unit](TLineWriter& writer) { WriteChildUnit(writer, master, unit); }});
+    files.push_back({fileName, [&master, &children, &unit](TLineWriter& writer) {
+                         WriteChildUnit(writer, master, children, unit);
+                     }});
 }
 
 // Adds the files of the maker's run to `files`: none when the model unit exists and may not be
@@ -379,7 +390,7 @@ void PlanChildUnit(const TVtUnitMaker& master, const TChildUnit& unit, TFolderEn
 // missing from the folder, which `children` keeps until the files are written. Raises before
 // anything is added when the filling is refused. A master's resource names are gathered into
 // `names` when given (the room a maker keeps from run to run).
-void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files, std::vector<TChildUnit>& children,
+void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files, TChildUnits& children,
               TResourceNames* names)
 {
     if (maker.OutUnitName().isEmpty())
@@ -404,15 +415,17 @@ void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files
                               problems.join(CRLF));
     if (master) {
         AppendMasterInterfaceUnits(*maker.InterfaceUses());
-        children = PrepareChildUnits(maker);
+        children.units = PrepareChildUnits(maker);
+        if (!children.units.empty())
+            FindChildUnitUses(maker, children);
     }
     files.push_back({modelFile, [&maker](TLineWriter& writer) { WriteModelUnit(writer, maker); }});
     if (master)
         files.push_back(
             {folder.ExistingName(maker.OutUnitName() + "Consts.pas", &exists),
              [&maker, resourceNames](TLineWriter& writer) { WriteResourceUnit(writer, maker, resourceNames); }});
-    for (const TChildUnit& child : children)
-        PlanChildUnit(maker, child, folder, files);
+    for (const TChildUnit& child : children.units)
+        PlanChildUnit(maker, children, child, folder, files);
 }
 
 // Refuses a file that would land outside the folder (through a symbolic link).
@@ -430,7 +443,7 @@ void TVtUnitMaker::CreateUnit(bool overWrite, bool storageNameForBaseClasses)
 {
     (void)storageNameForBaseClasses;  // hand on to child makers; changes nothing in the text
     std::vector<TUnitFile> files;
-    std::vector<TChildUnit> children;
+    TChildUnits children;
     if (isMasterClass() && !resourceNames_)
         resourceNames_ = std::make_unique<unitmaker::TResourceNames>();
     PlanUnit(*this, overWrite, files, children, resourceNames_.get());
