@@ -40,20 +40,6 @@ struct TUnitFile {
     std::function<void(TLineWriter&)> write;
 };
 
-// The file of that name in the folder, matched without regard to letter case: the existing
-// entry when there is one (a file or not), else the name as given.
-QString ExistingName(const QString& folder, const QString& name, bool* exists)
-{
-    const QDir dir(ToNativePath(folder.isEmpty() ? GetCurrentDir() : folder));
-    for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
-            *exists = true;
-            return folder + entry;
-        }
-    *exists = false;
-    return folder + name;
-}
-
 // The old bytes of a file about to be replaced, kept until the run ends: a second name for the
 // file (a hard link, so nothing is read) or, where no link can be made (a symbolic link, a
 // file system without them), a copy of its bytes.
@@ -184,25 +170,59 @@ void TVtUnitMaker::ClearAll()
 
 namespace {
 
-// Adds to a child maker the child class of a master class.
-void AddChildClass(TVtUnitMaker& child, const TVtPOClass& poClass, const TVtUnitMaker& master)
-{
-    TVtPOClass* childClass = child.Classes()->Add();
-    childClass->SetPOClassName(InsertClassPrefix(poClass.POClassName(), master.ChildPrefix()));
-    childClass->SetBaseClass(poClass.POClassName());
-    childClass->SetStorageName(poClass.StorageName());
-}
+// The entries of the run's folder, listed once when first asked.
+class TFolderEntries {
+public:
+    explicit TFolderEntries(const QString& folder) : folder_(folder) {}
 
-// The child makers of a master, one per child unit name (letter case ignored), each with the
-// child classes of the master classes that name it.
-std::vector<std::unique_ptr<TVtUnitMaker>> PrepareChildMakers(const TVtUnitMaker& master)
+    // The file of that name in the folder, matched without regard to letter case: the existing
+    // entry when there is one (a file or not), else the name as given.
+    QString ExistingName(const QString& name, bool* exists)
+    {
+        if (!listed_) {
+            const QDir dir(ToNativePath(folder_.isEmpty() ? GetCurrentDir() : folder_));
+            entries_ = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            listed_ = true;
+        }
+        for (const QString& entry : entries_)
+            if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+                *exists = true;
+                return folder_ + entry;
+            }
+        *exists = false;
+        return folder_ + name;
+    }
+
+private:
+    QString folder_;
+    QStringList entries_;
+    bool listed_ = false;
+};
+
+// A child unit of a master: its name and the master classes whose child classes it declares,
+// in the order of the classes.
+struct TChildUnit {
+    QString unitName;
+    std::vector<const TVtPOClass*> classes;
+};
+
+// The child units of a master, with what their texts share: the units of their uses clauses,
+// taken from the master's lists when the run is planned.
+struct TChildUnits {
+    std::vector<TChildUnit> units;
+    QStringList interfaceUnits;       // the master and the units its interface uses
+    QStringList implementationUnits;  // the caller's and the standard ones, but those above
+};
+
+// The child units of a master, one per child unit name (letter case ignored).
+std::vector<TChildUnit> PrepareChildUnits(const TVtUnitMaker& master)
 {
-    std::vector<std::unique_ptr<TVtUnitMaker>> children;
+    std::vector<TChildUnit> children;
     // The children of ASCII names by their upper case; any other pair of names is compared, since
     // a letter beyond ASCII can match an ASCII one without regard to case.
-    QHash<QString, TVtUnitMaker*> asciiChildren;
+    QHash<QString, size_t> asciiChildren;
     // The child of each name as a class gives it: the classes of one child mostly name it alike.
-    QHash<QString, TVtUnitMaker*> childOfName;
+    QHash<QString, size_t> childOfName;
     const auto isAscii = [](const QString& name) {
         return std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
     };
@@ -211,56 +231,173 @@ std::vector<std::unique_ptr<TVtUnitMaker>> PrepareChildMakers(const TVtUnitMaker
         const TVtPOClass& poClass = *classes.Items(i);
         if (poClass.ChildUnitPrefix().isEmpty())
             continue;
-        TVtUnitMaker*& named = childOfName[poClass.ChildUnitName()];
-        if (named) {
-            AddChildClass(*named, poClass, master);
+        const QString childUnitName = poClass.ChildUnitName();
+        if (const auto named = childOfName.constFind(childUnitName); named != childOfName.cend()) {
+            children[*named].classes.push_back(&poClass);
             continue;
         }
-        const QString unitName = UnitNameOf(poClass.ChildUnitName());
+        const QString unitName = UnitNameOf(childUnitName);
         const bool ascii = isAscii(unitName);
-        TVtUnitMaker* child = ascii ? asciiChildren.value(unitName.toUpper()) : nullptr;
-        for (const auto& prepared : children)
-            if ((!ascii || !isAscii(prepared->OutUnitName())) &&
-                prepared->OutUnitName().compare(unitName, Qt::CaseInsensitive) == 0)
-                child = prepared.get();
-        if (!child) {
-            children.push_back(std::make_unique<TVtUnitMaker>());
-            child = children.back().get();
-            child->SetOutUnitName(unitName);
-            child->SetPathName(master.PathName());
-            child->InterfaceUses()->Add(master.OutUnitName());
-            child->InterfaceUses()->AddStrings(*master.InterfaceUses());
-            child->SetInterfaceConsts(master.InterfaceConsts());
-            // The caller's units: not the master's own resource unit, which a second run finds
-            // in the master's list.
-            child->ImplementationUses()->AddStrings(
-                UsesEntries(*master.ImplementationUses(), {master.OutUnitName() + "Consts"}));
-            child->SetResourceStrings(master.ResourceStrings());
-            if (isAscii(child->OutUnitName()))
-                asciiChildren.insert(child->OutUnitName().toUpper(), child);
+        size_t child = ascii ? asciiChildren.value(unitName.toUpper(), children.size()) : children.size();
+        for (size_t c = 0; c < children.size(); ++c)
+            if ((!ascii || !isAscii(children[c].unitName)) &&
+                children[c].unitName.compare(unitName, Qt::CaseInsensitive) == 0)
+                child = c;
+        if (child == children.size()) {
+            children.push_back({unitName, {}});
+            if (ascii)
+                asciiChildren.insert(unitName.toUpper(), child);
         }
-        named = child;
-        AddChildClass(*child, poClass, master);
+        childOfName.insert(childUnitName, child);
+        children[child].classes.push_back(&poClass);
     }
     return children;
 }
 
-}  // namespace
+// The units the uses clauses of a master's child units name: in the interface, the master and
+// its interface units; in the implementation, the caller's units (not the master's own resource
+// unit, which a second run finds in the master's list) and the standard ones of a model unit.
+void FindChildUnitUses(const TVtUnitMaker& master, TChildUnits& children)
+{
+    TStringList interfaceUses;
+    interfaceUses.Add(master.OutUnitName());
+    interfaceUses.AddStrings(*master.InterfaceUses());
+    children.interfaceUnits = UsesEntries(interfaceUses);
+    TStringList implementationUses;
+    implementationUses.AddStrings(UsesEntries(*master.ImplementationUses(), {master.OutUnitName() + "Consts"}));
+    AppendUnits(implementationUses,
+                {QStringLiteral("SysUtils"), QStringLiteral("TypInfo"), QStringLiteral("VtMultiLanguage")});
+    children.implementationUnits = UsesEntries(implementationUses, children.interfaceUnits);
+}
 
-namespace {
+// A child unit's own maker, with the child classes of its master classes: what its check looks at.
+std::unique_ptr<TVtUnitMaker> MakeChildMaker(const TVtUnitMaker& master, const TChildUnit& unit)
+{
+    auto child = std::make_unique<TVtUnitMaker>();
+    child->SetOutUnitName(unit.unitName);
+    child->SetPathName(master.PathName());
+    child->InterfaceUses()->Add(master.OutUnitName());
+    child->InterfaceUses()->AddStrings(*master.InterfaceUses());
+    child->SetInterfaceConsts(master.InterfaceConsts());
+    // The caller's units: not the master's own resource unit, which a second run finds in the
+    // master's list.
+    child->ImplementationUses()->AddStrings(
+        UsesEntries(*master.ImplementationUses(), {master.OutUnitName() + "Consts"}));
+    child->SetResourceStrings(master.ResourceStrings());
+    for (const TVtPOClass* poClass : unit.classes) {
+        TVtPOClass* childClass = child->Classes()->Add();
+        childClass->SetPOClassName(InsertClassPrefix(poClass->POClassName(), master.ChildPrefix()));
+        childClass->SetBaseClass(poClass->POClassName());
+        childClass->SetStorageName(poClass->StorageName());
+    }
+    return child;
+}
+
+// Whether a child unit's own check may find what its master's has not. The master's check has
+// looked at every name and text of a child unit: its name, uses and constants, its classes'
+// base classes and storage names, and that the child class names (identifiers, since the class
+// names are and the prefix holds letters and digits) differ. All it leaves is whether a child
+// class name is a reserved word; and a reserved word is made of letters alone.
+bool ChildCheckMayRefuse(const TVtUnitMaker& master, const TChildUnit& unit)
+{
+    const auto letters = [](const QString& text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); });
+    };
+    return letters(master.ChildPrefix()) && std::any_of(unit.classes.begin(), unit.classes.end(),
+                                                        [&](const TVtPOClass* c) { return letters(c->POClassName()); });
+}
+
+void ChildUsesClause(TLineWriter& writer, const QStringList& units)
+{
+    if (units.isEmpty())
+        return;
+    writer.Line(QStringLiteral("uses"));
+    writer.Line("  " + units.join(QStringLiteral(", ")) + u';');
+}
+
+// The text of a child unit, as a model unit of the child classes gives it: a declaration for
+// each, with no member of its own, and their registration. A child class's name is the master
+// class's name with the prefix after its first character.
+void WriteChildUnit(TLineWriter& writer, const TVtUnitMaker& master, const TChildUnits& children,
+                    const TChildUnit& unit)
+{
+    const QString& prefix = master.ChildPrefix();
+    writer.Line("unit " + unit.unitName + u';');
+    writer.Empty();
+    writer.Line(QStringLiteral("interface"));
+    writer.Empty();
+    ChildUsesClause(writer, children.interfaceUnits);
+    writer.Empty();
+    const TStringList& consts = *master.InterfaceConsts();
+    if (!IsBlank(consts.Text())) {
+        writer.Line(QStringLiteral("const"));
+        for (int i = 0; i < consts.Count(); ++i)
+            writer.Line("  " + consts.Strings(i));
+    }
+    writer.Line(QStringLiteral("type"));
+    // A class name is an identifier: it has a first character.
+    for (const TVtPOClass* poClass : unit.classes) {
+        const QStringView name(poClass->POClassName());
+        writer.Put("  ", name.first(1), prefix, name.sliced(1), " = class;\r\n");
+    }
+    writer.Empty();
+    for (const TVtPOClass* poClass : unit.classes) {
+        const QStringView name(poClass->POClassName());
+        writer.Put("  ", name.first(1), prefix, name.sliced(1), " = class(", name, ")\r\n  {POMETADATA");
+        if (const QString& storageName = poClass->StorageName(); !storageName.isEmpty())
+            writer.Put(" stored '", storageName, "';");
+        writer << " }\r\n  end;\r\n";
+        writer.Spill();
+    }
+    writer.Empty();
+    writer.Line(QStringLiteral("implementation"));
+    writer.Empty();
+    ChildUsesClause(writer, children.implementationUnits);
+    writer.Empty();
+    writer.Line(QStringLiteral("initialization"));
+    writer.Line(QStringLiteral("  PermaRegisterClasses(["));
+    for (size_t i = 0; i < unit.classes.size(); ++i) {
+        const QStringView name(unit.classes[i]->POClassName());
+        writer.Put("    ", name.first(1), prefix, name.sliced(1));
+        writer << (i + 1 < unit.classes.size() ? ",\r\n" : "\r\n");
+    }
+    writer.Line(QStringLiteral("  ]);"));
+    writer.Line(QStringLiteral("end."));
+}
+
+// Adds the file of a child unit unless it exists; raises when the unit's own check refuses it.
+void PlanChildUnit(const TVtUnitMaker& master, const TChildUnits& children, const TChildUnit& unit,
+                   TFolderEntries& folder, std::vector<TUnitFile>& files)
+{
+    if (unit.unitName.isEmpty())
+        throw EComponentError(UnitNameMissing);
+    bool exists = false;
+    const QString fileName = folder.ExistingName(unit.unitName + ".pas", &exists);
+    if (exists && FileExists(fileName))
+        return;
+    if (ChildCheckMayRefuse(master, unit))
+        if (const QStringList problems = CheckFilling(*MakeChildMaker(master, unit)); !problems.isEmpty())
+            throw EComponentError(Format(VtUnitMakerMessages::ERR_FILLING(), {unit.unitName}) + CRLF +
+                                  problems.join(CRLF));
+    files.push_back({fileName, [&master, &children, &unit](TLineWriter& writer) {
+                         WriteChildUnit(writer, master, children, unit);
+                     }});
+}
 
 // Adds the files of the maker's run to `files`: none when the model unit exists and may not be
-// overwritten; else the model unit and, for a master, the resource unit and the files of its
-// child makers, which `children` keeps until the files are written. Raises before anything is
-// added when the filling is refused. A master's resource names are gathered into `names` when
-// given (the room a maker keeps from run to run).
-void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files,
-              std::vector<std::unique_ptr<TVtUnitMaker>>& children, TResourceNames* names = nullptr)
+// overwritten; else the model unit and, for a master, the resource unit and the child units
+// missing from the folder, which `children` keeps until the files are written. Raises before
+// anything is added when the filling is refused. A master's resource names are gathered into
+// `names` when given (the room a maker keeps from run to run).
+void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files, TChildUnits& children,
+              TResourceNames* names)
 {
     if (maker.OutUnitName().isEmpty())
         throw EComponentError(UnitNameMissing);
+    TFolderEntries folder(maker.PathName());
     bool exists = false;
-    const QString modelFile = ExistingName(maker.PathName(), maker.OutUnitName() + ".pas", &exists);
+    const QString modelFile = folder.ExistingName(maker.OutUnitName() + ".pas", &exists);
     if (!overWrite && exists && FileExists(modelFile))
         return;
     const bool master = maker.isMasterClass();
@@ -276,20 +413,19 @@ void PlanUnit(TVtUnitMaker& maker, bool overWrite, std::vector<TUnitFile>& files
     if (const QStringList problems = CheckFilling(maker, resourceNames); !problems.isEmpty())
         throw EComponentError(Format(VtUnitMakerMessages::ERR_FILLING(), {maker.OutUnitName()}) + CRLF +
                               problems.join(CRLF));
-    std::vector<std::unique_ptr<TVtUnitMaker>> ownChildren;
     if (master) {
         AppendMasterInterfaceUnits(*maker.InterfaceUses());
-        ownChildren = PrepareChildMakers(maker);
+        children.units = PrepareChildUnits(maker);
+        if (!children.units.empty())
+            FindChildUnitUses(maker, children);
     }
     files.push_back({modelFile, [&maker](TLineWriter& writer) { WriteModelUnit(writer, maker); }});
     if (master)
         files.push_back(
-            {ExistingName(maker.PathName(), maker.OutUnitName() + "Consts.pas", &exists),
+            {folder.ExistingName(maker.OutUnitName() + "Consts.pas", &exists),
              [&maker, resourceNames](TLineWriter& writer) { WriteResourceUnit(writer, maker, resourceNames); }});
-    for (auto& child : ownChildren) {
-        PlanUnit(*child, false, files, children);
-        children.push_back(std::move(child));
-    }
+    for (const TChildUnit& child : children.units)
+        PlanChildUnit(maker, children, child, folder, files);
 }
 
 // Refuses a file that would land outside the folder (through a symbolic link).
@@ -307,7 +443,7 @@ void TVtUnitMaker::CreateUnit(bool overWrite, bool storageNameForBaseClasses)
 {
     (void)storageNameForBaseClasses;  // hand on to child makers; changes nothing in the text
     std::vector<TUnitFile> files;
-    std::vector<std::unique_ptr<TVtUnitMaker>> children;
+    TChildUnits children;
     if (isMasterClass() && !resourceNames_)
         resourceNames_ = std::make_unique<unitmaker::TResourceNames>();
     PlanUnit(*this, overWrite, files, children, resourceNames_.get());

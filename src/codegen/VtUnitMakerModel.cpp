@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <typeinfo>
 
 namespace corvix {
 
@@ -188,8 +189,11 @@ QString TVtPOClass::ChildUnitName() const
 
 TVtUnitMaker* TVtPOClass::Maker() const
 {
-    const auto* classes = dynamic_cast<const TVtPOClasses*>(Collection());
-    return classes ? classes->Maker() : nullptr;
+    // The collection of the maker's classes has no descendants: its type alone tells it.
+    const TCollection* collection = Collection();
+    if (!collection || typeid(*collection) != typeid(TVtPOClasses))
+        return nullptr;
+    return static_cast<const TVtPOClasses*>(collection)->Maker();
 }
 
 QString TVtPOClass::GetDisplayName() const

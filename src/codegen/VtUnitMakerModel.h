@@ -184,36 +184,25 @@ public:
     // The stored text of the kind is not empty (no fall-backs).
     bool isDescAvailable(vtunitmaker_enums::TDescPropertyType type) const
     {
-        switch (type) {
-        case vtunitmaker_enums::dpEditCaption: return !editCaption_.isEmpty();
-        case vtunitmaker_enums::dpColumnTitle: return !columnTitle_.isEmpty();
-        default: return !desc_.isEmpty();
-        }
+        return !StoredCaption(type, false).isEmpty();
     }
     // The text of the kind as the caption getters give it (dpDisplayLabel: the description), in
     // the first or the second language: always one of the stored texts of that language.
     const QString& CaptionText(vtunitmaker_enums::TDescPropertyType type, bool second) const
     {
-        const QString& desc = second ? desc2_ : desc_;
-        const QString& editCaption = second ? editCaption2_ : editCaption_;
-        const QString& columnTitle = second ? columnTitle2_ : columnTitle_;
-        switch (type) {
-        case vtunitmaker_enums::dpEditCaption:
-            return !editCaption.isEmpty() ? editCaption : !columnTitle.isEmpty() ? columnTitle : desc;
-        case vtunitmaker_enums::dpColumnTitle:
-            return !columnTitle.isEmpty() ? columnTitle : !editCaption.isEmpty() ? editCaption : desc;
-        default: return desc;
-        }
+        // The stored texts looked at in turn, the last taken when the others are empty.
+        const TCaptionField* const order = CaptionOrder(type, second);
+        const QString& first = this->*order[0];
+        if (!first.isEmpty())
+            return first;
+        const QString& next = this->*order[1];
+        return !next.isEmpty() ? next : this->*order[2];
     }
     // The stored text of the kind, with no fall-backs (the description for dpDisplayLabel), in
     // the first or the second language.
     const QString& StoredCaption(vtunitmaker_enums::TDescPropertyType type, bool second) const
     {
-        switch (type) {
-        case vtunitmaker_enums::dpEditCaption: return second ? editCaption2_ : editCaption_;
-        case vtunitmaker_enums::dpColumnTitle: return second ? columnTitle2_ : columnTitle_;
-        default: return second ? desc2_ : desc_;
-        }
+        return this->*CaptionOrder(type, second)[0];
     }
     // The class the attribute belongs to, through its collection; null out of any.
     TVtPOClass* POClass() const;
@@ -228,6 +217,25 @@ protected:
     QString GetDisplayName() const override;
 
 private:
+    using TCaptionField = QString TVtPOAttribute::*;
+    // By kind and language, the stored texts a caption falls back on in turn, its own first:
+    // the edit caption and the column title on each other, then the description; any other kind
+    // is the description.
+    static const TCaptionField* CaptionOrder(vtunitmaker_enums::TDescPropertyType type, bool second)
+    {
+        static constexpr TCaptionField orders[3][2][3] = {
+            {{&TVtPOAttribute::desc_, &TVtPOAttribute::desc_, &TVtPOAttribute::desc_},
+             {&TVtPOAttribute::desc2_, &TVtPOAttribute::desc2_, &TVtPOAttribute::desc2_}},
+            {{&TVtPOAttribute::editCaption_, &TVtPOAttribute::columnTitle_, &TVtPOAttribute::desc_},
+             {&TVtPOAttribute::editCaption2_, &TVtPOAttribute::columnTitle2_, &TVtPOAttribute::desc2_}},
+            {{&TVtPOAttribute::columnTitle_, &TVtPOAttribute::editCaption_, &TVtPOAttribute::desc_},
+             {&TVtPOAttribute::columnTitle2_, &TVtPOAttribute::editCaption2_, &TVtPOAttribute::desc2_}}};
+        const int kind = type == vtunitmaker_enums::dpEditCaption   ? 1
+                         : type == vtunitmaker_enums::dpColumnTitle ? 2
+                                                                    : 0;
+        return orders[kind][second];
+    }
+
     QString storageName_;
     bool inherited_ = false;
     QString name_;
@@ -366,7 +374,7 @@ private:
 };
 
 // The classes of a unit, in writing order.
-class TVtPOClasses : public TCollection {
+class TVtPOClasses final : public TCollection {
     Q_GADGET
     CORVIX_CLASS
 public:

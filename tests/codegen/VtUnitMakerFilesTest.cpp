@@ -379,6 +379,42 @@ TEST(VtUnitMakerFilesTest, ClassesNamingChildUnitsInTurnLandInTheirUnits)
     }
 }
 
+// A child class name can be a reserved word though the master's check passes its class and
+// prefix ("D" and "o", "T" and "O"): the child unit's own check refuses the run, naming that unit,
+// and nothing is written; a child unit that exists already is kept, unchecked.
+TEST(VtUnitMakerFilesTest, ChildClassNamedAsAReservedWord)
+{
+    const auto language = Language(mlItalian);
+    const struct {
+        const char* prefix;
+        const char* className;
+        const char* childName;
+    } cases[] = {{"o", "D", "Do"}, {"O", "T", "TO"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        TempFolder folder;
+        TVtUnitMaker maker;
+        FillOrderMaster(maker, folder.Path());
+        maker.SetChildPrefix(QString::fromLatin1(c.prefix));
+        TVtPOClass& poClass = *maker.Classes()->Add();
+        poClass.SetPOClassName(QString::fromLatin1(c.className));
+        poClass.SetBaseClass(QStringLiteral("TVtPermaObject"));
+        poClass.SetChildUnitPrefix(QStringLiteral("M"));
+        poClass.SetChildUnitName(QStringLiteral("MD"));
+        EXPECT_EQ(ErrorOf([&] { maker.CreateUnit(true, false); }),
+                  QStringLiteral("EComponentError: Impossibile generare la unit \"MD\":\r\n  Classe %1: POClassName "
+                                 "\"%1\" \u00E8 una parola riservata o un nome usato dal codice generato")
+                      .arg(QLatin1StringView(c.childName)));
+        EXPECT_TRUE(FolderState(folder.Path()).isEmpty());
+
+        folder.Write("md.PAS", "kept");
+        maker.CreateUnit(true, false);
+        EXPECT_EQ(folder.Read("md.PAS"), QByteArray("kept"));
+        EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files, QDir::Name),
+                  (QStringList{"MModel.pas", "MModelConsts.pas", "MOrder.pas", "md.PAS"}));
+    }
+}
+
 // The date masks the dictionary gives ("!99/99/9999;1; " and with a time) go into units the
 // compiler takes; an Id of display size 0 gives no size override (0 would mean generated ids).
 TEST(VtUnitMakerFilesTest, DateMasksAndAnIdWithoutSize)

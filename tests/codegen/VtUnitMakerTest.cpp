@@ -73,6 +73,19 @@ TEST(VtUnitMakerTest, CaptionAndDescriptionFallBacks)
         EXPECT_EQ(attribute->AttributeEditCaption2(), QString::fromLatin1(c.editRead).toLower());
         EXPECT_EQ(attribute->AttributeColumnTitle2(), QString::fromLatin1(c.titleRead).toLower());
         EXPECT_EQ(attribute->isDescAvailable(dpEditCaption), *c.edit != 0);
+        EXPECT_EQ(attribute->isDescAvailable(dpColumnTitle), *c.title != 0);
+        EXPECT_EQ(attribute->isDescAvailable(dpDisplayLabel), *c.desc != 0);
+        for (const bool second : {false, true}) {
+            // The second language's texts are the first's in lower case.
+            const auto text = [&](const char* given) {
+                const QString first = QString::fromLatin1(given);
+                return second ? first.toLower() : first;
+            };
+            EXPECT_EQ(attribute->CaptionText(dpDisplayLabel, second), text(c.desc));
+            EXPECT_EQ(attribute->StoredCaption(dpDisplayLabel, second), text(c.desc));
+            EXPECT_EQ(attribute->StoredCaption(dpEditCaption, second), text(c.edit));
+            EXPECT_EQ(attribute->StoredCaption(dpColumnTitle, second), text(c.title));
+        }
     }
 
     poClass.SetPOClassName(QStringLiteral("TUser"));
@@ -121,6 +134,11 @@ TEST(VtUnitMakerTest, CollectionsTakenOverAndSearched)
     user->SetPOClassName(QStringLiteral("TUser"));
     maker.SetClasses(std::move(classes));
     EXPECT_EQ(user->Maker(), &maker);
+    // Out of a maker's classes a class has no maker.
+    const TVtPOClass loose;
+    EXPECT_EQ(loose.Maker(), nullptr);
+    TCollection other(&TVtPOClass::staticMetaObject, [] { return std::make_unique<TVtPOClass>(); });
+    EXPECT_EQ(static_cast<TVtPOClass*>(other.Add())->Maker(), nullptr);
     int index = -1;
     EXPECT_TRUE(maker.Classes()->GetPOClassPos(QStringLiteral("TUser"), index));
     EXPECT_EQ(index, 0);
