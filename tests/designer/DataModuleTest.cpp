@@ -439,8 +439,9 @@ TEST_F(DataModuleTest, TheTableListSortsByAPublishedProperty)
         EXPECT_TRUE(dm.tbTables()->Active()) << c.field;
         EXPECT_EQ(dm.CompareDataType(), c.type) << c.field;
         EXPECT_EQ(dm.tbTables()->Sorted(), !c.order.isEmpty()) << c.field;
-        if (!c.order.isEmpty())
+        if (!c.order.isEmpty()) {
             EXPECT_EQ(Column(dm.tbTables(), "TabLgName"), c.order) << c.field;
+        }
     }
 }
 

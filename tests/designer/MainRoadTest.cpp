@@ -422,9 +422,10 @@ TEST_F(MainRoadSampleTest, TheFirstIdleOpensTheFolderAndEditsReachTheFiles)
         for (int i = 0; i < grid->Columns().Count(); ++i) {
             const TColumn* column = grid->Columns()[i];
             const int title = grid->fontMetrics().horizontalAdvance(column->Title()->Caption()) + 4;
-            if (column->Visible())
+            if (column->Visible()) {
                 EXPECT_GE(column->Width(), title + (grid->ShowSortOrder() ? 16 : 0))
                     << grid->objectName().toStdString() << " " << column->Title()->Caption().toStdString();
+            }
         }
     }
     window->FillActionsMenu();

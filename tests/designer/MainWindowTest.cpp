@@ -96,8 +96,9 @@ for row in ws.iter_rows(values_only=True):
     EXPECT_EQ(header, QStringList({"Id", "Description", "Description2", "TabPhName", "TabLgName", "ParentClassName",
                                    "Id_help", "ModuleName", "TabCache", "TabInMem", "UpdateTimeStamp"}));
     for (int column = 0; column < window->dgTables->Columns().Count(); ++column)
-        if (TField* field = window->dgTables->Columns().Items(column)->Field(); field && !field->IsBlob())
+        if (TField* field = window->dgTables->Columns().Items(column)->Field(); field && !field->IsBlob()) {
             EXPECT_TRUE(header.contains(field->FieldName(), Qt::CaseInsensitive)) << field->FieldName().toStdString();
+        }
     const int nameColumn = header.indexOf(QStringLiteral("TabLgName"));
     QStringList names;
     for (tables->First(); !tables->Eof(); tables->Next())
