@@ -155,14 +155,6 @@ public:
     // Drops what was written after the text had `size` bytes (never further back than the last
     // Spill).
     void TakeBack(qsizetype size) { used_ = size - spilled_; }
-    // Appends again the `size` bytes written after the text had `since` bytes (never further back
-    // than the last Spill).
-    void Repeat(qsizetype since, qsizetype size)
-    {
-        char* p = Room(size);
-        CopyShortBytes(p, data_.get() + (since - spilled_), size_t(size));
-        used_ += size;
-    }
     void Reserve(qsizetype bytes)
     {
         if (bytes > capacity_)
