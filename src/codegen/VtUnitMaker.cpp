@@ -308,14 +308,6 @@ bool ChildCheckMayRefuse(const TVtUnitMaker& master, const TChildUnit& unit)
                                                         [&](const TVtPOClass* c) { return letters(c->POClassName()); });
 }
 
-void ChildUsesClause(TLineWriter& writer, const QStringList& units)
-{
-    if (units.isEmpty())
-        return;
-    writer.Line(QStringLiteral("uses"));
-    writer.Line("  " + units.join(QStringLiteral(", ")) + u';');
-}
-
 // The text of a child unit, as a model unit of the child classes gives it: a declaration for
 // each, with no member of its own, and their registration. A child class's name is the master
 // class's name with the prefix after its first character.
@@ -323,18 +315,7 @@ void WriteChildUnit(TLineWriter& writer, const TVtUnitMaker& master, const TChil
                     const TChildUnit& unit)
 {
     const QString& prefix = master.ChildPrefix();
-    writer.Line("unit " + unit.unitName + u';');
-    writer.Empty();
-    writer.Line(QStringLiteral("interface"));
-    writer.Empty();
-    ChildUsesClause(writer, children.interfaceUnits);
-    writer.Empty();
-    const TStringList& consts = *master.InterfaceConsts();
-    if (!IsBlank(consts.Text())) {
-        writer.Line(QStringLiteral("const"));
-        for (int i = 0; i < consts.Count(); ++i)
-            writer.Line("  " + consts.Strings(i));
-    }
+    InterfaceHead(writer, unit.unitName, false, children.interfaceUnits, *master.InterfaceConsts());
     writer.Line(QStringLiteral("type"));
     // A class name is an identifier: it has a first character.
     for (const TVtPOClass* poClass : unit.classes) {
@@ -353,7 +334,7 @@ void WriteChildUnit(TLineWriter& writer, const TVtUnitMaker& master, const TChil
     writer.Empty();
     writer.Line(QStringLiteral("implementation"));
     writer.Empty();
-    ChildUsesClause(writer, children.implementationUnits);
+    UsesClause(writer, children.implementationUnits);
     writer.Empty();
     writer.Line(QStringLiteral("initialization"));
     writer.Line(QStringLiteral("  PermaRegisterClasses(["));

@@ -65,8 +65,6 @@ void Banner(TLineWriter& writer, bool model)
     writer.Line(rule);
 }
 
-namespace {
-
 void UsesClause(TLineWriter& writer, const QStringList& units)
 {
     if (units.isEmpty())
@@ -74,6 +72,28 @@ void UsesClause(TLineWriter& writer, const QStringList& units)
     writer.Line(QStringLiteral("uses"));
     writer.Line("  " + units.join(QStringLiteral(", ")) + u';');
 }
+
+void InterfaceHead(TLineWriter& writer, const QString& unitName, bool banner, const QStringList& units,
+                   const TStringList& consts)
+{
+    writer.Line("unit " + unitName + u';');
+    writer.Empty();
+    if (banner) {
+        Banner(writer, true);
+        writer.Empty();
+    }
+    writer.Line(QStringLiteral("interface"));
+    writer.Empty();
+    UsesClause(writer, units);
+    writer.Empty();
+    if (!IsBlank(consts.Text())) {
+        writer.Line(QStringLiteral("const"));
+        for (int i = 0; i < consts.Count(); ++i)
+            writer.Line("  " + consts.Strings(i));
+    }
+}
+
+namespace {
 
 // A class member's declaration on a line of its own, when it has one.
 void MemberDeclaration(TLineWriter& writer, const TVtPOClass& poClass, const TClassFacts& facts, TClassMember member)
@@ -203,24 +223,10 @@ void WriteModelUnit(TLineWriter& writer, TVtUnitMaker& maker)
 {
     const bool master = maker.isMasterClass();
     const TVtPOClasses& classes = *maker.Classes();
-    writer.Line("unit " + maker.OutUnitName() + u';');
-    writer.Empty();
-    if (master) {
-        Banner(writer, true);
-        writer.Empty();
-    }
-    writer.Line(QStringLiteral("interface"));
-    writer.Empty();
     if (master)
         AppendMasterInterfaceUnits(*maker.InterfaceUses());
     const QStringList interfaceUnits = UsesEntries(*maker.InterfaceUses());
-    UsesClause(writer, interfaceUnits);
-    writer.Empty();
-    if (!IsBlank(maker.InterfaceConsts()->Text())) {
-        writer.Line(QStringLiteral("const"));
-        for (int i = 0; i < maker.InterfaceConsts()->Count(); ++i)
-            writer.Line("  " + maker.InterfaceConsts()->Strings(i));
-    }
+    InterfaceHead(writer, maker.OutUnitName(), master, interfaceUnits, *maker.InterfaceConsts());
     if (classes.Count() > 0) {
         writer.Line(QStringLiteral("type"));
         for (int i = 0; i < classes.Count(); ++i)

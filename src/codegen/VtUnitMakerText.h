@@ -663,6 +663,12 @@ void WriteValidationLines(TLineWriter& out, const TClassFacts& facts);
 void WriteModelUnit(TLineWriter& writer, TVtUnitMaker& maker);
 // The resource unit takes the names the check gathered when given.
 void WriteResourceUnit(TLineWriter& writer, const TVtUnitMaker& maker, const TResourceNames* gathered = nullptr);
+// A unit's text up to its types: its name, the banner when asked (a master's model unit),
+// "interface", the uses clause of the units and the constants given.
+void InterfaceHead(TLineWriter& writer, const QString& unitName, bool banner, const QStringList& units,
+                   const TStringList& consts);
+// "uses" and the units, on one line, when there are any.
+void UsesClause(TLineWriter& writer, const QStringList& units);
 // The uses clause entries: split at commas, trimmed, blanks and repeats dropped (letter case
 // ignored), and those in `skip` left out.
 QStringList UsesEntries(const TStrings& list, const QStringList& skip = {});
