@@ -26,15 +26,6 @@ bool IsWord(const QString& token, QStringView word)
 
 const TPermaCodeContainerMethodType containerMethods[] = {mtAdd, mtClear, mtDelete, mtIndexOf, mtInsert, mtRemove};
 
-bool IsAsciiText(QStringView text)
-{
-    // The characters' bits gathered, without a branch a character.
-    char16_t bits = 0;
-    for (const QChar c : text)
-        bits |= c.unicode();
-    return bits < 0x80;
-}
-
 // Whether piece stands at here, compared four characters at a time.
 Q_ALWAYS_INLINE bool SameCharsAt(const QChar* here, QStringView piece)
 {

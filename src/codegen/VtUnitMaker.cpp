@@ -4,6 +4,7 @@
 #include "VtUnitMakerResourceNames.h"
 #include "VtUnitMakerText.h"
 
+#include "AsciiText.h"
 #include "AtomicFile.h"
 #include "Files.h"
 #include "Formats.h"
@@ -223,9 +224,6 @@ std::vector<TChildUnit> PrepareChildUnits(const TVtUnitMaker& master)
     QHash<QString, size_t> asciiChildren;
     // The child of each name as a class gives it: the classes of one child mostly name it alike.
     QHash<QString, size_t> childOfName;
-    const auto isAscii = [](const QString& name) {
-        return std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
-    };
     const TVtPOClasses& classes = *master.Classes();
     for (int i = 0; i < classes.Count(); ++i) {
         const TVtPOClass& poClass = *classes.Items(i);
@@ -237,10 +235,10 @@ std::vector<TChildUnit> PrepareChildUnits(const TVtUnitMaker& master)
             continue;
         }
         const QString unitName = UnitNameOf(childUnitName);
-        const bool ascii = isAscii(unitName);
+        const bool ascii = IsAsciiText(unitName);
         size_t child = ascii ? asciiChildren.value(unitName.toUpper(), children.size()) : children.size();
         for (size_t c = 0; c < children.size(); ++c)
-            if ((!ascii || !isAscii(children[c].unitName)) &&
+            if ((!ascii || !IsAsciiText(children[c].unitName)) &&
                 children[c].unitName.compare(unitName, Qt::CaseInsensitive) == 0)
                 child = c;
         if (child == children.size()) {
@@ -254,19 +252,25 @@ std::vector<TChildUnit> PrepareChildUnits(const TVtUnitMaker& master)
     return children;
 }
 
-// The units the uses clauses of a master's child units name: in the interface, the master and
-// its interface units; in the implementation, the caller's units (not the master's own resource
-// unit, which a second run finds in the master's list) and the standard ones of a model unit.
+// The uses lists of a master's child unit, as its own maker holds them: in the interface, the
+// master and its interface units; in the implementation, the caller's units (not the master's own
+// resource unit, which a second run finds in the master's list).
+void AddChildUses(const TVtUnitMaker& master, TStrings& interfaceUses, TStrings& implementationUses)
+{
+    interfaceUses.Add(master.OutUnitName());
+    interfaceUses.AddStrings(*master.InterfaceUses());
+    implementationUses.AddStrings(UsesEntries(*master.ImplementationUses(), {master.OutUnitName() + "Consts"}));
+}
+
+// The units the uses clauses of a master's child units name, as a model unit of a child maker
+// writes them: the child's lists, the standard implementation units added.
 void FindChildUnitUses(const TVtUnitMaker& master, TChildUnits& children)
 {
     TStringList interfaceUses;
-    interfaceUses.Add(master.OutUnitName());
-    interfaceUses.AddStrings(*master.InterfaceUses());
-    children.interfaceUnits = UsesEntries(interfaceUses);
     TStringList implementationUses;
-    implementationUses.AddStrings(UsesEntries(*master.ImplementationUses(), {master.OutUnitName() + "Consts"}));
-    AppendUnits(implementationUses,
-                {QStringLiteral("SysUtils"), QStringLiteral("TypInfo"), QStringLiteral("VtMultiLanguage")});
+    AddChildUses(master, interfaceUses, implementationUses);
+    children.interfaceUnits = UsesEntries(interfaceUses);
+    AppendImplementationUnits(implementationUses);
     children.implementationUnits = UsesEntries(implementationUses, children.interfaceUnits);
 }
 
@@ -276,13 +280,8 @@ std::unique_ptr<TVtUnitMaker> MakeChildMaker(const TVtUnitMaker& master, const T
     auto child = std::make_unique<TVtUnitMaker>();
     child->SetOutUnitName(unit.unitName);
     child->SetPathName(master.PathName());
-    child->InterfaceUses()->Add(master.OutUnitName());
-    child->InterfaceUses()->AddStrings(*master.InterfaceUses());
+    AddChildUses(master, *child->InterfaceUses(), *child->ImplementationUses());
     child->SetInterfaceConsts(master.InterfaceConsts());
-    // The caller's units: not the master's own resource unit, which a second run finds in the
-    // master's list.
-    child->ImplementationUses()->AddStrings(
-        UsesEntries(*master.ImplementationUses(), {master.OutUnitName() + "Consts"}));
     child->SetResourceStrings(master.ResourceStrings());
     for (const TVtPOClass* poClass : unit.classes) {
         TVtPOClass* childClass = child->Classes()->Add();

@@ -937,11 +937,7 @@ char* ContainerOperationLines(char* p, const TClassFacts& facts)
 template <class Write>
 bool WriteWithin(TLineWriter& out, qsizetype room, Write write)
 {
-    char* const p = out.Space(room);
-    const char* const end = write(p);
-    Q_ASSERT(end + 16 <= p + room);
-    out.Advance(end);
-    return end != p;
+    return TRoom(out, room).Through(write);
 }
 
 // One of the lines above for the attribute alone, written into `out`; false when it has none.

@@ -6,6 +6,7 @@
 #include "VtUnitMakerResourceNames.h"
 #include "VtUnitMakerText.h"
 
+#include "AsciiText.h"
 #include "Formats.h"
 #include "PermaPrefixes.h"
 #include "TextCodecs.h"
@@ -339,15 +340,9 @@ bool IsDottedIdentifier(QStringView name)
 // Whether the texts are the same in any letter case; ASCII ones are told in place.
 bool SameText(QStringView a, QStringView b)
 {
-    const auto ascii = [](QStringView text) {
-        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    };
-    if (!ascii(a) || !ascii(b))
+    if (!IsAsciiText(a) || !IsAsciiText(b))
         return a.compare(b, Qt::CaseInsensitive) == 0;
-    const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](QChar x, QChar y) {
-               return upper(x.unicode()) == upper(y.unicode());
-           });
+    return SameTextAscii(a, b);
 }
 
 bool HasLimits(TPOAttributeType type)
@@ -668,9 +663,7 @@ private:
             const QString& name = classes.Items(i)->POClassName();
             const QStringView stem = QStringView(name).mid(1);
             // An ASCII stem is its identifier's beginning in upper case.
-            stemHeads_[size_t(i)] = std::all_of(stem.begin(), stem.end(), [](QChar c) { return c.unicode() < 0x80; })
-                                        ? HeadHash(stem)
-                                        : HeadHash(ClassResourceId(name));
+            stemHeads_[size_t(i)] = IsAsciiText(stem) ? HeadHash(stem) : HeadHash(ClassResourceId(name));
             heads_.push_back(stemHeads_[size_t(i)]);
         }
         for (int i = 0; i < maker_.ResourceStrings()->Count(); ++i) {

@@ -3,6 +3,7 @@
 #include "VtUnitMaker.h"
 #include "VtUnitMakerText.h"
 
+#include "AsciiText.h"
 #include "TextCodecs.h"
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -364,7 +365,7 @@ void TClassFacts::Fill(const TVtPOClass& poClass, bool resourceIds)
     if (maker && maker->isMasterClass()) {
         masterClass = &poClass;
         const QStringView rest = QStringView(name).mid(1);
-        if (resourceIds && std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        if (resourceIds && IsAsciiText(rest)) {
             stem = {p, rest.size()};
             for (const QChar c : rest) {
                 const auto a = static_cast<char>(c.unicode());

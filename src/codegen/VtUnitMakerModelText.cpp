@@ -219,6 +219,11 @@ void AppendMasterInterfaceUnits(TStrings& list)
     AppendUnits(list, MasterInterfaceUnits);
 }
 
+void AppendImplementationUnits(TStrings& list)
+{
+    AppendUnits(list, ImplementationUnits);
+}
+
 void WriteModelUnit(TLineWriter& writer, TVtUnitMaker& maker)
 {
     const bool master = maker.isMasterClass();

@@ -5,6 +5,8 @@
 #include "VtUnitMakerResourceNames.h"
 #include "VtUnitMakerText.h"
 
+#include "AsciiText.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,7 +42,7 @@ void WriteUpper(Out& out, QStringView text)
             out << text.toString().toUpper();
         return;
     }
-    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+    if (!IsAsciiText(text))
         out << text.toString().toUpper();
     else
         out.AsciiUpper(text);

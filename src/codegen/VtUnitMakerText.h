@@ -587,6 +587,15 @@ public:
     {
         ((p_ = emitted::Copy(p_, pieces)), ...);
     }
+    // Writes through `write`, which takes where to write and returns the end of what it wrote;
+    // true when it wrote anything.
+    template <class Write>
+    [[gnu::always_inline]] bool Through(Write write)
+    {
+        char* const start = p_;
+        p_ = write(p_);
+        return p_ != start;
+    }
     // The writer, for pieces written through it; Resume then makes the room anew, as large.
     TLineWriter& Writer()
     {
@@ -676,6 +685,8 @@ QStringList UsesEntries(const TStrings& list, const QStringList& skip = {});
 void AppendUnits(TStrings& list, const QStringList& units);
 // Appends the seven units a master's interface uses.
 void AppendMasterInterfaceUnits(TStrings& list);
+// Appends the standard units every model unit's implementation uses.
+void AppendImplementationUnits(TStrings& list);
 
 // Every problem of the filling that would make a unit the compiler or the framework refuses,
 // one line each, naming class and attribute; empty when there is none.

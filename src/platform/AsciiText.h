@@ -24,6 +24,16 @@ inline QString FoldAsciiText(QString text)
     return text;
 }
 
+// Whether every character of the text is ASCII.
+inline bool IsAsciiText(QStringView text)
+{
+    // The characters' bits gathered, without a branch a character.
+    char16_t bits = 0;
+    for (const QChar c : text)
+        bits |= c.unicode();
+    return bits < 0x80;
+}
+
 // How many of the first `size` characters of a and b are spelled alike, case included: names
 // share long heads, passed over four characters at a time.
 inline qsizetype SameHeadLength(QStringView a, QStringView b, qsizetype size)
