@@ -236,8 +236,9 @@ TEST(PermaCodeBaseTest, ManyLinksToOneInstanceLeaveItInAnyOrder)
                 links[leaver].reset();
             root.DestroyObject(target);
             for (int i = 0; i < 3; ++i)
-                if (i != leaver)
+                if (i != leaver) {
                     EXPECT_EQ(links[i]->LinkedInstance(), nullptr) << i;
+                }
             if (relinked) {
                 EXPECT_EQ(links[leaver]->LinkedInstance(), other);
                 root.DestroyObject(other);

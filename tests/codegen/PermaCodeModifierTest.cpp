@@ -382,8 +382,9 @@ TEST(PermaCodeModifierTest, LoggedRemovedTextsOutliveTheTextTheyWereTakenFrom)
             modifier.ReplaceEach(first, 2, QStringLiteral("TLong"));
             QList<QString> expected{QStringLiteral("TA"), QStringLiteral("TB")};
             const QString afterFirst = modifier.Source();
-            if (between == bLogRead)
+            if (between == bLogRead) {
                 EXPECT_EQ(modifier.EditLog()[1].Removed, QStringLiteral("TB"));
+            }
             if (between == bPlainEdit) {
                 modifier.SetCursorPos(afterFirst.indexOf(QStringLiteral("TC;")));
                 modifier.ReplaceText(2, QStringLiteral("TD"));

@@ -123,8 +123,9 @@ TEST(PermaCodeRealInputsTest, CorpusUnitsLoadOrFailAtAPlace)
         }
         TPermaCodeSection* implementation = module->ImplementationSection();
         for (int i = 0; i < implementation->ProcCount(); ++i)
-            if (implementation->Procs(i)->HasBody())
+            if (implementation->Procs(i)->HasBody()) {
                 EXPECT_TRUE(Span(unit.Text, implementation->Procs(i)).endsWith(u';'));
+            }
         // Read, modifier made, no edit, written: the same bytes.
         QString text = unit.Text;
         {

@@ -59,8 +59,9 @@ TEST_F(MFrameworkTest, EachClassAsTheModelDescribesIt)
         TPermaClassMetadata* metadata = FindModelClassMetadata(name);
         ASSERT_TRUE(metadata);
         EXPECT_EQ(metadata->IsStored(), *c.storage != 0);
-        if (metadata->IsStored())
+        if (metadata->IsStored()) {
             EXPECT_EQ(metadata->TableName(), c.storage);
+        }
         EXPECT_EQ(metadata->GetParentName(), "T" + name.mid(3));
         const TVtPermaObjectInfo& info = VtPermaObjectInfo(c.cls);
         EXPECT_EQ(info.GetClassDescription(), c.description);
@@ -84,8 +85,9 @@ TEST_F(MFrameworkTest, EachClassAsTheModelDescribesIt)
         EXPECT_EQ(containers.join(','), c.containers);
         EXPECT_EQ(object->GetDetailContainer(info.ContainerCount()), nullptr);
         EXPECT_EQ(object->GetDetailContainer(-1), nullptr);
-        if (c.idSize == 0)
+        if (c.idSize == 0) {
             EXPECT_EQ(object->Id().size(), 32);
+        }
     }
 }
 
@@ -162,8 +164,9 @@ TEST_F(MFrameworkTest, AttributesAsTheModelDescribesThem)
         EXPECT_EQ(attribute->ClassName(), c.attributeClass);
         EXPECT_EQ(GetPropValue(attribute, QStringLiteral("Required"), false).toBool(), c.required);
         EXPECT_EQ(GetPropValue(attribute, QStringLiteral("Visible"), false).toBool(), c.visible);
-        if (c.width)
+        if (c.width) {
             EXPECT_EQ(GetPropValue(attribute, QStringLiteral("DisplaySize"), false).toInt(), c.width);
+        }
         TPermaAttributeMetadata* metadata = attribute->Metadata();
         ASSERT_TRUE(metadata);
         EXPECT_EQ(metadata->Size(), c.size);

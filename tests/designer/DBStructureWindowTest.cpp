@@ -370,8 +370,9 @@ TEST_F(DBStructureWindowTest, TheActionsToolbarMenusAndPopUpHoldTheCommandsInThe
         ASSERT_NE(action, nullptr) << c.name;
         EXPECT_EQ(action->text(), QString::fromUtf8(c.caption)) << c.name;
         EXPECT_EQ(action->statusTip(), QString::fromUtf8(c.hint)) << c.name;
-        if (*c.hint)
+        if (*c.hint) {
             EXPECT_EQ(action->toolTip(), QString::fromUtf8(c.hint)) << c.name;
+        }
     }
     EXPECT_EQ(form->ImportaTabelle->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_I));
     EXPECT_EQ(form->VtDataSetSearch->ShortCut(), QKeySequence(Qt::Key_F3));

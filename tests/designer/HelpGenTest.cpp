@@ -273,10 +273,12 @@ TEST_F(HelpGenTest, InterruptionsAnswerFalseWithoutTheSchemaTopic)
         EXPECT_FALSE(done) << stopAt;
         EXPECT_EQ(calls, stopAt);
         EXPECT_EQ(run.IndexOfTopic(1000), -1) << stopAt;
-        if (stopAt <= 5)
+        if (stopAt <= 5) {
             EXPECT_TRUE(run.Topics.isEmpty()) << stopAt;
-        if (stopAt >= 8)
+        }
+        if (stopAt >= 8) {
             EXPECT_NE(run.IndexOfTopic(30000), -1) << stopAt;
+        }
         EXPECT_EQ(run.IndexOfTopic(99990001) != -1, stopAt == 9) << stopAt;
         EXPECT_EQ(run.IndexOfTopic(99980001), -1) << stopAt;
     }

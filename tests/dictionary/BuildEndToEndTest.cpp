@@ -426,8 +426,9 @@ TEST_P(EndToEndUpgradeTest, ChangesReachTheDatabaseAndRowsStay)
     EXPECT_TRUE(Upgrade()) << Log(built);
     Verify();
     EXPECT_EQ(Kept(), kept);
-    if (GetParam() == umAlterTable)
+    if (GetParam() == umAlterTable) {
         EXPECT_EQ(Rows(QStringLiteral("SELECT FIELD06R FROM CLASS0003 ORDER BY ID")), QStringLiteral("41;42"));
+    }
 
     // A new field with a default, a wider string, a changed default, a field made required, a
     // dropped and a new index, and a new table.

@@ -647,8 +647,9 @@ TEST(BuildTemplateTest, AMissingTemplateEndsTheBuild)
     QDir(root.path()).mkpath(QStringLiteral("bin"));
     QDir(root.path()).mkpath(QStringLiteral("Templates"));
     for (const QString& name : shipped.entryList(QDir::Files))
-        if (name != QLatin1String("TSQLFirebird_AutoClassField.txt"))
+        if (name != QLatin1String("TSQLFirebird_AutoClassField.txt")) {
             ASSERT_TRUE(QFile::copy(shipped.filePath(name), root.filePath(QStringLiteral("Templates/") + name)));
+        }
     const QString program = QCoreApplication::applicationFilePath();
     const QString linked = root.filePath(QStringLiteral("bin/") + QFileInfo(program).fileName());
     if (::link(QFile::encodeName(program).constData(), QFile::encodeName(linked).constData()) != 0) {

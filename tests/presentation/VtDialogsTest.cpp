@@ -253,8 +253,9 @@ TEST_P(VtDialogsTest, OnlyTheMessagesOwnLinksAreLive)
     EXPECT_EQ(opened, GetParam() ? QStringList{"/tmp/guida.pdf"} : QStringList{});
 
     DriveMessages lower{[&](QDialog* dialog) {
-        if (auto* task = qobject_cast<TTaskDialog*>(dialog))
+        if (auto* task = qobject_cast<TTaskDialog*>(dialog)) {
             EXPECT_EQ(task->TextLabel()->textFormat(), Qt::PlainText);
+        }
         EXPECT_EQ(ShownText(dialog), GetParam() ? "<a href=\"x.txt\">testo</a>" : "testo (x.txt)");
         dialog->close();
     }};
