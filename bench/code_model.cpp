@@ -1,10 +1,11 @@
 // The source model over real and generated units, each beside its floor in the same run:
 // - LoadModule of the fpc corpus units against the bare token loop over the same characters;
 // - ChangeClass (a class renamed, one attribute added, one deleted) in generated units of about
-//   1,000 and 10,000 lines, by a modifier made beforehand, against a bare editor's way to the same
-//   text: the splices of a line diff between the text before and after, made on a bare QString.
+//   1,000, 4,000 and 10,000 lines, by a modifier made beforehand, against a bare editor's way to
+//   the same text: the splices of a line diff between the text before and after, made on a bare
+//   QString.
 //
-//     code_model [measures of each change, best kept] [lines: one size only]
+//     code_model [measures of each change, best kept] [lines: one size only, any]
 
 #include "BareTokens.h"
 #include "BenchRatio.h"
@@ -258,9 +259,8 @@ int main(int argc, char** argv)
     std::printf("%lld units, %d refused (best of %d runs, path and floor in turn)\n",
                 static_cast<long long>(texts.size()), failed, benchratio::kRuns);
     benchratio::Report("LoadModule / bare token loop", load, "-", 1e3, "ms");
-    for (const int lines : {1000, 10000})
-        if (onlyLines == 0 || onlyLines == lines)
-            ChangeClassBench(lines, rounds);
+    for (const int lines : onlyLines > 0 ? std::vector<int>{onlyLines} : std::vector<int>{1000, 4000, 10000})
+        ChangeClassBench(lines, rounds);
     FinalizePermaCode();
     return 0;
 }

@@ -57,6 +57,11 @@ TPermaCodeModifier::TPermaCodeModifier(QString& source, TPermaCodeProject* baseP
     const qsizetype lineFeed = source_.indexOf(u'\n');
     lineBreak_ = lineFeed > 0 && source_.at(lineFeed - 1) != u'\r' ? QStringLiteral("\n") : QStringLiteral("\r\n");
     writer_ = std::make_unique<TPermaCodeWriter>();
+    // Room for the edits to come in the text's own block, made before the unit's model takes
+    // the memory behind it: once it has, a text outgrowing its block moves whole into pages the
+    // system has yet to give, one fault a page.
+    if (!source_.data_ptr().needsDetach())
+        source_.reserve(source_.size() + source_.size() / 8 + 1024);
     Load();
 }
 
