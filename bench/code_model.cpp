@@ -187,7 +187,10 @@ void ChangeClassBench(int lines, int rounds)
     }
     // Each measure is one change of a fresh copy of the unit, made just before it (by a modifier
     // made beforehand for the path): both start from the same text, alone in memory and at hand
-    // in the cache, and end at the same text. The best of `rounds` measures of each.
+    // in the cache, and end at the same text. The best of `rounds` measures of each: a change
+    // takes some microseconds, and on a busy machine a few dozen measures in a row can all meet a
+    // core shared at the time, which slows the change's code more than the floor's copy; a
+    // thousand find the moments it is not.
     QString copy;
     std::unique_ptr<TPermaCodeModifier> modifier;
     const auto freshCopy = [&] {
@@ -222,7 +225,7 @@ void ChangeClassBench(int lines, int rounds)
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 25;
+    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
     const int onlyLines = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
     InitializePermaCode();
 
