@@ -182,21 +182,23 @@ public:
     {
         if (!listed_) {
             const QDir dir(ToNativePath(folder_.isEmpty() ? GetCurrentDir() : folder_));
-            entries_ = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            // The first of the entries alike but for letter case, as the listing gives them.
+            for (const QString& entry :
+                 dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+                if (const QString folded = entry.toCaseFolded(); !entries_.contains(folded))
+                    entries_.insert(folded, entry);
+            }
             listed_ = true;
         }
-        for (const QString& entry : entries_)
-            if (entry.compare(name, Qt::CaseInsensitive) == 0) {
-                *exists = true;
-                return folder_ + entry;
-            }
-        *exists = false;
-        return folder_ + name;
+        const auto entry = entries_.constFind(name.toCaseFolded());
+        *exists = entry != entries_.cend();
+        return folder_ + (*exists ? *entry : name);
     }
 
 private:
     QString folder_;
-    QStringList entries_;
+    // The entries by their case-folded names.
+    QHash<QString, QString> entries_;
     bool listed_ = false;
 };
 

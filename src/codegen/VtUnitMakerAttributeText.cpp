@@ -932,19 +932,11 @@ char* ContainerOperationLines(char* p, const TClassFacts& facts)
     return p;
 }
 
-// Writes at most `room` bytes into `out` through `write`, which takes where to write and returns
-// the end of what it wrote, having moved names 16 bytes at a time; true when it wrote anything.
-template <class Write>
-bool WriteWithin(TLineWriter& out, qsizetype room, Write write)
-{
-    return TRoom(out, room).Through(write);
-}
-
 // One of the lines above for the attribute alone, written into `out`; false when it has none.
 template <class Line>
 bool WriteAttributeLine(TLineWriter& out, const TWrittenAttribute& attribute, Line line)
 {
-    return WriteWithin(out, kLineRoom + 14 * NameRoom(attribute) + 16, [&](char* p) { return line(p, attribute); });
+    return TRoom(out, kLineRoom + 14 * NameRoom(attribute) + 16).Through([&](char* p) { return line(p, attribute); });
 }
 
 template <class Out>
@@ -1028,14 +1020,14 @@ char* OperationsAndProperties(char* p, const TClassFacts& facts)
 
 void WriteFieldsAndAccessors(TLineWriter& out, const TClassFacts& facts, TDeclarationRoom room)
 {
-    WriteWithin(out, room.bytes, [&](char* p) {
+    TRoom(out, room.bytes).Through([&](char* p) {
         return room.shortNames ? FieldsAndAccessors<true>(p, facts) : FieldsAndAccessors<false>(p, facts);
     });
 }
 
 void WriteOperationsAndProperties(TLineWriter& out, const TClassFacts& facts, TDeclarationRoom room)
 {
-    WriteWithin(out, room.bytes, [&](char* p) {
+    TRoom(out, room.bytes).Through([&](char* p) {
         return room.shortNames ? OperationsAndProperties<true>(p, facts) : OperationsAndProperties<false>(p, facts);
     });
 }

@@ -73,6 +73,28 @@ TEST(VtUnitMakerFilesTest, MasterWritesTheGoldenUnitsThatTheCompilerTakes)
     EXPECT_EQ(maker.ImplementationUses()->Count(), 4);
 }
 
+// Units already in the folder under another letter case are the ones written (the model and
+// resource units) or kept (a child unit), under the names they have.
+TEST(VtUnitMakerFilesTest, UnitsInAnotherLetterCaseAreTheOnesInTheFolder)
+{
+    const auto language = Language(mlEnglish);
+    TempFolder folder;
+    for (const char* name : {"mmodel.pas", "MMODELCONSTS.PAS", "morder.Pas"}) {
+        QFile file(folder.File(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    TVtUnitMaker maker;
+    FillOrderMaster(maker, folder.Path());
+    maker.CreateUnit(true, false);
+
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files, QDir::Name),
+              QStringList({"MMODELCONSTS.PAS", "mmodel.pas", "morder.Pas"}));
+    ExpectSameBytes(FileBytes(folder.File("mmodel.pas")), Golden("MModel.pas"), "mmodel.pas");
+    ExpectSameBytes(FileBytes(folder.File("MMODELCONSTS.PAS")), Golden("MModelConsts.pas"), "MMODELCONSTS.PAS");
+    EXPECT_EQ(FileBytes(folder.File("morder.Pas")), QByteArray("old"));
+}
+
 TEST(VtUnitMakerFilesTest, ResourceUnitWithMessageFunctions)
 {
     const auto language = Language(mlItalian);
