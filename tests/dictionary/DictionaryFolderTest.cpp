@@ -83,6 +83,12 @@ TEST_F(FolderTest, OpensAndCountsEveryClass)
     // A second open in the same language writes nothing.
     dictionary.Open(repository.folder.Path());
     EXPECT_EQ(Snapshot(true), before);
+    // A lookup gone from the folder is written again and listed with the others.
+    const QString fieldType = "XMLFieldType/" + repository.Files("XMLFieldType").first();
+    ASSERT_TRUE(QFile::remove(repository.folder.File(fieldType)));
+    dictionary.Open(repository.folder.Path());
+    EXPECT_EQ(dictionary.CountsByClass(), expected);
+    EXPECT_EQ(Snapshot(true).keys(), before.keys());
     dictionary.Close();
     EXPECT_EQ(dictionary.Objects()->Count(), 0);
 }

@@ -85,8 +85,12 @@ void CheckLookups(TPermaXMLConnector* connector, const TObjectList* objects)
 void LoadDictionaryRepository(TPermaXMLConnector* connector, TObjectList* objects)
 {
     dictionary::ForgetModuleIndex(connector);
-    CreateDictLookupObjects(connector);
+    // The lookups are written after the load, over the instances it holds, so that no folder is
+    // listed and no file read twice; one that had to be made joins the list by a second load,
+    // once in a dictionary's life.
     LoadDictionaryObjects(connector, objects, true);
+    if (CreateDictLookupObjects(connector))
+        LoadDictionaryObjects(connector, objects, true);
     CheckLookups(connector, objects);
 }
 

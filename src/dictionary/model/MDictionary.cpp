@@ -725,15 +725,18 @@ void EnsureDictionaryModel()
         GetClassModel()->MergeFrom(resource.ClassMetadatas());
 }
 
+// Whether the lookup had to be made.
 template <class T>
-void StoreLookup(TPermaConnector* connector, const QString& id, const QString& description)
+bool StoreLookup(TPermaConnector* connector, const QString& id, const QString& description)
 {
     TPermaHolder<T> object = RetrieveStored<T>(connector, id);
-    if (!object)
+    const bool made = !object;
+    if (made)
         object = CreateNew<T>(connector);
     object->SetId(id);
     object->SetDescription(description);
     object->Store(caFail);
+    return made;
 }
 
 template <class T>
@@ -777,24 +780,26 @@ void InitializeDictionary()
     EnsureDictionaryModel();
 }
 
-void CreateDictLookupObjects(TPermaConnector* connector)
+bool CreateDictLookupObjects(TPermaConnector* connector)
 {
+    bool made = false;
     for (int code = 0; code <= 4; ++code)
         if (IsAllowedFieldKind(code))
-            StoreLookup<TDictFieldKind>(connector, QString::number(code), GetFieldAccessText(quint8(code)));
+            made |= StoreLookup<TDictFieldKind>(connector, QString::number(code), GetFieldAccessText(quint8(code)));
     for (int code = 0; code <= 51; ++code)
         if (IsAllowedFieldType(code))
-            StoreLookup<TDictFieldType>(connector, QString::number(code),
-                                        GetFieldTypeCaption(static_cast<TFieldType>(code)));
+            made |= StoreLookup<TDictFieldType>(connector, QString::number(code),
+                                                GetFieldTypeCaption(static_cast<TFieldType>(code)));
     using namespace WexgGlobal;
-    StoreLookup<TDictTriggerType>(connector, QStringLiteral("GEN"), MsgStrTrgGenerico());
-    StoreLookup<TDictTriggerType>(connector, QStringLiteral("ACF"), MsgStrTrgBiuAutoClassField());
-    StoreLookup<TDictTriggerType>(connector, QStringLiteral("SSA"), MsgStrTrgBiuServerSideAudit());
-    StoreLookup<TDictTriggerType>(connector, QStringLiteral("AMC"), MsgStrTrgAidAutoContainers());
-    StoreLookup<TDictScriptType>(connector, QStringLiteral("BCD"), MsgStrScriptBeforeCreateDb());
-    StoreLookup<TDictScriptType>(connector, QStringLiteral("ACD"), MsgStrScriptAfterCreateDb());
-    StoreLookup<TDictScriptType>(connector, QStringLiteral("BCT"), MsgStrScriptBeforeCreateTable());
-    StoreLookup<TDictScriptType>(connector, QStringLiteral("ACT"), MsgStrScriptAfterCreateTable());
+    made |= StoreLookup<TDictTriggerType>(connector, QStringLiteral("GEN"), MsgStrTrgGenerico());
+    made |= StoreLookup<TDictTriggerType>(connector, QStringLiteral("ACF"), MsgStrTrgBiuAutoClassField());
+    made |= StoreLookup<TDictTriggerType>(connector, QStringLiteral("SSA"), MsgStrTrgBiuServerSideAudit());
+    made |= StoreLookup<TDictTriggerType>(connector, QStringLiteral("AMC"), MsgStrTrgAidAutoContainers());
+    made |= StoreLookup<TDictScriptType>(connector, QStringLiteral("BCD"), MsgStrScriptBeforeCreateDb());
+    made |= StoreLookup<TDictScriptType>(connector, QStringLiteral("ACD"), MsgStrScriptAfterCreateDb());
+    made |= StoreLookup<TDictScriptType>(connector, QStringLiteral("BCT"), MsgStrScriptBeforeCreateTable());
+    made |= StoreLookup<TDictScriptType>(connector, QStringLiteral("ACT"), MsgStrScriptAfterCreateTable());
+    return made;
 }
 
 void LoadDictionaryObjects(TPermaConnector* connector, TObjectList* list, bool withTables)

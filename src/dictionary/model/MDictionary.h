@@ -785,8 +785,9 @@ private:
 void InitializeDictionary();
 
 // Writes the allowed field kinds and types, the trigger types and the script types, each with
-// its description in the current language; an unchanged one is not written again.
-void CreateDictLookupObjects(TPermaConnector* connector);
+// its description in the current language; an unchanged one is not written again. Whether any
+// had to be made.
+bool CreateDictLookupObjects(TPermaConnector* connector);
 // Releases what the list held, then fills it with every module, field type, field kind,
 // trigger type, (with withTables) table, stored procedure, view and script, one count each.
 void LoadDictionaryObjects(TPermaConnector* connector, TObjectList* list, bool withTables);
