@@ -3,7 +3,8 @@
 // - a cached check against a QHash lookup of the same (URI, mode) keys;
 // - an uncached check that only the last role grants against a MatchParamValue loop over the
 //   profile's patterns.
-// Prints each time per check and its ratio to the floor. access_checks [uncached checks]
+// Prints each time per check and its ratio to the floor.
+// access_checks [uncached checks a measure] [measures of each]
 
 #include "BenchRatio.h"
 #include "CommonModel.h"
@@ -144,7 +145,11 @@ int main(int argc, char** argv)
     benchratio::Report("cached check", cached, "-", 1e9 / cachedChecks, "ns");
 
     // Uncached: a new Id each time, so every check visits all 1,000 privileges of the profile.
-    const int kUncached = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 2000;
+    // The best of fifty short measures of each side: on a busy machine five measures of a few
+    // tenths of a second can all meet a shared core on the path's side (its branchy code loses
+    // most there) and none on the floor's.
+    const int kUncached = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
+    const int kUncachedRuns = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 50;
     TQxUser* user = users.front().Get();
     std::vector<TVtURI> patterns;
     for (int r = 0; r < kRoles; ++r)
@@ -171,7 +176,8 @@ int main(int argc, char** argv)
                         break;
                     }
             }
-        }});
+        }},
+        kUncachedRuns);
     benchratio::Report("uncached check", uncached, "3x", 1e9 / kUncached, "ns");
     std::printf("(%d answers)\n", granted);
     return 0;
