@@ -20,8 +20,8 @@ class TVtXMLFilesAccessor;
 
 // The opening's steps once the repository is connected: the module index forgotten (another
 // program may have changed the module files), every object loaded into objects (one count each),
-// the lookups written and checked; a lookup whose Id is no code raises
-// EPermaError naming its file and the cause.
+// the lookups written and checked; a lookup whose Id is no code raises EPermaError naming its
+// file and the cause.
 void LoadDictionaryRepository(TPermaXMLConnector* connector, TObjectList* objects);
 // Each loaded module whose repository path is neither registered nor used, named with its path.
 QStringList DictionaryModuleProblems(const TObjectList* objects);
