@@ -739,6 +739,16 @@ bool StoreLookup(TPermaConnector* connector, const QString& id, const QString& d
     return made;
 }
 
+// The same for each (Id, description); whether any had to be made.
+template <class T>
+bool StoreLookups(TPermaConnector* connector, std::initializer_list<std::pair<const char*, QString>> lookups)
+{
+    bool made = false;
+    for (const auto& [id, description] : lookups)
+        made |= StoreLookup<T>(connector, QString::fromLatin1(id), description);
+    return made;
+}
+
 template <class T>
 void AppendStored(TPermaConnector* connector, TObjectList* list)
 {
@@ -791,14 +801,14 @@ bool CreateDictLookupObjects(TPermaConnector* connector)
             made |= StoreLookup<TDictFieldType>(connector, QString::number(code),
                                                 GetFieldTypeCaption(static_cast<TFieldType>(code)));
     using namespace WexgGlobal;
-    made |= StoreLookup<TDictTriggerType>(connector, QStringLiteral("GEN"), MsgStrTrgGenerico());
-    made |= StoreLookup<TDictTriggerType>(connector, QStringLiteral("ACF"), MsgStrTrgBiuAutoClassField());
-    made |= StoreLookup<TDictTriggerType>(connector, QStringLiteral("SSA"), MsgStrTrgBiuServerSideAudit());
-    made |= StoreLookup<TDictTriggerType>(connector, QStringLiteral("AMC"), MsgStrTrgAidAutoContainers());
-    made |= StoreLookup<TDictScriptType>(connector, QStringLiteral("BCD"), MsgStrScriptBeforeCreateDb());
-    made |= StoreLookup<TDictScriptType>(connector, QStringLiteral("ACD"), MsgStrScriptAfterCreateDb());
-    made |= StoreLookup<TDictScriptType>(connector, QStringLiteral("BCT"), MsgStrScriptBeforeCreateTable());
-    made |= StoreLookup<TDictScriptType>(connector, QStringLiteral("ACT"), MsgStrScriptAfterCreateTable());
+    made |= StoreLookups<TDictTriggerType>(connector, {{"GEN", MsgStrTrgGenerico()},
+                                                       {"ACF", MsgStrTrgBiuAutoClassField()},
+                                                       {"SSA", MsgStrTrgBiuServerSideAudit()},
+                                                       {"AMC", MsgStrTrgAidAutoContainers()}});
+    made |= StoreLookups<TDictScriptType>(connector, {{"BCD", MsgStrScriptBeforeCreateDb()},
+                                                      {"ACD", MsgStrScriptAfterCreateDb()},
+                                                      {"BCT", MsgStrScriptBeforeCreateTable()},
+                                                      {"ACT", MsgStrScriptAfterCreateTable()}});
     return made;
 }
 
