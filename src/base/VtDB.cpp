@@ -469,7 +469,9 @@ void CopyRecordValues(TDataSet* source, TClientDataSet* target)
     for (int i = 0; i < count; ++i) {
         TField* from = source->Fields()[i];
         TField* to = target->Fields()[i];
-        if (qobject_cast<TStringField*>(from) || qobject_cast<TMemoField*>(from))
+        if (from->IsNull())
+            to->Clear();  // a NULL text stays NULL, not an empty text
+        else if (qobject_cast<TStringField*>(from) || qobject_cast<TMemoField*>(from))
             to->SetAsString(from->AsString());
         else
             to->SetValue(from->Value());

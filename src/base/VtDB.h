@@ -143,7 +143,7 @@ public:
     Q_INVOKABLE explicit TVtDataSource(corvix::TComponent* owner = nullptr);
 };
 
-// Target's fields from Source's fields at the same positions (strings and memos as text).
+// Target's fields from Source's fields at the same positions (strings and memos as text, NULL as NULL).
 void CopyRecordValues(TDataSet* source, TClientDataSet* target);
 // Appends a record to Target with Source's values; a failure cancels the append.
 void AppendRecordCopy(TDataSet* source, TClientDataSet* target);

@@ -12,6 +12,7 @@
 #include "VtStrUtils.h"
 #include "db/Fields.h"
 
+#include <QLocale>
 #include <QMetaEnum>
 #include <QXmlStreamWriter>
 
@@ -58,6 +59,24 @@ QString DateTimeForm(double value)
     if (std::trunc(value) == 0)
         return FormatDateTime(QStringLiteral("hh:nn:ss"), value);
     return FormatDateTime(QStringLiteral("yyyymmdd-hh:nn:ss"), value);
+}
+
+// A CSV item: a number in a form that reads back as the same value (the locale's decimal separator,
+// no thousands separators): a float in its shortest round-trip form, a fixed-point value digit for
+// digit. Other fields, and fields whose owner gives their text, give their display text.
+QString CsvText(TField* field)
+{
+    if (field->IsNull() || field->OnGetText)
+        return field->DisplayText();
+    const QChar separator = GetFormatSettings().DecimalSeparator;
+    switch (field->DataType()) {
+    case ftFloat:
+        return QString::number(field->AsFloat(), 'g', QLocale::FloatingPointShortest).replace(u'.', separator);
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: return static_cast<TFloatField*>(field)->GetAsBCD().ToString(separator);
+    default: return field->DisplayText();
+    }
 }
 
 QString LineBreaksToBlanks(QString text)
@@ -358,7 +377,7 @@ void TVtDatasetToCSV::ExportFile(const QString& fileName, const TVtProgressEvent
         for (TField* field : fields) {
             const TFieldType type = field->DataType();
             QString text =
-                type == ftMemo || type == ftFmtMemo || type == ftWideMemo ? field->AsString() : field->DisplayText();
+                type == ftMemo || type == ftFmtMemo || type == ftWideMemo ? field->AsString() : CsvText(field);
             if (!quoted_) {
                 text.remove(delimiter_);
                 text.remove(quotechar_);

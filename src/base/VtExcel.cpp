@@ -1,5 +1,7 @@
 #include "VtExcel.h"
 
+#include "Bcd.h"
+#include "Currency.h"
 #include "Files.h"
 #include "Formats.h"
 #include "IniFiles.h"
@@ -45,8 +47,29 @@ TSheetDateKind DateKindOf(TFieldType type)
     return type == ftDate ? TSheetDateKind::Date : type == ftTime ? TSheetDateKind::Time : TSheetDateKind::DateTime;
 }
 
+// The digits of an exact number the value holds (an integer, a fixed-point or a currency value);
+// empty for any other value.
+QString ExactDigits(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return value.toString();
+    default: break;
+    }
+    if (value.userType() == qMetaTypeId<TBcd>())
+        return value.value<TBcd>().ToString();
+    if (value.userType() == qMetaTypeId<Currency>())
+        return value.value<Currency>().ToString();
+    return {};
+}
+
 // A field's cell: numbers, Booleans and dates by the field's type, the rest as text (memos with
-// LF line ends). A value the hook made something else than a number is written as text.
+// LF line ends). Integers, fixed-point and currency values go out exactly, as their digits; a
+// value the hook made something else than a number is written as text.
 void WriteCell(TSheetRowWriter& rows, int column, TField* field, const TExportGetFieldValue& hook)
 {
     const TFieldType type = field->DataType();
@@ -58,17 +81,6 @@ void WriteCell(TSheetRowWriter& rows, int column, TField* field, const TExportGe
     if (value.isNull())
         return;
     bool isNumber = true;
-    // Integers and fixed-point values go out exactly, as their digits.
-    if (!hook) {
-        if (type == ftSmallint || type == ftWord || type == ftInteger || type == ftAutoInc || type == ftLargeint) {
-            rows.NumberText(column, QString::number(field->AsLargeInt()));
-            return;
-        }
-        if (type == ftBCD || type == ftFMTBcd) {
-            rows.NumberText(column, static_cast<TFloatField*>(field)->GetAsBCD().ToString());
-            return;
-        }
-    }
     switch (type) {
     case ftSmallint:
     case ftWord:
@@ -79,6 +91,11 @@ void WriteCell(TSheetRowWriter& rows, int column, TField* field, const TExportGe
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd:
+        if (const QString digits = ExactDigits(value); !digits.isEmpty()) {
+            rows.NumberText(column, digits);
+            break;
+        }
+        [[fallthrough]];
     case ftDate:
     case ftTime:
     case ftDateTime:

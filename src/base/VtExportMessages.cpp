@@ -32,4 +32,11 @@ QString INVALID_XML_CHAR()
                    u"Field \"%s\" holds the character U+%s, which XML cannot hold");
 }
 
+TMessageFormat<QString, QString> WORKBOOK_NOT_WRITTEN()
+{
+    return Message.Format<QString, QString>(u"WORKBOOK_NOT_WRITTEN",
+                                            u"Impossibile scrivere la cartella di lavoro \"%s\": %s",
+                                            u"Cannot write workbook \"%s\": %s");
+}
+
 }  // namespace corvix::VtExportMessages

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormatText.h"
+
 #include <QString>
 
 // Messages of the dataset exports, imports and workbooks, each in the current language.
@@ -9,5 +11,7 @@ QString INVALID_SHEET_NAME();
 QString SHEET_NOT_FOUND();
 QString INVALID_WORKBOOK();
 QString INVALID_XML_CHAR();
+// The workbook file and the reason.
+TMessageFormat<QString, QString> WORKBOOK_NOT_WRITTEN();
 
 }  // namespace corvix::VtExportMessages

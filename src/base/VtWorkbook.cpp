@@ -27,6 +27,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -157,6 +158,15 @@ public:
         if (!zip_.open(QuaZip::mdUnzip))
             RaiseInvalidWorkbook(fileName, QStringLiteral("not a zip package"));
         names_ = zip_.getFileNameList();
+        // Entries are found by name, letters compared without case: two of one name leave the
+        // package's content in doubt.
+        QSet<QString> seen;
+        for (const QString& name : names_) {
+            const QString key = name.toLower();
+            if (seen.contains(key))
+                RaiseInvalidWorkbook(fileName, QStringLiteral("two entries named ") + name);
+            seen.insert(key);
+        }
     }
     QStringList Names() const override { return names_; }
     std::unique_ptr<QIODevice> Open(const QString& name) override
@@ -475,74 +485,163 @@ enum TCellKind { ckNumber = 1, ckBoolean = 2, ckDate = 4, ckText = 8 };
 
 using TSheetCells = std::vector<std::pair<int, QVariant>>;
 
+// The empty places a sheet's dataset may hold beside its cells (a dataset keeps every field of
+// every record): a few cells far apart make no dataset of gigabytes.
+constexpr qint64 kMaxEmptyCells = 4'000'000;
+
+// Sorts a row's cells by column; of two cells of one column the later one stays.
+void SortCells(TSheetCells& cells)
+{
+    if (std::adjacent_find(cells.begin(), cells.end(),
+                           [](const auto& a, const auto& b) { return a.first >= b.first; }) == cells.end())
+        return;
+    std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    TSheetCells unique;
+    for (auto& cell : cells) {
+        if (!unique.empty() && unique.back().first == cell.first)
+            unique.back() = std::move(cell);
+        else
+            unique.push_back(std::move(cell));
+    }
+    cells = std::move(unique);
+}
+
 // The rows of a sheet: the first row with a value names the columns; later rows become records.
+// A row holds the cells it has; a column that neither the first row names nor any record fills
+// is no field.
 class TSheetTable {
 public:
-    void AddRow(const TSheetCells& cells)
+    // Without keepRows the table only counts what a dataset of the sheet would hold (CheckSize).
+    explicit TSheetTable(bool keepRows = true) : keepRows_(keepRows) {}
+
+    void AddRow(TSheetCells cells)
     {
         if (cells.empty())
             return;
+        SortCells(cells);
         if (!hasHeader_) {
             hasHeader_ = true;
             for (const auto& [column, value] : cells)
-                NameColumn(column, TextOf(value));
+                Column(column).Name = TextOf(value);
             return;
         }
-        QVector<QVariant> row(columns_.size());
         for (const auto& [column, value] : cells) {
-            if (column >= columns_.size()) {
-                NameColumn(column, QString());
-                row.resize(columns_.size());
-            }
-            row[column] = value;
-            kinds_[column] |= KindOf(value);
+            TColumn& info = Column(column);
+            info.Kinds |= KindOf(value);
             if (value.userType() == qMetaTypeId<TBcd>())
-                exact_[column] = true;
+                info.Exact = true;
             if (value.userType() == QMetaType::QString)
-                lengths_[column] = std::max<int>(lengths_[column], value.toString().size());
+                info.Length = std::max<int>(info.Length, value.toString().size());
         }
-        rows_.push_back(std::move(row));
+        cellCount_ += qint64(cells.size());
+        ++rowCount_;
+        if (keepRows_)
+            rows_.push_back(std::move(cells));
     }
 
-    TDataPacket Packet() const
+    // Refuses a sheet whose dataset would hold more empty places than kMaxEmptyCells.
+    void CheckSize(const QString& fileName, const QString& sheetName) const
     {
+        const qint64 fields = std::count_if(columns_.begin(), columns_.end(), [](const TColumn& c) { return c.Used; });
+        if (fields * rowCount_ - cellCount_ > kMaxEmptyCells)
+            RaiseInvalidWorkbook(fileName, QStringLiteral("sheet \"%1\" is too sparse to read: %2 columns by %3 rows "
+                                                          "hold only %4 cells")
+                                               .arg(sheetName)
+                                               .arg(fields)
+                                               .arg(rowCount_)
+                                               .arg(cellCount_));
+    }
+
+    TDataPacket Packet(const QString& fileName, const QString& sheetName) const
+    {
+        CheckSize(fileName, sheetName);
+        // The field of each sheet column (-1: none).
+        std::vector<int> fieldOf(columns_.size(), -1);
+        std::vector<int> columnOf;
+        for (int i = 0; i < int(columns_.size()); ++i)
+            if (columns_[i].Used) {
+                fieldOf[i] = int(columnOf.size());
+                columnOf.push_back(i);
+            }
+        const qsizetype fieldCount = qsizetype(columnOf.size());
+        // The text width of each mixed column and the digits of each exact one, in one pass.
+        std::vector<int> widths(fieldCount);
+        std::vector<int> integerDigits(fieldCount, 1);
+        std::vector<int> scales(fieldCount, 0);
+        for (qsizetype f = 0; f < fieldCount; ++f)
+            widths[f] = columns_[columnOf[f]].Length;
+        for (const TSheetCells& row : rows_)
+            for (const auto& [column, value] : row) {
+                const TColumn& info = columns_[column];
+                const int f = fieldOf[column];
+                if (info.IsMixed()) {
+                    widths[f] = std::max<int>(widths[f], TextOf(value).size());
+                } else if (info.Kinds == ckNumber && info.Exact) {
+                    const TBcd exact = ExactOf(value);
+                    integerDigits[f] = std::max(integerDigits[f], exact.IntegerDigits());
+                    scales[f] = std::max(scales[f], exact.Scale());
+                }
+            }
+
         TDataPacket packet;
         QSet<QString> used;
-        for (int i = 0; i < columns_.size(); ++i) {
-            QString name = columns_[i].isEmpty() ? QStringLiteral("F%1").arg(i + 1) : columns_[i];
+        for (qsizetype f = 0; f < fieldCount; ++f) {
+            const TColumn& info = columns_[columnOf[f]];
+            QString name = info.Name.isEmpty() ? QStringLiteral("F%1").arg(columnOf[f] + 1) : info.Name;
             if (used.contains(name.toUpper()))
-                name += QStringLiteral("_%1").arg(i + 1);
+                name += QStringLiteral("_%1").arg(columnOf[f] + 1);
             used.insert(name.toUpper());
             TPacketField field;
             field.Name = name;
-            field.DataType = TypeOf(i);
-            field.Size = field.DataType == ftWideString ? std::max(1, TextWidth(i)) : 0;
-            if (field.DataType == ftFMTBcd)
-                ExactDigits(i, field.Precision, field.Size);
+            field.DataType = info.TypeOf(widths[f]);
+            field.Size = field.DataType == ftWideString ? std::max(1, widths[f]) : 0;
+            if (field.DataType == ftFMTBcd) {
+                field.Precision = integerDigits[f] + scales[f];
+                field.Size = scales[f];
+            }
             packet.Fields << field;
         }
         packet.Rows.reserve(rows_.size());
-        for (const QVector<QVariant>& row : rows_) {
+        for (const TSheetCells& row : rows_) {
             TPacketRow packetRow;
-            packetRow.Values.resize(columns_.size());
-            for (int i = 0; i < row.size(); ++i)
-                if (row[i].isValid())
-                    packetRow.Values[i] = SlotOf(row[i], packet.Fields[i].DataType);
+            packetRow.Values.resize(fieldCount);
+            for (const auto& [column, value] : row) {
+                const int f = fieldOf[column];
+                packetRow.Values[f] = SlotOf(value, packet.Fields[f].DataType);
+            }
             packet.Rows.push_back(std::move(packetRow));
         }
         return packet;
     }
 
 private:
-    void NameColumn(int column, const QString& name)
-    {
-        if (column >= columns_.size()) {
-            columns_.resize(column + 1);
-            kinds_.resize(column + 1);
-            exact_.resize(column + 1);
-            lengths_.resize(column + 1);
+    struct TColumn {
+        QString Name;
+        bool Used = false;   // named by the first row or filled by a record
+        int Kinds = 0;       // TCellKind flags of its values
+        bool Exact = false;  // a number of the column is read exactly
+        int Length = 0;      // its longest text value
+
+        // Values of more than one kind: a text column, its numbers and dates as their texts.
+        bool IsMixed() const { return (Kinds & (Kinds - 1)) != 0; }
+        // The field type of the column; width is the longest text of a text column.
+        TFieldType TypeOf(int width) const
+        {
+            switch (Kinds) {
+            case ckNumber: return Exact ? ftFMTBcd : ftFloat;
+            case ckBoolean: return ftBoolean;
+            case ckDate: return ftDateTime;
+            default: return width > 255 ? ftWideMemo : ftWideString;
+            }
         }
-        columns_[column] = name;
+    };
+
+    TColumn& Column(int column)
+    {
+        if (column >= int(columns_.size()))
+            columns_.resize(column + 1);
+        columns_[column].Used = true;
+        return columns_[column];
     }
 
     static int KindOf(const QVariant& value)
@@ -574,28 +673,6 @@ private:
         }
     }
 
-    TFieldType TypeOf(int column) const
-    {
-        switch (kinds_[column]) {
-        case ckNumber: return exact_[column] ? ftFMTBcd : ftFloat;
-        case ckBoolean: return ftBoolean;
-        case ckDate: return ftDateTime;
-        default: return TextWidth(column) > 255 ? ftWideMemo : ftWideString;
-        }
-    }
-
-    // The longest text of a text column, numbers and dates included as their texts.
-    int TextWidth(int column) const
-    {
-        if (kinds_[column] == ckText || kinds_[column] == 0)
-            return lengths_[column];
-        int width = lengths_[column];
-        for (const QVector<QVariant>& row : rows_)
-            if (column < row.size() && row[column].isValid())
-                width = std::max<int>(width, TextOf(row[column]).size());
-        return width;
-    }
-
     // A number of an exact column: its own value, or the shortest decimal text of a double (one of
     // 15 digits at most, so that text is the cell's).
     static TBcd ExactOf(const QVariant& value)
@@ -605,20 +682,6 @@ private:
         TBcd exact;
         TBcd::TryParse(QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest), exact);
         return exact;
-    }
-
-    // The digits and decimals an exact column needs for all its numbers.
-    void ExactDigits(int column, int& precision, int& scale) const
-    {
-        int integerDigits = 1;
-        scale = 0;
-        for (const QVector<QVariant>& row : rows_)
-            if (column < row.size() && row[column].isValid()) {
-                const TBcd exact = ExactOf(row[column]);
-                integerDigits = std::max(integerDigits, exact.IntegerDigits());
-                scale = std::max(scale, exact.Scale());
-            }
-        precision = integerDigits + scale;
     }
 
     static QVariant SlotOf(const QVariant& value, TFieldType type)
@@ -632,12 +695,12 @@ private:
         }
     }
 
+    bool keepRows_;
     bool hasHeader_ = false;
-    QStringList columns_;
-    QVector<int> kinds_;
-    QVector<bool> exact_;  // a number of the column is read exactly
-    QVector<int> lengths_;
-    std::vector<QVector<QVariant>> rows_;
+    std::vector<TColumn> columns_;
+    std::vector<TSheetCells> rows_;
+    qint64 rowCount_ = 0;
+    qint64 cellCount_ = 0;
 };
 
 struct TXlsxReadContext {
@@ -778,7 +841,10 @@ public:
         QDataStream in(bytes);
         ReadNames(in, bytes.size());
         quint32 rows = 0;
-        in >> rows;
+        quint16 columns = 0;
+        in >> rows >> columns;
+        // The answer is outside input like the file: no cell beyond the columns the sheet has.
+        const int bound = std::min<int>(columns, kMaxXlsColumns);
         TSheetCells cells;
         for (quint32 row = 0; row < rows && in.status() == QDataStream::Ok; ++row) {
             quint32 count = 0;
@@ -788,9 +854,14 @@ public:
                 quint16 column = 0;
                 quint8 kind = 0;
                 in >> column >> kind;
+                if (in.status() == QDataStream::Ok && column >= bound)
+                    RaiseInvalidWorkbook(fileName_, QStringLiteral("cell %1%2 is beyond the sheet's %3 columns")
+                                                        .arg(ColumnLetters(column))
+                                                        .arg(row + 1)
+                                                        .arg(bound));
                 cells.emplace_back(column, ReadValue(in, kind));
             }
-            table.AddRow(cells);
+            table.AddRow(std::move(cells));
         }
         if (in.status() != QDataStream::Ok || !in.atEnd())
             Refuse();
@@ -877,6 +948,7 @@ private:
         return ParsePacketDateTime(text, type, date) ? QVariant::fromValue(TSheetDate{date}) : QVariant(text);
     }
 
+    static constexpr int kMaxXlsColumns = 256;  // A to IV
     static constexpr qint64 XlsReaderTimeoutMs = 120000;
     static constexpr rlim_t XlsReaderMemory = rlim_t(2) << 30;
     QString fileName_;
@@ -1103,17 +1175,45 @@ void WriteNewSheet(QIODevice* device, const QStringList& columns, const TSheetFi
     out.writeEndDocument();
 }
 
-// The first row's texts and the last row's number of an existing sheet.
-void ScanSheet(TPackageReader& package, const TWorkbookParts& parts, const TSheetPart& sheet, const QString& fileName,
-               QStringList& columns, int& lastRow)
+// Everything a sheet needs read once: shared strings, date styles, the 1904 date system.
+TXlsxReadContext ReadContext(TPackageReader& package, const TWorkbookParts& parts, const QString& fileName)
 {
     TXlsxReadContext context;
     context.SharedStrings = ReadSharedStrings(package, parts, fileName);
+    context.DateStyles = ReadDateStyles(package, parts, fileName);
+    context.Date1904 = parts.Date1904;
+    return context;
+}
+
+// Streams the rows of a sheet's part; a part the workbook names but lacks is an error.
+void ReadSheetRows(TPackageReader& package, const TSheetPart& sheet, const TXlsxReadContext& context,
+                   const QString& fileName, const std::function<void(int row, const TSheetCells& cells)>& rowDone)
+{
     auto device = package.Open(sheet.Path);
     if (!device)
         RaiseInvalidWorkbook(fileName, QStringLiteral("no part ") + sheet.Path);
+    ReadXlsxRows(device.get(), context, fileName, rowDone);
+}
+
+// Reads every sheet of a workbook as an import would, keeping no row: what the reader refuses
+// gets no sheet added (the result would not read either).
+void CheckSheetsRead(TPackageReader& package, const TWorkbookParts& parts, const TXlsxReadContext& context,
+                     const QString& fileName)
+{
+    for (const TSheetPart& sheet : parts.Sheets) {
+        TSheetTable table(false);
+        ReadSheetRows(package, sheet, context, fileName,
+                      [&table](int, const TSheetCells& cells) { table.AddRow(cells); });
+        table.CheckSize(fileName, sheet.Name);
+    }
+}
+
+// The first row's texts and the last row's number of an existing sheet.
+void ScanSheet(TPackageReader& package, const TXlsxReadContext& context, const TSheetPart& sheet,
+               const QString& fileName, QStringList& columns, int& lastRow)
+{
     lastRow = 0;
-    ReadXlsxRows(device.get(), context, fileName, [&](int row, const TSheetCells& cells) {
+    ReadSheetRows(package, sheet, context, fileName, [&](int row, const TSheetCells& cells) {
         if (lastRow == 0)
             for (const auto& [column, value] : cells) {
                 while (columns.size() <= column)
@@ -1124,38 +1224,78 @@ void ScanSheet(TPackageReader& package, const TWorkbookParts& parts, const TShee
     });
 }
 
+// The workbook's new file, written unbuffered: it keeps the reason of its first failed write,
+// which a later seek of the package writer would clear from the device.
+class TWorkbookFile : public QSaveFile {
+public:
+    using QSaveFile::QSaveFile;
+    QString WriteError() const { return writeError_; }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        qint64 written = QSaveFile::writeData(data, length);
+        if (written >= 0 && written < length) {
+            // A short write says nothing of why: writing the rest does.
+            const qint64 rest = QSaveFile::writeData(data + written, length - written);
+            written += std::max<qint64>(rest, 0);
+        }
+        if (written != length && writeError_.isEmpty() && error() != QFileDevice::NoError)
+            writeError_ = errorString();
+        return written;
+    }
+
+private:
+    QString writeError_;
+};
+
+// Writes the package into the workbook's file; a failure names the workbook and the system's
+// reason (the file's error), or the package's error code where the file has none.
 class TZipPackageWriter {
 public:
-    explicit TZipPackageWriter(QIODevice* device) : zip_(device)
+    TZipPackageWriter(TWorkbookFile* device, const QString& fileName)
+        : device_(device), fileName_(fileName), zip_(device)
     {
         zip_.setAutoClose(false);
         if (!zip_.open(QuaZip::mdCreate))
-            throw EFCreateError(QStringLiteral("Cannot create the workbook package (%1)").arg(zip_.getZipError()));
+            Fail(zip_.getZipError(), QString());
     }
     std::unique_ptr<QuaZipFile> Create(const QString& name)
     {
         auto file = std::make_unique<QuaZipFile>(&zip_);
         if (!file->open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
-            throw EFCreateError(QStringLiteral("Cannot write %1 (%2)").arg(name).arg(file->getZipError()));
+            Fail(file->getZipError(), name);
         return file;
+    }
+    void CloseEntry(QuaZipFile& file, const QString& name)
+    {
+        const int writeError = file.getZipError();
+        file.close();
+        if (writeError != 0 || file.getZipError() != 0)
+            Fail(writeError != 0 ? writeError : file.getZipError(), name);
     }
     void Close()
     {
         zip_.close();
         if (zip_.getZipError() != 0)
-            throw EFCreateError(QStringLiteral("Cannot finish the workbook package (%1)").arg(zip_.getZipError()));
+            Fail(zip_.getZipError(), QString());
     }
 
 private:
+    [[noreturn]] void Fail(int zipError, const QString& entry) const
+    {
+        QString reason = !device_->WriteError().isEmpty()           ? device_->WriteError()
+                         : device_->error() != QFileDevice::NoError ? device_->errorString()
+                                                                    : QStringLiteral("package error %1").arg(zipError);
+        if (!entry.isEmpty())
+            reason = entry + QStringLiteral(": ") + reason;
+        throw EFCreateError(VtExportMessages::WORKBOOK_NOT_WRITTEN()(fileName_, reason));
+    }
+
+    TWorkbookFile* device_;
+    QString fileName_;
     QuaZip zip_;
 };
-
-void CloseEntry(QuaZipFile& file, const QString& name)
-{
-    file.close();
-    if (file.getZipError() != 0)
-        throw EFCreateError(QStringLiteral("Cannot write %1 (%2)").arg(name).arg(file.getZipError()));
-}
 
 QString UnusedName(const QStringList& used, const QString& pattern)
 {
@@ -1277,6 +1417,11 @@ void WriteWorkbookSheet(const QString& fileName, const QString& source, bool asT
     const QString sourceName = source.isEmpty() ? fileName : source;
     const TWorkbookParts parts = ReadParts(*package, sourceName);
     CheckStylePart(*package, parts, sourceName);
+    TXlsxReadContext context;
+    if (!source.isEmpty()) {
+        context = ReadContext(*package, parts, sourceName);
+        CheckSheetsRead(*package, parts, context, sourceName);
+    }
 
     TWorkbookEdit edit;
     edit.SheetName = sheetName;
@@ -1291,7 +1436,7 @@ void WriteWorkbookSheet(const QString& fileName, const QString& source, bool asT
     QStringList usedRelIds = parts.RelIds;
     if (edit.Existing) {
         columns.clear();
-        ScanSheet(*package, parts, *edit.Existing, source, columns, lastRow);
+        ScanSheet(*package, context, *edit.Existing, source, columns, lastRow);
     } else {
         edit.Added.Path = UnusedName(usedPaths, PartFolder(parts.Workbook) + QStringLiteral("worksheets/sheet%1.xml"));
         edit.Added.RelId = UnusedName(usedRelIds, QStringLiteral("rId%1"));
@@ -1312,10 +1457,10 @@ void WriteWorkbookSheet(const QString& fileName, const QString& source, bool asT
         edit.StylesRelId = UnusedName(usedRelIds, QStringLiteral("rId%1"));
     }
 
-    QSaveFile target(ToNativePath(fileName));
-    if (!target.open(QIODevice::WriteOnly))
+    TWorkbookFile target(ToNativePath(fileName));
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, target.errorString()));
-    TZipPackageWriter zip(&target);
+    TZipPackageWriter zip(&target, fileName);
     for (const QString& name : package->Names()) {
         if (name.endsWith(u'/') || (edit.AddStyles && SameTextNoCase(name, edit.StylesPath)))
             continue;  // folder entries, and an unlisted style part that ours replaces
@@ -1340,12 +1485,12 @@ void WriteWorkbookSheet(const QString& fileName, const QString& source, bool asT
             RewritePart(in.get(), out.get(), fileName, partEdit);
         else
             out->write(in->readAll());
-        CloseEntry(*out, name);
+        zip.CloseEntry(*out, name);
     }
     if (!edit.Existing) {
         auto out = zip.Create(edit.Added.Path);
         WriteNewSheet(out.get(), columns, fill, edit.FirstDateStyle);
-        CloseEntry(*out, edit.Added.Path);
+        zip.CloseEntry(*out, edit.Added.Path);
     }
     if (edit.AddStyles) {
         const QString& name = edit.StylesPath;
@@ -1353,11 +1498,11 @@ void WriteWorkbookSheet(const QString& fileName, const QString& source, bool asT
         auto in = builtIn->Open(QStringLiteral("xl/styles.xml"));
         auto out = zip.Create(name);
         RewritePart(in.get(), out.get(), fileName, StylesEdit());
-        CloseEntry(*out, name);
+        zip.CloseEntry(*out, name);
     }
     zip.Close();
     if (!target.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, target.errorString()));
+        throw EFCreateError(VtExportMessages::WORKBOOK_NOT_WRITTEN()(fileName, target.errorString()));
 }
 
 QStringList WorkbookSheetNames(const QString& fileName)
@@ -1392,16 +1537,10 @@ void LoadSheetIntoDataSet(const QString& fileName, const QString& sheetName, TCl
                                         [&](const TSheetPart& sheet) { return matches(sheet.Name); });
         if (found == parts.Sheets.end())
             RaiseSheetNotFound(sheetName, fileName);
-        TXlsxReadContext context;
-        context.SharedStrings = ReadSharedStrings(package, parts, fileName);
-        context.DateStyles = ReadDateStyles(package, parts, fileName);
-        context.Date1904 = parts.Date1904;
-        auto device = package.Open(found->Path);
-        if (!device)
-            RaiseInvalidWorkbook(fileName, QStringLiteral("no part ") + found->Path);
-        ReadXlsxRows(device.get(), context, fileName, [&table](int, const TSheetCells& cells) { table.AddRow(cells); });
+        ReadSheetRows(package, *found, ReadContext(package, parts, fileName), fileName,
+                      [&table](int, const TSheetCells& cells) { table.AddRow(cells); });
     }
-    dataSet->LoadPacket(table.Packet());
+    dataSet->LoadPacket(table.Packet(fileName, sheetName));
 }
 
 }  // namespace corvix

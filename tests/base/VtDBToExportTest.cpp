@@ -1,5 +1,6 @@
 #include "VtDBToExport.h"
 
+#include "Currency.h"
 #include "ExportImportFixture.h"
 #include "IniFiles.h"
 #include "TextCodecs.h"
@@ -42,13 +43,12 @@ TEST_F(VtDBToExportTest, CsvKeepsDelimitersQuotesAndLineBreaksInsideQuotes)
     const QByteArray bytes = folder_.Read(QStringLiteral("out.csv"));
     // A character outside Windows-1252 makes the file UTF-8 with a byte-order mark.
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
-    EXPECT_EQ(
-        QString::fromUtf8(bytes.mid(3)),
-        QStringLiteral("\"ID\";\"NAME\";\"PRICE\";\"RATE\";\"DAY\";\"AT\";\"STAMP\";\"OK\";\"NOTE\";\"QTY\"\r\n"
-                       "\"1\";\"a;b\"\"\";\"12.50\";\"12.00\";\"2024-03-15\";\"13:45:30\";\"2024-03-15 08:05:00\";"
-                       "\"1\";\"uno\r\ndue\";\"7\"\r\n"
-                       "\"-7\";\"\u03A9mega & co\";\"-3.25\";\"-1.50\";\"1999-12-31\";\"00:00:01\";"
-                       "\"2000-01-02 23:59:59\";\"0\";\"<memo>\";\"-7\"\r\n"));
+    EXPECT_EQ(QString::fromUtf8(bytes.mid(3)),
+              QStringLiteral("\"ID\";\"NAME\";\"PRICE\";\"RATE\";\"DAY\";\"AT\";\"STAMP\";\"OK\";\"NOTE\";\"QTY\"\r\n"
+                             "\"1\";\"a;b\"\"\";\"12.5\";\"12\";\"2024-03-15\";\"13:45:30\";\"2024-03-15 08:05:00\";"
+                             "\"1\";\"uno\r\ndue\";\"7\"\r\n"
+                             "\"-7\";\"\u03A9mega & co\";\"-3.25\";\"-1.5\";\"1999-12-31\";\"00:00:01\";"
+                             "\"2000-01-02 23:59:59\";\"0\";\"<memo>\";\"-7\"\r\n"));
 }
 
 TEST_F(VtDBToExportTest, CsvUnquotedDropsDelimitersAndQuotesAndWritesWindows1252)
@@ -68,7 +68,7 @@ TEST_F(VtDBToExportTest, CsvUnquotedDropsDelimitersAndQuotesAndWritesWindows1252
     csv.ExportFile(folder_.File(QStringLiteral("out.csv")), nullptr);
     EXPECT_EQ(folder_.Read(QStringLiteral("out.csv")),
               EncodeText(QStringLiteral("name;price;rate;day;at;ok;note;qty\r\n"
-                                        "ab;12.50;12.00;2024-03-15;13:45:30;1;uno due;7\r\n"),
+                                        "ab;12.5;12;2024-03-15;13:45:30;1;uno due;7\r\n"),
                          TEncoding::ANSI));
 }
 
@@ -298,8 +298,8 @@ TEST_F(VtDBToExportTest, NodeNamesLoseFileNameCharactersAndMayNotBeEmpty)
 }
 
 // The exact values of a table go out digit for digit: the 18-digit NUMERIC in the fixed-width
-// text and the XML document, the BIGINT and the NUMERIC in the workbook as openpyxl reads them;
-// a number past BIGINT's range coming in is a range error.
+// text and the XML document, the BIGINT, the NUMERIC and the currency in the workbook's cells,
+// also through a value hook; a number past BIGINT's range coming in is a range error.
 TEST_F(VtDBToExportTest, ExactValuesGoOutDigitForDigit)
 {
     RegisterExcelClasses();
@@ -307,8 +307,10 @@ TEST_F(VtDBToExportTest, ExactValuesGoOutDigitForDigit)
     exact.FieldDefs().Add(QStringLiteral("BIG"), ftLargeint);
     exact.FieldDefs().Add(QStringLiteral("N18"), ftFMTBcd, 0);
     exact.FieldDefs().Items(1)->Precision = 18;
+    exact.FieldDefs().Add(QStringLiteral("CUR"), ftCurrency);
     exact.CreateDataSet();
     exact.Append();
+    exact.FieldByName(QStringLiteral("CUR"))->SetAsCurrency(Currency::FromScaled(std::numeric_limits<qint64>::max()));
     exact.FieldByName(QStringLiteral("BIG"))->SetAsLargeInt(std::numeric_limits<qint64>::max());
     TBcd n18;
     ASSERT_TRUE(TBcd::TryParse(u"999999999999999999", n18));
@@ -329,7 +331,19 @@ TEST_F(VtDBToExportTest, ExactValuesGoOutDigitForDigit)
     excel.SetDataset(&exact);
     excel.ExportFile(folder_.File(QStringLiteral("out.xlsx")), nullptr);
     EXPECT_EQ(test::OpenpyxlSheet(folder_.File(QStringLiteral("out.xlsx")), QStringLiteral("Foglio1")),
-              QStringLiteral("Foglio1\ns:BIG|s:N18\nn:9223372036854775807|n:999999999999999999"));
+              QStringLiteral("Foglio1\ns:BIG|s:N18|s:CUR\nn:9223372036854775807|n:999999999999999999|"
+                             "n:922337203685477.6"));
+    excel.OnGetFieldValue = [](TField*, QVariant&) {};
+    excel.ExportFile(folder_.File(QStringLiteral("hooked.xlsx")), nullptr);
+    for (const char* file : {"out.xlsx", "hooked.xlsx"}) {
+        const QString cells = test::RunPython(
+            QStringLiteral("import sys, zipfile\n"
+                           "print(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode())"),
+            {folder_.File(QString::fromLatin1(file))});
+        for (const char* digits : {"9223372036854775807", "999999999999999999", "922337203685477.5807"})
+            EXPECT_TRUE(cells.contains(QStringLiteral("<v>%1</v>").arg(QLatin1String(digits))))
+                << file << " " << digits;
+    }
 
     exact.Edit();
     EXPECT_THROW(exact.FieldByName(QStringLiteral("BIG"))->SetAsFloat(9223372036854775807.0), EDatabaseError);

@@ -5,8 +5,15 @@
 #include "VtWorkbook.h"
 
 #include <gtest/gtest.h>
+#include <QDataStream>
 #include <QDir>
+#include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <iostream>
 
 using namespace corvix;
 
@@ -327,14 +334,20 @@ if mode == 'damage':
 }
 
 // Packages with parts a writer of ours never makes: each gives the clear error of the reader and
-// the writer alike and leaves the file as it was, or gets its new sheet without harm to the rest.
+// the writer alike and leaves the file as it was (a workbook that does not read gets no sheet
+// added), or gets its new sheet without harm to the rest.
 TEST_F(VtExcelTest, OddPackagesAreRefusedOrKeptWhole)
 {
     // Rewrites the package: a long entry name added, the styles entry dropped, a sheet named
-    // whose part is missing, or the styles unlisted and broken.
+    // whose part is missing, a sheet entry twice, a cell past the last column, or the styles
+    // unlisted and broken.
     static const QString rewrite = RewritePackage + QStringLiteral(R"(
         if mode == 'nostyles' and item.filename == 'xl/styles.xml':
             continue
+        if mode == 'twice' and item.filename == 'xl/worksheets/sheet1.xml':
+            zout.writestr(item, data, zipfile.ZIP_DEFLATED)
+        if mode == 'beyond' and item.filename == 'xl/worksheets/sheet1.xml':
+            data = data.replace(b'r="A2"', b'r="XFE2"', 1)
         if mode == 'ghost' and item.filename == 'xl/workbook.xml':
             data = data.replace(b'</sheets>', b'<sheet name="Ghost" sheetId="9" r:id="rId9"/></sheets>')
         if mode == 'ghost' and item.filename == 'xl/_rels/workbook.xml.rels':
@@ -376,24 +389,23 @@ TEST_F(VtExcelTest, OddPackagesAreRefusedOrKeptWhole)
             << exportError().toStdString();
         EXPECT_EQ(folder_.Read(QStringLiteral("odd.xlsx")), before);
     }
-    {
-        SCOPED_TRACE("the style part named but missing");
-        const QByteArray before = make("nostyles");
-        const QString error = invalid.arg(target, QStringLiteral("no part xl/styles.xml"));
-        EXPECT_EQ(readError(QStringLiteral("Uno")), error);
+    const struct {
+        const char* mode;
+        const char* sheet;  // the sheet the reader refuses
+        const char* reason;
+    } refused[] = {
+        {"nostyles", "Uno", "no part xl/styles.xml"},
+        {"ghost", "Ghost", "no part xl/worksheets/sheet2.xml"},
+        {"twice", "Uno", "two entries named xl/worksheets/sheet1.xml"},
+        {"beyond", "Uno", "cell XFE2 is beyond the last column, XFD"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.mode);
+        const QByteArray before = make(c.mode);
+        const QString error = invalid.arg(target, QString::fromLatin1(c.reason));
+        EXPECT_EQ(readError(QString::fromLatin1(c.sheet)), error);
         EXPECT_EQ(exportError(), error);
         EXPECT_EQ(folder_.Read(QStringLiteral("odd.xlsx")), before);
-    }
-    {
-        SCOPED_TRACE("a sheet part named but missing");
-        make("ghost");
-        EXPECT_EQ(exportError(), QStringLiteral("no error"));
-        EXPECT_TRUE(test::RunPython(entries, {target}).contains(QLatin1String("xl/worksheets/sheet3.xml")));
-        EXPECT_EQ(readError(QStringLiteral("Ghost")),
-                  invalid.arg(target, QStringLiteral("no part xl/worksheets/sheet2.xml")));
-        TClientDataSet added;
-        LoadSheetIntoDataSet(target, QStringLiteral("Nuovo"), &added);
-        EXPECT_EQ(added.RecordCount(), 2);
     }
     {
         SCOPED_TRACE("an unlisted, broken style part");
@@ -450,4 +462,140 @@ TEST_F(VtExcelTest, XlsFilesAreReadInAProcessOfTheirOwn)
     }
     // The real reader again, after all of that.
     EXPECT_EQ(WorkbookSheetNames(xls), QStringList({"Foglio1", "Altro"}));
+}
+
+namespace {
+
+// The peak resident memory of the process, in KiB, after ResetPeakMemory; -1 where the system
+// keeps no such figure.
+qint64 PeakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Starts a new peak at the present resident memory; false where the system cannot.
+bool ResetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 && clear.flush();
+}
+
+// The answer of an .xls reader for one sheet "S" of the given column count: a header "ID" in
+// column 0 and "FAR" in column far, then `rows` records of a number in column 0.
+QByteArray XlsAnswer(quint16 columns, quint16 far, int rows)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << QByteArray("CXLS") << quint32(1) << QStringLiteral("S") << quint32(rows + 1) << columns;
+    out << quint32(2) << quint16(0) << quint8(1) << QStringLiteral("ID") << far << quint8(1) << QStringLiteral("FAR");
+    for (int row = 0; row < rows; ++row)
+        out << quint32(1) << quint16(0) << quint8(0) << double(row);
+    return bytes;
+}
+
+}  // namespace
+
+// A few cells far apart make no dataset of every column for every row: a row holds the cells it
+// has, a column nothing names or fills is no field, and a sheet whose dataset would still be mostly
+// empty places is a clear error. The .xls reader's answer is held to the sheet's columns.
+TEST_F(VtExcelTest, CellsFarApartKeepTheDatasetSmall)
+{
+    static const QString make = QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'S'
+if sys.argv[2] == 'far':
+    ws['A1'] = 'ID'
+    ws['XFD1'] = 'FAR'
+    for r in range(2, 2502):
+        ws.cell(r, 1, r)
+    ws['XFD2501'] = 'last'
+else:
+    ws['A1'] = 'ID'
+    for r in range(2, 3002):
+        ws.cell(r, r - 1, r)
+wb.save(sys.argv[1])
+)");
+    const QString far = folder_.File(QStringLiteral("far.xlsx"));
+    ASSERT_EQ(test::RunPython(make, {far, QStringLiteral("far")}), QString());
+    const bool measured = ResetPeakMemory();
+    const qint64 before = PeakMemoryKiB();
+    TClientDataSet sheet;
+    LoadSheetIntoDataSet(far, QStringLiteral("S"), &sheet);
+    if (measured)
+        EXPECT_LT(PeakMemoryKiB() - before, 128 * 1024);
+    else
+        std::cout << "[ NOTE     ] the peak memory cannot be reset here: not measured\n";
+    EXPECT_EQ(sheet.GetFieldNames(), QStringList({"ID", "FAR"}));
+    EXPECT_EQ(sheet.RecordCount(), 2500);
+    EXPECT_EQ(test::RecordTexts(sheet, sheet.GetFieldNames()).last(), QStringLiteral("2501|last"));
+
+    const QString diagonal = folder_.File(QStringLiteral("diagonal.xlsx"));
+    ASSERT_EQ(test::RunPython(make, {diagonal, QStringLiteral("diagonal")}), QString());
+    EXPECT_EQ(test::ErrorOf([&] { LoadSheetIntoDataSet(diagonal, QStringLiteral("S"), &sheet); }),
+              QStringLiteral("EInOutError: File \"%1\" is not a readable workbook: sheet \"S\" is too sparse to read: "
+                             "3000 columns by 3000 rows hold only 3000 cells")
+                  .arg(diagonal));
+
+    // The .xls reader's answer: column IV is the last an .xls sheet has.
+    const QString xls = DataFolder + QStringLiteral("clienti.xls");
+    const QString reader = folder_.File(QStringLiteral("reader.sh"));
+    folder_.Write(QStringLiteral("reader.sh"), "#!/bin/sh\ncat \"$(dirname \"$0\")/answer\"\n");
+    QFile::setPermissions(reader, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    test::Override<QString> fake{XlsReaderProgram, [](const QString& s) { XlsReaderProgram() = s; }, reader};
+    folder_.Write(QStringLiteral("answer"), XlsAnswer(256, 255, 2500));
+    TClientDataSet wide;
+    LoadSheetIntoDataSet(xls, QStringLiteral("S"), &wide);
+    EXPECT_EQ(wide.GetFieldNames(), QStringList({"ID", "FAR"}));
+    EXPECT_EQ(wide.RecordCount(), 2500);
+    const QString beyond = QStringLiteral(
+        "EInOutError: File \"%1\" is not a readable workbook: cell %2 is beyond the "
+        "sheet's %3 columns");
+    const struct {
+        quint16 columns, far;
+        QString error;
+    } answers[] = {
+        {256, 16383, beyond.arg(xls, QStringLiteral("XFD1")).arg(256)},
+        {20, 20, beyond.arg(xls, QStringLiteral("U1")).arg(20)},
+        {65535, 256, beyond.arg(xls, QStringLiteral("IW1")).arg(256)},
+    };
+    for (const auto& answer : answers) {
+        folder_.Write(QStringLiteral("answer"), XlsAnswer(answer.columns, answer.far, 2500));
+        EXPECT_EQ(test::ErrorOf([&] { LoadSheetIntoDataSet(xls, QStringLiteral("S"), &wide); }), answer.error);
+        EXPECT_EQ(wide.RecordCount(), 2500);
+    }
+}
+
+// A failure while the workbook is written names the workbook and the system's reason, and leaves
+// the file as it was.
+TEST_F(VtExcelTest, WriteFailuresNameTheWorkbookAndTheReason)
+{
+    const QString target = folder_.File(QStringLiteral("full.xlsx"));
+    folder_.Write(QStringLiteral("full.xlsx"), "previous");
+    QString error;
+    {
+        // Files may grow to 512 bytes only, as on a disk that fills up.
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const rlimit small{512, old.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, previous);
+        });
+        error = test::ErrorOf([&] { exporter_.ExportFile(target, nullptr); });
+    }
+    EXPECT_TRUE(error.startsWith(QStringLiteral("EFCreateError: Cannot write workbook \"%1\": ").arg(target)))
+        << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QLatin1String("File too large"))) << error.toStdString();
+    EXPECT_EQ(folder_.Read(QStringLiteral("full.xlsx")), QByteArray("previous"));
 }

@@ -1,4 +1,6 @@
 #include "DbManagerFixture.h"
+#include "VtDBToExport.h"
+#include "VtDBXpress.h"
 
 #include <QDir>
 #include <QXmlStreamReader>
@@ -114,6 +116,7 @@ TEST_F(TransferTest, ExportedValuesComeBackExactly)
 
 // NULL texts, memos and fixed-width texts leave as NULL (no attribute in the row) and come back
 // NULL, as isql-fb reads the table; an empty text stays empty and a fixed-width text keeps its blanks.
+// So on both roads to a packet: the manager's table export and the dataset exporter's.
 TEST_F(TransferTest, NullTextsStayNull)
 {
     Exec({QStringLiteral("ALTER TABLE ITEMS ADD CODE CHAR(4)"),
@@ -122,38 +125,55 @@ TEST_F(TransferTest, NullTextsStayNull)
           QStringLiteral("INSERT INTO ITEMS (CLASS, ID, NAME, ITA_NAME, NOTES, CODE) VALUES ('TA', '2', 'x', NULL, "
                          "'', 'ab')")});
     manager.ReopenMetadata();
-    manager.ExportToClientDataSet(QStringLiteral("ITEMS"), Pump(QStringLiteral("ITEMS.xml")));
-    QXmlStreamReader packet(folder.Read(QStringLiteral("pump/ITEMS.xml")));
-    QList<QXmlStreamAttributes> rows;
-    while (!packet.atEnd())
-        if (packet.readNext() == QXmlStreamReader::StartElement && packet.name() == u"ROW")
-            rows << packet.attributes();
-    ASSERT_FALSE(packet.hasError()) << packet.errorString().toStdString();
-    ASSERT_EQ(rows.size(), 2);
-    for (const char* absent : {"NAME", "NOTES", "CODE"})
-        EXPECT_FALSE(rows[0].hasAttribute(QLatin1String(absent))) << absent;
-    EXPECT_TRUE(rows[0].hasAttribute(QStringLiteral("ITA_NAME")));
-    EXPECT_EQ(rows[0].value(QStringLiteral("ITA_NAME")), u"");
-    EXPECT_FALSE(rows[1].hasAttribute(QStringLiteral("ITA_NAME")));
-    EXPECT_EQ(rows[1].value(QStringLiteral("NAME")), u"x");
-    EXPECT_EQ(rows[1].value(QStringLiteral("CODE")), u"ab  ");
-    EXPECT_TRUE(rows[1].hasAttribute(QStringLiteral("NOTES")));
+    const std::pair<const char*, std::function<void(const QString&)>> roads[] = {
+        {"manager", [this](const QString& file) { manager.ExportToClientDataSet(QStringLiteral("ITEMS"), file); }},
+        {"exporter",
+         [this](const QString& file) {
+             TVtSQLTable table;
+             table.SetSQLConnection(manager.SQLMetaData());
+             table.SetTableName(QStringLiteral("ITEMS"));
+             TVtDatasetToXML xml;
+             xml.SetDataset(&table);
+             xml.SetAsClientDataSet(true);
+             xml.ExportFile(file, nullptr);
+         }},
+    };
+    for (const auto& [road, exportTo] : roads) {
+        SCOPED_TRACE(road);
+        exportTo(Pump(QStringLiteral("ITEMS.xml")));
+        QXmlStreamReader packet(folder.Read(QStringLiteral("pump/ITEMS.xml")));
+        QList<QXmlStreamAttributes> rows;
+        while (!packet.atEnd())
+            if (packet.readNext() == QXmlStreamReader::StartElement && packet.name() == u"ROW")
+                rows << packet.attributes();
+        ASSERT_FALSE(packet.hasError()) << packet.errorString().toStdString();
+        ASSERT_EQ(rows.size(), 2);
+        for (const char* absent : {"NAME", "NOTES", "CODE"})
+            EXPECT_FALSE(rows[0].hasAttribute(QLatin1String(absent))) << absent;
+        EXPECT_TRUE(rows[0].hasAttribute(QStringLiteral("ITA_NAME")));
+        EXPECT_EQ(rows[0].value(QStringLiteral("ITA_NAME")), u"");
+        EXPECT_FALSE(rows[1].hasAttribute(QStringLiteral("ITA_NAME")));
+        EXPECT_EQ(rows[1].value(QStringLiteral("NAME")), u"x");
+        EXPECT_EQ(rows[1].value(QStringLiteral("CODE")), u"ab  ");
+        EXPECT_TRUE(rows[1].hasAttribute(QStringLiteral("NOTES")));
 
-    Exec({QStringLiteral("DELETE FROM ITEMS")});
-    EXPECT_TRUE(Import(QStringLiteral("ITEMS.xml"), amReplace));
-    manager.SQLMetaData()->Close();
-    folder.Write(QStringLiteral("read.sql"),
-                 "SET HEADING OFF;\nSELECT ID || ':' || COALESCE('[' || NAME || ']', 'null') || ':' || "
-                 "COALESCE('[' || ITA_NAME || ']', 'null') || ':' || COALESCE('[' || CAST(NOTES AS VARCHAR(20)) || "
-                 "']', 'null') || ':' || COALESCE('[' || CODE || ']', 'null') FROM ITEMS ORDER BY ID;\n");
-    const test::IsqlResult isql =
-        test::RunIsql(folder.File(QStringLiteral("test.fdb")), folder.File(QStringLiteral("read.sql")));
-    ASSERT_EQ(isql.ExitCode, 0) << isql.Errors.toStdString();
-    QStringList lines;
-    for (const QString& line : isql.Output.split(u'\n'))
-        if (!line.trimmed().isEmpty())
-            lines << line.trimmed();
-    EXPECT_EQ(lines, QStringList({"1:null:[]:null:null", "2:[x]:null:[]:[ab  ]"}));
+        Exec({QStringLiteral("DELETE FROM ITEMS")});
+        EXPECT_TRUE(Import(QStringLiteral("ITEMS.xml"), amReplace));
+        manager.SQLMetaData()->Close();
+        folder.Write(QStringLiteral("read.sql"),
+                     "SET HEADING OFF;\nSELECT ID || ':' || COALESCE('[' || NAME || ']', 'null') || ':' || "
+                     "COALESCE('[' || ITA_NAME || ']', 'null') || ':' || COALESCE('[' || CAST(NOTES AS VARCHAR(20)) || "
+                     "']', 'null') || ':' || COALESCE('[' || CODE || ']', 'null') FROM ITEMS ORDER BY ID;\n");
+        const test::IsqlResult isql =
+            test::RunIsql(folder.File(QStringLiteral("test.fdb")), folder.File(QStringLiteral("read.sql")));
+        ASSERT_EQ(isql.ExitCode, 0) << isql.Errors.toStdString();
+        QStringList lines;
+        for (const QString& line : isql.Output.split(u'\n'))
+            if (!line.trimmed().isEmpty())
+                lines << line.trimmed();
+        EXPECT_EQ(lines, QStringList({"1:null:[]:null:null", "2:[x]:null:[]:[ab  ]"}));
+        manager.SQLMetaData()->Open();
+    }
 }
 
 // The exact values of a table leave and come back equal, as isql-fb reads them before and after:

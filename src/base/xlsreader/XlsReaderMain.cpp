@@ -2,8 +2,9 @@
 //   corvix_xls_reader <file>           the sheet names
 //   corvix_xls_reader <file> <index>   the sheet names, then the cells of that sheet
 // The output is a QDataStream (Qt 6.0): the tag "CXLS", the name count and names, then, for a
-// sheet, its row count and per row the cell count and per cell the column (quint16), the kind
-// (0 number as double, 1 text, 2 date, 3 time, 4 date and time: the library's text) and the value.
+// sheet, its row count (quint32), its column count (quint16) and per row the cell count and per
+// cell the column (quint16), the kind (0 number as double, 1 text, 2 date, 3 time, 4 date and
+// time: the library's text) and the value.
 // Any failure of the library ends the process with exit code 2 and nothing more is written.
 
 #include <QByteArray>
@@ -60,7 +61,7 @@ int main(int argc, char** argv)
         if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(index)) != FREEXL_OK ||
             freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
             return Fail("unreadable sheet");
-        out << quint32(rows);
+        out << quint32(rows) << quint16(columns);
         for (unsigned int row = 0; row < rows; ++row) {
             QByteArray cells;
             QDataStream cellOut(&cells, QIODevice::WriteOnly);
