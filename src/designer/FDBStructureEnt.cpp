@@ -189,16 +189,21 @@ void TfmDBStructureEnt::CreateWidgets()
     gbOpzioni = Named(new QGroupBox(QStringLiteral("Opzioni di aggiornamento database"), this), "gbOpzioni");
     auto* options = new QGridLayout(gbOpzioni);
     options->setVerticalSpacing(2);
-    cbPO = Box(gbOpzioni, "cbPO", QStringLiteral("Supporto PermaObjects"), true, false);
-    cbBlobXml = Box(gbOpzioni, "cbBlobXml", QStringLiteral("PO Blob streaming in XML"), true, false);
-    cbUpdateViews = Box(gbOpzioni, "cbUpdateViews", QStringLiteral("Elimina/Ricrea Viste"), true);
+    // The boxes start as the manager's options do.
+    const TDbBuildOptions defaults;
+    cbPO = Box(gbOpzioni, "cbPO", QStringLiteral("Supporto PermaObjects"), false, false);
+    cbBlobXml =
+        Box(gbOpzioni, "cbBlobXml", QStringLiteral("PO Blob streaming in XML"), defaults.BlobStreamingXML, false);
+    cbUpdateViews = Box(gbOpzioni, "cbUpdateViews", QStringLiteral("Elimina/Ricrea Viste"), false);
     cbUpdateRelations = Box(gbOpzioni, "cbUpdateRelations", QStringLiteral("Elimina/Ricrea Relazioni"), false);
-    cbUseAlterTable = Box(gbOpzioni, "cbUseAlterTable", QStringLiteral("Usa \"Alter Table\""), false);
-    cbExecuteScripts = Box(gbOpzioni, "cbExecuteScripts", QStringLiteral("Esegue Scripts SQL"), true);
-    cbUpdateTriggers = Box(gbOpzioni, "cbUpdateTriggers", QStringLiteral("Elimina/Ricrea Triggers"), true);
-    cbUpdateSP = Box(gbOpzioni, "cbUpdateSP", QStringLiteral("Elimina/Ricrea Stored Proc."), true);
-    cbScript = Box(gbOpzioni, "cbScript", QStringLiteral("Solo creazione script SQL"), false);
-    cbMultiLanguage = Box(gbOpzioni, "cbMultiLanguage", QStringLiteral("Supporto Multilingua"), true);
+    cbUseAlterTable =
+        Box(gbOpzioni, "cbUseAlterTable", QStringLiteral("Usa \"Alter Table\""), defaults.UpgradeMode == umAlterTable);
+    cbExecuteScripts = Box(gbOpzioni, "cbExecuteScripts", QStringLiteral("Esegue Scripts SQL"), false);
+    cbUpdateTriggers = Box(gbOpzioni, "cbUpdateTriggers", QStringLiteral("Elimina/Ricrea Triggers"), false);
+    cbUpdateSP = Box(gbOpzioni, "cbUpdateSP", QStringLiteral("Elimina/Ricrea Stored Proc."), false);
+    cbScript = Box(gbOpzioni, "cbScript", QStringLiteral("Solo creazione script SQL"), !defaults.ExecuteImmediate);
+    cbMultiLanguage = Box(gbOpzioni, "cbMultiLanguage", QStringLiteral("Supporto Multilingua"), defaults.Multilanguage);
+    CheckUpgradeBoxes(defaults);
     cbUsaFiltroAttivo = Box(gbOpzioni, "cbUsaFiltroAttivo", QStringLiteral("solo tabella corrente:"), true);
     cbUsaFiltroModuli = Box(gbOpzioni, "cbUsaFiltroModuli", QStringLiteral("Solo modulo corrente:"), true);
     const auto readOnlyLabel = [this](const char* name) {
@@ -415,6 +420,35 @@ bool TfmDBStructureEnt::IsExecuteImmediate() const
     return !cbScript->isChecked();
 }
 
+void TfmDBStructureEnt::CheckUpgradeBoxes(const TDbBuildOptions& options)
+{
+    cbPO->setChecked(options.ForPermaObjects);
+    cbUpdateViews->setChecked(options.UpdateViews);
+    cbUpdateTriggers->setChecked(options.UpdateTriggers);
+    cbUpdateRelations->setChecked(options.UpdateRelations);
+    cbUpdateSP->setChecked(options.UpdateSP);
+    cbExecuteScripts->setChecked(options.ExecuteScriptSQL);
+}
+
+TDbBuildOptions TfmDBStructureEnt::Options()
+{
+    TDbBuildOptions options;
+    options.UpgradeMode = cbUseAlterTable->isChecked() ? umAlterTable : umTempTables;
+    options.ForPermaObjects = cbPO->isChecked();
+    options.Multilanguage = cbMultiLanguage->isChecked();
+    options.BlobStreamingXML = cbBlobXml->isChecked();
+    options.UpdateViews = cbUpdateViews->isChecked();
+    options.UpdateSP = cbUpdateSP->isChecked();
+    options.UpdateRelations = cbUpdateRelations->isChecked();
+    options.UpdateTriggers = cbUpdateTriggers->isChecked();
+    options.ExecuteScriptSQL = cbExecuteScripts->isChecked();
+    options.ExecuteImmediate = IsExecuteImmediate();
+    options.SingleTable = CurrentTableFilter();
+    options.SingleModule = CurrentModuleFilter();
+    options.ProgressEvent = ProgressEvent();
+    return options;
+}
+
 QString TfmDBStructureEnt::CurrentTableFilter() const
 {
     return cbUsaFiltroAttivo->isChecked() ? lbFiltroAttivo->text() : QString();
@@ -507,13 +541,7 @@ void TfmDBStructureEnt::FormShow()
             if (!icon.isNull())
                 alStruttura->Actions(i)->setIcon(icon);
         }
-    const WexgGlobal::TProgramSettings& settings = WexgGlobal::ProgramSettings();
-    cbPO->setChecked(settings.PermaObjectSupport);
-    cbUpdateViews->setChecked(settings.DropCreateView);
-    cbUpdateTriggers->setChecked(settings.DropCreateTriggers);
-    cbUpdateRelations->setChecked(settings.DropCreateRelations);
-    cbUpdateSP->setChecked(settings.DropCreateStoredProc);
-    cbExecuteScripts->setChecked(settings.ExecScriptSQL);
+    CheckUpgradeBoxes(TDbBuildOptions::FromSettings(WexgGlobal::ProgramSettings()));
     // Without a host, the dictionary folder the program opened.
     dmQxDbManager_->SetDictionaryParams(Host.DictionaryDir ? Host.DictionaryDir() : WexgGlobal::DictionaryDir(),
                                         QStringLiteral("dbxconnections.ini"),
@@ -720,25 +748,14 @@ void TfmDBStructureEnt::VerifyDatabase()
     Confirm(title);
     // It writes no script: its log is the outcome whatever the box says.
     StandardRun(
-        title, CommandMaximum(VerifyDB),
-        [this] {
-            return dmQxDbManager_->VerifyDB(cbPO->isChecked(), cbMultiLanguage->isChecked(), cbBlobXml->isChecked(),
-                                            CurrentTableFilter(), CurrentModuleFilter(), ProgressEvent());
-        },
-        true);
+        title, CommandMaximum(VerifyDB), [this] { return dmQxDbManager_->VerifyDB(Options()); }, true);
 }
 
 void TfmDBStructureEnt::CreateDatabase()
 {
     const QString title = WexgGlobal::MsgCreazioneDatabase()(SelectedAlias());
     Confirm(title);
-    StandardRun(title, CommandMaximum(CreateDB), [this] {
-        return dmQxDbManager_->CreateDB(
-            cbUseAlterTable->isChecked() ? umAlterTable : umTempTables, cbPO->isChecked(), cbMultiLanguage->isChecked(),
-            cbBlobXml->isChecked(), cbUpdateViews->isChecked(), cbUpdateSP->isChecked(), cbUpdateRelations->isChecked(),
-            cbUpdateTriggers->isChecked(), cbExecuteScripts->isChecked(), false, false, false, IsExecuteImmediate(),
-            CurrentTableFilter(), CurrentModuleFilter(), ProgressEvent());
-    });
+    StandardRun(title, CommandMaximum(CreateDB), [this] { return dmQxDbManager_->CreateDB(Options()); });
 }
 
 void TfmDBStructureEnt::EmptyDatabase()
@@ -746,10 +763,7 @@ void TfmDBStructureEnt::EmptyDatabase()
     if (OnSummaryPage()) {
         const QString title = WexgGlobal::MsgSvuotamentoDatabase();
         Confirm(title);
-        StandardRun(title, CommandMaximum(acEmptyDB), [this] {
-            return dmQxDbManager_->EmptyDB(cbPO->isChecked(), cbUpdateRelations->isChecked(),
-                                           cbUpdateTriggers->isChecked(), IsExecuteImmediate(), ProgressEvent());
-        });
+        StandardRun(title, CommandMaximum(acEmptyDB), [this] { return dmQxDbManager_->EmptyDB(Options()); });
         return;
     }
     const QString table = TableOfCurrentRow();
@@ -765,10 +779,7 @@ void TfmDBStructureEnt::DeleteTableOrDatabase()
     if (OnSummaryPage()) {
         const QString title = WexgGlobal::MsgElminazioneDatabase()(SelectedAlias());
         Confirm(title);
-        StandardRun(title, CommandMaximum(actbDeleteTable), [this] {
-            return dmQxDbManager_->DeleteDB(cbPO->isChecked(), cbUpdateRelations->isChecked(),
-                                            cbUpdateTriggers->isChecked(), IsExecuteImmediate(), ProgressEvent());
-        });
+        StandardRun(title, CommandMaximum(actbDeleteTable), [this] { return dmQxDbManager_->DeleteDB(Options()); });
         return;
     }
     const QString table = TableOfCurrentRow();
@@ -788,37 +799,32 @@ void TfmDBStructureEnt::DeleteTableOrDatabase()
 void TfmDBStructureEnt::ComputeViews(bool drop)
 {
     const QString title = drop ? WexgGlobal::MsgEliminazioneViste() : WexgGlobal::MsgCreazioneViste();
-    StandardRun(title, CommandMaximum(drop ? DeleteViews : CreateViews), [this, drop] {
-        return dmQxDbManager_->ComputeViews(drop, !drop, IsExecuteImmediate(), ProgressEvent());
-    });
+    StandardRun(title, CommandMaximum(drop ? DeleteViews : CreateViews),
+                [this, drop] { return dmQxDbManager_->ComputeViews(drop, !drop, Options()); });
 }
 
 void TfmDBStructureEnt::ComputeTriggers(bool drop)
 {
     const QString title = drop ? WexgGlobal::MsgEliminazioneTriggers() : WexgGlobal::MsgCreazioneTriggers();
-    StandardRun(title, CommandMaximum(drop ? DeleteTriggers : CreateTriggers), [this, drop] {
-        return dmQxDbManager_->ComputeTriggers(drop, !drop, IsExecuteImmediate(), CurrentTableFilter(),
-                                               CurrentModuleFilter(), ProgressEvent());
-    });
+    StandardRun(title, CommandMaximum(drop ? DeleteTriggers : CreateTriggers),
+                [this, drop] { return dmQxDbManager_->ComputeTriggers(drop, !drop, Options()); });
 }
 
 void TfmDBStructureEnt::ComputeRelations(bool drop)
 {
     const QString title = drop ? WexgGlobal::MsgEliminazioneRelazioni() : WexgGlobal::MsgCreazioneRelazioni();
-    StandardRun(title, CommandMaximum(drop ? DeleteRelations : CreateRelations), [this, drop] {
-        return dmQxDbManager_->ComputeRelations(drop, !drop, cbPO->isChecked(), IsExecuteImmediate(),
-                                                CurrentTableFilter(), CurrentModuleFilter(), ProgressEvent());
-    });
+    StandardRun(title, CommandMaximum(drop ? DeleteRelations : CreateRelations),
+                [this, drop] { return dmQxDbManager_->ComputeRelations(drop, !drop, Options()); });
 }
 
 void TfmDBStructureEnt::CreateStoredProcs()
 {
     // The system procedures first: the others may call them.
     StandardRun(WexgGlobal::MsgCreazioneSp(), CommandMaximum(CreateSP), [this] {
-        const TVtProgressEvent progress = ProgressEvent();
-        if (!dmQxDbManager_->ComputeStoredProc(false, true, true, IsExecuteImmediate(), progress))
+        const TDbBuildOptions options = Options();
+        if (!dmQxDbManager_->ComputeStoredProc(false, true, true, options))
             RaiseMessageException(WexgGlobal::MsgErrOpInterrotta());
-        return dmQxDbManager_->ComputeStoredProc(false, true, false, IsExecuteImmediate(), progress);
+        return dmQxDbManager_->ComputeStoredProc(false, true, false, options);
     });
 }
 
@@ -826,10 +832,10 @@ void TfmDBStructureEnt::DeleteStoredProcs()
 {
     // The system procedures last.
     StandardRun(WexgGlobal::MsgEliminazioneSp(), CommandMaximum(DeleteSP), [this] {
-        const TVtProgressEvent progress = ProgressEvent();
-        if (!dmQxDbManager_->ComputeStoredProc(true, false, false, IsExecuteImmediate(), progress))
+        const TDbBuildOptions options = Options();
+        if (!dmQxDbManager_->ComputeStoredProc(true, false, false, options))
             RaiseMessageException(WexgGlobal::MsgErrOpInterrotta());
-        return dmQxDbManager_->ComputeStoredProc(true, false, true, IsExecuteImmediate(), progress);
+        return dmQxDbManager_->ComputeStoredProc(true, false, true, options);
     });
 }
 
@@ -837,10 +843,8 @@ void TfmDBStructureEnt::UpdateZeroDates()
 {
     const QString title = WexgGlobal::MsgAggDateZeroToNull()(SelectedAlias());
     Confirm(title);
-    StandardRun(title, CommandMaximum(UpdateNullDates), [this] {
-        return dmQxDbManager_->UpdateZeroDatesToNullDB(cbPO->isChecked(), cbMultiLanguage->isChecked(),
-                                                       cbBlobXml->isChecked(), IsExecuteImmediate(), ProgressEvent());
-    });
+    StandardRun(title, CommandMaximum(UpdateNullDates),
+                [this] { return dmQxDbManager_->UpdateZeroDatesToNullDB(Options()); });
 }
 
 TVtAppendMode TfmDBStructureEnt::ImportMode(int choice) const
@@ -897,11 +901,8 @@ void TfmDBStructureEnt::ImportTable()
     if (OnSummaryPage()) {
         const QString title = WexgGlobal::MsgImportXmlIntoDb()(SelectedAlias());
         Confirm(title);
-        StandardRun(title, CommandMaximum(actnImportTable), [this, mode] {
-            return dmQxDbManager_->ImportXMLTablesIntoDB(cbPO->isChecked(), cbUpdateRelations->isChecked(),
-                                                         cbUpdateTriggers->isChecked(), DataPumpFolder(), mode,
-                                                         IsExecuteImmediate(), ProgressEvent());
-        });
+        StandardRun(title, CommandMaximum(actnImportTable),
+                    [this, mode] { return dmQxDbManager_->ImportXMLTablesIntoDB(DataPumpFolder(), mode, Options()); });
         return;
     }
     odImport->SetInitialDir(DataPumpFolder());

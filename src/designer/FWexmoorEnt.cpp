@@ -1435,7 +1435,7 @@ void TfmWexmoorEnt::SetDBStructureHost(TfmDBStructureEnt& window)
 {
     TDBStructureHost& host = window.Host;
     host.DictionaryDir = [] { return WexgGlobal::DictionaryDir(); };
-    host.DictionaryConnector = []() -> TObject* { return dmCorvix ? dmCorvix->icDictXML() : nullptr; };
+    host.DictionaryConnector = []() -> TPermaConnector* { return dmCorvix ? dmCorvix->icDictXML() : nullptr; };
     host.ModuleFilterEnabled = [] { return dmCorvix && dmCorvix->ModuleFilterEnabled(); };
     host.CurrentModuleName = []() -> QString {
         TDictModule* module = dmCorvix ? dmCorvix->CurrentModule() : nullptr;
@@ -1457,10 +1457,8 @@ void TfmWexmoorEnt::ShowDBStructure()
         if (!window)
             continue;
         SetDBStructureHost(*window);
-        if (auto* box = widget->findChild<QCheckBox*>(QStringLiteral("cbPO")))
-            box->setChecked(!WexgGlobal::ProgramSettings().ChildPrefix.isEmpty());
-        if (auto* box = widget->findChild<QCheckBox*>(QStringLiteral("cbMultiLanguage")))
-            box->setChecked(DataLanguages().contains(QLatin1Char(';')));
+        window->cbPO->setChecked(!WexgGlobal::ProgramSettings().ChildPrefix.isEmpty());
+        window->cbMultiLanguage->setChecked(DataLanguages().contains(QLatin1Char(';')));
         widget->show();
         widget->raise();
         return;

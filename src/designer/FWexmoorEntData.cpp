@@ -67,6 +67,7 @@ QString MsgImportazioneClassi()
 
 void WriteDefaultProgramSettings(const QString& fileName)
 {
+    namespace DbUpgradeDefault = WexgGlobal::DbUpgradeDefault;
     // Every key of the settings file with the value a missing key reads as.
     const QString text = QStringLiteral(
                              "[QUIMBREL]\r\nNAME=%1\r\nHELPFILE=ApplicationHelp.chm\r\nHELPDETAIL=1\r\n"
@@ -79,9 +80,15 @@ void WriteDefaultProgramSettings(const QString& fileName)
                              "[DBCustomization]\r\nAutoClassFields=0\r\nAddTriggersForAutoContainers=0\r\n"
                              "AddTriggersForAudit=0\r\nAuditCreationTimeStampField=\r\nAuditCreationUserIdField=\r\n"
                              "AuditLastUpdateTimeStampField=\r\nAuditLastUpdateUserIdField=\r\n\r\n"
-                             "[DBUpgrade]\r\nPermaObjectSupport=1\r\nDropCreateView=1\r\nDropCreateTriggers=1\r\n"
-                             "DropCreateRelations=0\r\nDropCreateStoredProc=1\r\nExecScriptSQL=1\r\n")
-                             .arg(WexgGlobal::MsgDefaultDictionaryName());
+                             "[DBUpgrade]\r\nPermaObjectSupport=%2\r\nDropCreateView=%3\r\nDropCreateTriggers=%4\r\n"
+                             "DropCreateRelations=%5\r\nDropCreateStoredProc=%6\r\nExecScriptSQL=%7\r\n")
+                             .arg(WexgGlobal::MsgDefaultDictionaryName())
+                             .arg(int(DbUpgradeDefault::PermaObjectSupport))
+                             .arg(int(DbUpgradeDefault::DropCreateView))
+                             .arg(int(DbUpgradeDefault::DropCreateTriggers))
+                             .arg(int(DbUpgradeDefault::DropCreateRelations))
+                             .arg(int(DbUpgradeDefault::DropCreateStoredProc))
+                             .arg(int(DbUpgradeDefault::ExecScriptSQL));
     WriteFileAtomic(fileName, text.toUtf8());
 }
 
