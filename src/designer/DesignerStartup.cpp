@@ -163,26 +163,28 @@ void TDesignerStartup::Start(const QStringList& arguments)
     Record(QStringLiteral("SetupLanguage"));
     if (!languageCause.isEmpty())
         showCause_(languageCause);
-    // 6. The data modules and windows, in the order the later ones rely on.
+    // The data modules and windows, in the order the later ones rely on.
     const QString folder = arguments.size() > 1 && !IsSwitchParam(arguments[1]) ? arguments[1] : QString();
     Make(QStringLiteral("dmCorvix"), std::make_unique<TdmCorvix>());
     Make(QStringLiteral("dmPermaHelpFunzioni"), std::make_unique<TdmPermaHelpFunzioni>());
-    mainForm_ = Make(QStringLiteral("fmWexmoorEnt"), std::make_unique<TfmWexmoorEnt>(folder));
+    auto* mainForm = Make(QStringLiteral("fmWexmoorEnt"), std::make_unique<TfmWexmoorEnt>(folder));
+    mainForm_ = mainForm;
     application_.SetMainForm(mainForm_);
     fmLogResult = Make(QStringLiteral("fmLogResult"), std::make_unique<TfmLogResult>());
     fmProgressForm = Make(QStringLiteral("fmProgressForm"), std::make_unique<TfmProgressForm>());
     SetDBManagerClass(&TdmDBStructure::staticMetaObject);
     Record(QStringLiteral("SetDBManagerClass"));
     fmLoginDB = Make(QStringLiteral("fmLoginDB"), std::make_unique<TfmLoginDB>());
-    auto* dbStructure = Make(QStringLiteral("fmDBStructureEnt"), std::make_unique<TfmDBStructureEnt>());
-    dbStructure->ProgressWindow = fmProgressForm;
-    dbStructure->LogWindow = fmLogResult;
-    dbStructure->LoginWindow = fmLoginDB;
+    Make(QStringLiteral("fmDBStructureEnt"), std::make_unique<TfmDBStructureEnt>());
+    // The main window hands them on to the structure window as it shows it.
+    mainForm->ProgressWindow = fmProgressForm;
+    mainForm->LogWindow = fmLogResult;
+    mainForm->LoginWindow = fmLoginDB;
 }
 
 int TDesignerStartup::Run()
 {
-    // 7. The loop, until the main form closes.
+    // The loop, until the main form closes.
     Record(QStringLiteral("Run"));
     if (mainForm_)
         mainForm_->show();

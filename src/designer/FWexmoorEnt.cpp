@@ -1447,6 +1447,12 @@ void TfmWexmoorEnt::SetDBStructureHost(TfmDBStructureEnt& window)
         return table ? table->GetTabPhName() : QString();
     };
     host.Reconnect = [this] { Reconnect(); };
+    if (ProgressWindow)
+        window.ProgressWindow = ProgressWindow;
+    if (LogWindow)
+        window.LogWindow = LogWindow;
+    if (LoginWindow)
+        window.LoginWindow = LoginWindow;
 }
 
 void TfmWexmoorEnt::ShowDBStructure()

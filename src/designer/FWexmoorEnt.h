@@ -32,6 +32,9 @@ class TContainedAction;
 class TDataSet;
 class TDataSource;
 class TfmDBStructureEnt;
+class TfmLogResult;
+class TfmLoginDB;
+class TfmProgressForm;
 class TfmRichEditor;
 class TVtDataSource;
 class TVtPermaExplorer;
@@ -134,10 +137,17 @@ public:
     // The page's editor of a data field (by the field's name, without regard to case); null when
     // the page has none.
     QWidget* Editor(QWidget* page, const QString& fieldName) const;
-    // The window's actions by name.
+    // The window's action of that name (the window itself keeps the ones it needs).
     TContainedAction* Action(const QString& name) const;
     // The pages in the page control's order.
     QList<QWidget*> Pages() const;
+
+    // The program's progress, result-log and login windows (the start-up's, which outlive this
+    // one; the structure window gets them as it is shown). Without a progress window a run shows
+    // none, without a log window no log.
+    TfmProgressForm* ProgressWindow = nullptr;
+    TfmLogResult* LogWindow = nullptr;
+    TfmLoginDB* LoginWindow = nullptr;
 
     // ---- state --------------------------------------------------------------------------------
     QStringList JumpList;

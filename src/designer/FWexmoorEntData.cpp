@@ -8,7 +8,6 @@
 #include "CursorGuard.h"
 #include "DCorvix.h"
 #include "DCorvixUnits.h"
-#include "DesignerStartup.h"
 #include "FDbManager.h"
 #include "FElencoModelliEnt.h"
 #include "FLogResult.h"
@@ -515,15 +514,15 @@ void TfmWexmoorEnt::JumpToEntry(int index)
 
 bool TfmWexmoorEnt::MainProgressEvent(const QString& operation, int step)
 {
-    return fmProgressForm ? fmProgressForm->ProgressStep(step, operation) : true;
+    return ProgressWindow ? ProgressWindow->ProgressStep(step, operation) : true;
 }
 
 void TfmWexmoorEnt::ShowGenerationLog()
 {
     TdmCorvix* dm = dmCorvix;
-    if (!fmLogResult || dm->LogResult()->Count() == 0)
+    if (!LogWindow || dm->LogResult()->Count() == 0)
         return;
-    fmLogResult->ShowLogResult(QString(), WexgGlobal::DictionaryDir(), QString(), dm->LogResult()->ToStringList());
+    LogWindow->ShowLogResult(QString(), WexgGlobal::DictionaryDir(), QString(), dm->LogResult()->ToStringList());
 }
 
 // ---- the commands on the data ----------------------------------------------------------------------------
@@ -774,11 +773,11 @@ void TfmWexmoorEnt::POGenerateExecute()
     dm->SetTableFilter(QString());
     sb->setVisible(false);
     dm->tbModels()->DisableControls();
-    if (fmProgressForm)
-        fmProgressForm->ProgressStart(WexgGlobal::MsgGenerazioneSorgentiIo(), tables->RecordCount(), 0, 1);
+    if (ProgressWindow)
+        ProgressWindow->ProgressStart(WexgGlobal::MsgGenerazioneSorgentiIo(), tables->RecordCount(), 0, 1);
     const auto stop = Finally([&] {
-        if (fmProgressForm)
-            fmProgressForm->ProgressStop();
+        if (ProgressWindow)
+            ProgressWindow->ProgressStop();
         ShowGenerationLog();
     });
     // The log is the data module's, filled as the run goes: after an error or Esc it holds this
