@@ -142,7 +142,7 @@ T* TDesignerStartup::Make(const QString& step, std::unique_ptr<T> object)
 
 void TDesignerStartup::Start(const QStringList& arguments)
 {
-    // 1. The units.
+    // The units.
     InitializeLibraryUnits();
     InitializePermaCode();
     InitializeDesignerUnits();
@@ -150,11 +150,11 @@ void TDesignerStartup::Start(const QStringList& arguments)
     // Every error that ends a handler, from here on, reaches the program's error dialog.
     previousHandler_ = std::exchange(application_.OnException, AppException);
     Record(QStringLiteral("InitializeUnits"));
-    // 2. and 3. The title, then the application object's own set-up.
+    // The title, then the application object's own set-up.
     application_.SetTitle(QString::fromLatin1(DesignerTitle));
     Record(QStringLiteral("Title"));
     Record(QStringLiteral("Initialize"));
-    // 4. and 5. Style and version, then the language; a cause is shown and passed over.
+    // Style and version, then the language; a cause is shown and passed over.
     const QString globalsCause = WexgGlobal::InitApplicationGlobals();
     Record(QStringLiteral("InitApplicationGlobals"));
     if (!globalsCause.isEmpty())

@@ -172,157 +172,20 @@ TAppErrorDialog AppErrorDialog(const Exception& error)
     return dialog;
 }
 
-QString MainWindowTextInEnglish(const QString& italian)
-{
-    static const QHash<QString, QString> texts = [] {
-        const std::pair<const char*, const char*> pairs[] = {
-            {"Corvix", "Corvix"},
-            {"Cartella dati...", "Data folder..."},
-            {"Esci", "Exit"},
-            {"Attiva/Disattiva filtro", "Filter on/off"},
-            {"Cambia font", "Change font"},
-            {"Ricerca", "Search"},
-            {"Nuovo", "New"},
-            {"Modifica", "Edit"},
-            {"Cancella", "Delete"},
-            {"Conferma", "Confirm"},
-            {"Annulla", "Cancel"},
-            {"Primo record", "First record"},
-            {"Record precedente", "Previous record"},
-            {"Record successivo", "Next record"},
-            {"Ultimo record", "Last record"},
-            {"Aggiorna", "Refresh"},
-            {"Visualizza log file", "View log file"},
-            {"Aggiorna Help file", "Update help file"},
-            {"Genera classi PermaObject", "Generate PermaObject classes"},
-            {"Stampa...", "Print..."},
-            {"Gestione strutture dati", "Data structures"},
-            {"Gestione dati/scripting SQL", "Data/SQL scripting"},
-            {"Definizione indice", "Index definition"},
-            {"Definizione campi sorgenti", "Source fields definition"},
-            {"Definizione campi lookup", "Lookup fields definition"},
-            {"Sposta giù", "Move down"},
-            {"Sposta sù", "Move up"},
-            {"Icone grandi", "Large icons"},
-            {"Icone piccole", "Small icons"},
-            {"Vai alla tabella referenziata", "Go to referenced table"},
-            {"Risali", "Go to parent"},
-            {"Indietro", "Back"},
-            {"Avanti", "Forward"},
-            {"Vai a", "Go to"},
-            {"Aiuto...", "Help..."},
-            {"Sposta in modulo...", "Move to module..."},
-            {"Duplica Classe/Tabella", "Duplicate class/table"},
-            {"Esporta in Excel", "Export to Excel"},
-            {"Importa Classe", "Import class"},
-            {"Modulo precedente", "Previous module"},
-            {"Modulo successivo", "Next module"},
-            {"Cambia lingua", "Change language"},
-            {"Filtra tabella/classe...", "Filter table/class..."},
-            {"Cambia stile", "Change style"},
-            {"File", "File"},
-            {"Operazioni", "Operations"},
-            {"Dati", "Data"},
-            {"Record", "Record"},
-            {"Aiuto", "Help"},
-            {"Informazioni ...", "About ..."},
-            {"Guida di Corvix e Qexora...", "Corvix and Qexora guide..."},
-            {"Guida di Corvix e Qexora", "Corvix and Qexora guide"},
-            {"References\r\nDates\r\nIntegers\r\nCurrencies\r\nFloats\r\nStrings\r\n",
-             "References\r\nDates\r\nIntegers\r\nCurrencies\r\nFloats\r\nStrings\r\n"},
-            {"Normal\r\nUpperCase\r\nLowerCase\r\n", "Normal\r\nUpperCase\r\nLowerCase\r\n"},
-            {"Mappa\r\nElenco\r\n", "Form\r\nList\r\n"},
-            {"Left-Middle\r\nTop-Left\r\nCustom\r\n", "Left-Middle\r\nTop-Left\r\nCustom\r\n"},
-            {"In cascata\r\nBloccata\r\n", "Cascade\r\nRestrict\r\n"},
-            {"Moduli/Units", "Modules/Units"},
-            {"Classi/Tabelle", "Classes/Tables"},
-            {"Attributi/Campi", "Attributes/Fields"},
-            {"Indici SQL aggiuntivi", "Additional SQL indexes"},
-            {"Layouts mappe/elenchi", "Form/list layouts"},
-            {"Relazioni SQL aggiuntive", "Additional SQL relations"},
-            {"Triggers SQL", "SQL triggers"},
-            {"Procedure SQL", "SQL procedures"},
-            {"Viste SQL", "SQL views"},
-            {"Scripts SQL", "SQL scripts"},
-            {"Interface Uses", "Interface Uses"},
-            {"Interface Consts", "Interface Consts"},
-            {"ResourceStrings", "ResourceStrings"},
-            {"Implementation Uses", "Implementation Uses"},
-            {"Elenco oggetti del dizionario gestiti dal questo modulo", "Dictionary objects managed by this module"},
-            {"Ripara", "Repair"},
-            {"Embedded", "Embedded"},
-            {"Classe di sistema (i dati vengono gestiti in formato XML nella cartella CONFIG)",
-             "System class (its data is kept as XML in the CONFIG folder)"},
-            {"Non editabile", "Read-only"},
-            {"Obbligatorio", "Required"},
-            {"Nascosto", "Hidden"},
-            {"Multilingua", "Multilanguage"},
-            {"Tipo Multivalore", "Multi-value type"},
-            {"References", "References"},
-            {"Dates", "Dates"},
-            {"Integers", "Integers"},
-            {"Currencies", "Currencies"},
-            {"Floats", "Floats"},
-            {"Strings", "Strings"},
-            {"Tipo valore", "Value case"},
-            {"Normal", "Normal"},
-            {"UpperCase", "UpperCase"},
-            {"LowerCase", "LowerCase"},
-            {"Univoco", "Unique"},
-            {"Discendente", "Descending"},
-            {"Sensibile alle maiuscole", "Case sensitive"},
-            {"Oggetto del Layout", "Layout object"},
-            {"Mappa", "Form"},
-            {"Elenco", "List"},
-            {"Standard Layout", "Standard layout"},
-            {"Left-Middle", "Left-Middle"},
-            {"Top-Left", "Top-Left"},
-            {"Custom", "Custom"},
-            {"Aggiornamento", "Update"},
-            {"Cancellazione", "Delete"},
-            {"In cascata", "Cascade"},
-            {"Bloccata", "Restrict"},
-            {"Attiva", "Active"},
-            {"Verifica in creazione", "Check on creation"},
-            {"Corpo del Trigger Firebird", "Firebird trigger body"},
-            {"Corpo del Trigger MS-SQL", "MS-SQL trigger body"},
-            {"Corpo del Trigger Oracle", "Oracle trigger body"},
-            {"Corpo del Trigger DB2", "DB2 trigger body"},
-            {"Corpo della procedura Firebird", "Firebird procedure body"},
-            {"Corpo della procedura MS-SQL", "MS-SQL procedure body"},
-            {"Corpo della procedura Oracle", "Oracle procedure body"},
-            {"Corpo della procedura DB2", "DB2 procedure body"},
-            {"Corpo della Vista Firebird", "Firebird view body"},
-            {"Corpo della vista MS-SQL", "MS-SQL view body"},
-            {"Corpo della vista Oracle", "Oracle view body"},
-            {"Corpo della Vista DB2", "DB2 view body"},
-            {"Corpo dello script Firebird", "Firebird script body"},
-            {"Corpo dello script MS-SQL", "MS-SQL script body"},
-            {"Corpo dello script Oracle", "Oracle script body"},
-            {"Corpo dello script DB2", "DB2 script body"},
-        };
-        QHash<QString, QString> table;
-        for (const auto& [italian, english] : pairs)
-            table.insert(QString::fromUtf8(italian), QString::fromUtf8(english));
-        return table;
-    }();
-    return texts.value(italian);
-}
-
 // ---- creation -------------------------------------------------------------------------------------
 
 TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     : TfmTrxMainBase(owner, QStringLiteral("fmWexmoorEnt")), CommandLineFolder(folder)
 {
     setWindowTitle(QStringLiteral("Corvix"));
-    // 2. The title before any dictionary name joins it (the error dialog is the application's,
+    // The title before any dictionary name joins it (the error dialog is the application's,
     // set by the start-up).
     RecordedApplicationTitle() = QApplication::applicationDisplayName();
-    // 4. The help file, beside the program's folder.
+    // The help file, beside the program's folder.
     HelpFile = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Help/Corvix.chm"));
     if (TApplication* application = TApplication::Instance())
         application->SetHelpFile(HelpFile);
-    // 5. The jump history.
+    // The jump history.
     JumpList.clear();
     JumpPosition = -1;
 
@@ -353,7 +216,7 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     titleLayout->addWidget(lbTitle);
     titleLayout->addWidget(dtTabella, 1);
     paTitle->setFixedHeight(26);
-    // 10. The title's font: bold, in the highlight's text colour, as high as the panel allows.
+    // The title's font: bold, in the highlight's text colour, as high as the panel allows.
     paTitle->setAutoFillBackground(true);
     QPalette titlePalette = paTitle->palette();
     titlePalette.setColor(QPalette::Window, titlePalette.color(QPalette::Highlight));
@@ -401,7 +264,7 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
             move(x(), area.height() / 2 - 350);
         }
     }
-    // 11. The pages follow the side bar.
+    // The pages follow the side bar.
     SyncPagesWithSideBar();
     for (QWidget* editor : NameEditors())
         editor->installEventFilter(this);
@@ -433,7 +296,7 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     buttonEdit(tsScripts, "ScriptObject", [](TDBEdit* edit) { SelectDictTable(edit); });
     buttonEdit(tsFields, "FLDCONTAINER", [](TDBEdit* edit) {
         TField* lookup = dmCorvix->tbFields()->FindField(QStringLiteral("FldLkClass"));
-        SelectDictField(dmCorvix->icDictXML(), lookup ? lookup->AsString() : QString(), edit, {29});
+        SelectDictField(dmCorvix->icDictXML(), lookup ? lookup->AsString() : QString(), edit, {dftContainer});
     });
     connect(btRipara, &QPushButton::clicked, this, [this] { RunGuarded([this] { Ripara(); }); });
     WireDataModule();

@@ -58,9 +58,6 @@ struct TAppErrorDialog {
 };
 TAppErrorDialog AppErrorDialog(const Exception& error);
 
-// The English of an Italian text of the main window; empty when there is none.
-QString MainWindowTextInEnglish(const QString& italian);
-
 // Whether the error is a fault of the program itself rather than of its data or input.
 bool IsUnexpectedError(const Exception& error);
 

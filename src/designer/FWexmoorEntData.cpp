@@ -252,12 +252,12 @@ bool TfmWexmoorEnt::OfferNewRepository(const QString& folder)
 void TfmWexmoorEnt::CambiaDir(bool firstTime)
 {
     TdmCorvix* dm = dmCorvix;
-    // 1. and 2.
+    // The caption as it stands; the first time, the folder of the command line.
     UpdateCaption();
     FolderFromCommandLine = firstTime && !CommandLineFolder.isEmpty();
     if (FolderFromCommandLine && WexgGlobal::DictionaryDir().isEmpty())
         dm->SetDictionaryDir(CommandLineFolder);
-    // 3. The folder dialog.
+    // The folder dialog.
     if (!FolderFromCommandLine) {
         QString folder = WexgGlobal::DictionaryDir();
         if (!QDir(folder).exists())
@@ -270,22 +270,22 @@ void TfmWexmoorEnt::CambiaDir(bool firstTime)
         dm->SetDictionaryDir(folder);
         OfferNewRepository(folder);
     }
-    // 4. The language pictures.
+    // The language pictures.
     if (TVtXImageList* flags = dm->LanguageList(); flags && flags->Count() >= 2) {
         const bool italian = WexgGlobal::IsFirstLanguageItalian();
         im1->setPixmap(flags->Image(italian ? 0 : 1));
         Im2->setPixmap(flags->Image(italian ? 1 : 0));
         Im3->setPixmap(flags->Image(italian ? 1 : 0));
     }
-    // 5. The splash window.
+    // The splash window.
     auto splash = std::make_unique<TSplashForm>();
     splash->show();
     splash->repaint();
-    // 6. and 7.
+    // Names typed as the settings store them, and the caption of the new folder.
     ApplyNameCharCase(WexgGlobal::ProgramSettings().StorageUpperCase);
     UpdateCaption();
     std::optional<TCursorGuard> hourglass(std::in_place);
-    // 8. and 9.
+    // The dictionary closed and opened over the folder; a failure leaves no folder open.
     try {
         CloseDictionary();
         dm->OpenXMLRepository(WexgGlobal::DictionaryDir());
@@ -299,7 +299,7 @@ void TfmWexmoorEnt::CambiaDir(bool firstTime)
         splash.reset();
         throw;
     }
-    // 10.
+    // The window shows the opened dictionary.
     hourglass.reset();
     splash->hide();
     ShowFieldLabels();
