@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     window.ProgressWindow = &progress;
     window.LogWindow = &logResult;
     window.Host.DictionaryDir = [&] { return root.path() + QLatin1Char('/'); };
-    window.Host.DictionaryConnector = [&]() -> TObject* { return dictionary.Connector(); };
+    window.Host.DictionaryConnector = [&]() -> TPermaConnector* { return dictionary.Connector(); };
     window.show();
     window.lbAlias->setCurrentItem(window.lbAlias->findItems(QStringLiteral("Window"), Qt::MatchExactly).value(0));
 

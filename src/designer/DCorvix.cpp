@@ -213,7 +213,7 @@ QString DataModuleTextInEnglish(const QString& italian)
 
 TdmCorvix::TdmCorvix(TComponent* owner)
     : TComponent(owner),
-      dictCacheList_(std::make_unique<TObjectList>(false)),
+      folder_(std::make_unique<TDictionaryFolder>(this)),
       generator_(std::make_unique<TModelUnitGenerator>())
 {
     SetName(QStringLiteral("dmCorvix"));
@@ -320,14 +320,11 @@ void TdmCorvix::MakeFields(TDataSet* dataSet, const QStringList& names, bool sho
 
 void TdmCorvix::CreateComponents()
 {
-    faDictXML_ = new TVtXMLFilesAccessor(this);
+    // The folder's accessor and connector are the module's components.
+    faDictXML_ = folder_->Accessor();
     faDictXML_->SetName(QStringLiteral("faDictXML"));
-    faDictXML_->XMLStorageInfo = [this](const QString& className, const QString& id, QString& storageName) {
-        GetModuleStorageName(icDictXML_, className, id, storageName);
-    };
-    icDictXML_ = new TPermaXMLConnector(this);
+    icDictXML_ = folder_->Connector();
     icDictXML_->SetName(QStringLiteral("icDictXML"));
-    icDictXML_->SetConnection(faDictXML_);
 
     tbModels_ = MakeSelector("tbModels", QStringLiteral("TDictModule"));
     tbTables_ = MakeSelector("tbTables", QStringLiteral("TDictTable"));
@@ -660,24 +657,20 @@ void TdmCorvix::CheckConnected() const
 void TdmCorvix::OpenXMLRepository(const QString& dictionaryDir)
 {
     CloseXMLRepository();
-    auto closeAgain = Finally([this] { CloseXMLRepository(); });
-    if (dictionaryDir != WexgGlobal::DictionaryDir())
-        SetDictionaryDir(dictionaryDir);
-    const QString folder = WexgGlobal::DictionaryDir();
+    // Another folder's settings are read as it becomes the dictionary folder.
+    const QString folder = dictionaryDir.isEmpty() ? QString() : IncludeTrailingPathDelimiter(dictionaryDir);
+    SetDictionaryDir(folder);
     if (folder.isEmpty() || (!QFileInfo::exists(folder + QStringLiteral("Corvix.ini")) &&
                              !QFileInfo::exists(folder + QStringLiteral("Quimbrel.ini"))))
         throw EPermaAccessError(WexgGlobal::MsgErrOpenDictionary()(folder, QStringLiteral("Corvix.ini")));
-    faDictXML_->SetRootFolder(folder);
+    folder_->OpenRepository(folder);
+    auto closeAgain = Finally([this] { CloseXMLRepository(); });
     try {
-        icDictXML_->Connect();
-        LoadDictionaryRepository(icDictXML_, dictCacheList_.get());
-        openWarnings_ = DictionaryModuleProblems(dictCacheList_.get());
         for (TDataSet* dataSet :
              std::initializer_list<TDataSet*>{tbKind_, tbType_, tbTpTrigger_, tbtpScripts_, tbStoredProc_, tbViews_,
                                               tbScripts_, tbModels_, tbTables_})
             dataSet->Open();
     } catch (const Exception& e) {
-        CloseXMLRepository();
         throw EPermaAccessError(WexgGlobal::MsgErrOpenDictionary()(folder, e.Message()));
     }
     closeAgain.Dismiss();
@@ -689,10 +682,17 @@ void TdmCorvix::CloseXMLRepository()
     for (TDataSet* dataSet : std::initializer_list<TDataSet*>{tbTables_, tbStoredProc_, tbViews_, tbScripts_, tbModels_,
                                                               tbTpTrigger_, tbtpScripts_, tbType_, tbKind_})
         dataSet->Close();
-    ClearDictObjectList(dictCacheList_.get());
-    openWarnings_.clear();
-    if (icDictXML_->Connected())
-        icDictXML_->Disconnect();
+    folder_->Close();
+}
+
+TObjectList* TdmCorvix::DictCacheList() const
+{
+    return folder_->Objects();
+}
+
+const QStringList& TdmCorvix::OpenWarnings() const
+{
+    return folder_->Warnings();
 }
 
 // ---- master and details -----------------------------------------------------------------------------

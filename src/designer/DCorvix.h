@@ -19,6 +19,7 @@
 namespace corvix {
 
 class TDataSet;
+class TDictionaryFolder;
 class TDictModule;
 class TDictTable;
 class TField;
@@ -99,9 +100,9 @@ public:
     QString TableFilter() const { return tableFilter_; }
     void SetTableFilter(const QString& value);
     // Every dictionary object loaded at the opening, one count each while the folder is open.
-    TObjectList* DictCacheList() const { return dictCacheList_.get(); }
+    TObjectList* DictCacheList() const;
     // The modules whose repository path cannot be used, found at the last opening.
-    const QStringList& OpenWarnings() const { return openWarnings_; }
+    const QStringList& OpenWarnings() const;
     TDictTable* CurrentTable();
     TDictModule* CurrentModule();
     bool Connected() const;
@@ -227,8 +228,8 @@ private:
     QString compareProperty_;
     bool moduleFilterEnabled_ = false;
     QString tableFilter_;
-    std::unique_ptr<TObjectList> dictCacheList_;
-    QStringList openWarnings_;
+    // The open folder: its repository (the accessor and connector above) and its objects.
+    std::unique_ptr<TDictionaryFolder> folder_;
     std::unique_ptr<TModelUnitGenerator> generator_;
 };
 

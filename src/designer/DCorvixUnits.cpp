@@ -27,11 +27,6 @@ bool CodeIn(int code, std::initializer_list<int> codes)
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-constexpr int kMultiValueImage = 17;
-constexpr int kReference = 28;
-constexpr int kContainer = 29;
-constexpr int kMultiValue = 13;
-
 }  // namespace
 
 ut::TPOAttributeType AttributeTypeOfFieldType(int fieldType)
@@ -170,7 +165,7 @@ void TModelUnitGenerator::AddTableClass(TVtUnitMaker& maker, const QString& chil
     for (int i = 0; i < table->DictFieldCount(); ++i) {
         TDictField* field = table->GetDictFields(i);
         const bool localized = multiLanguage && field->GetFldLocalized();
-        const bool textTranslations = field->FieldType() != kMultiValueImage;
+        const bool textTranslations = field->FieldType() != dftMultiValueImage;
         ut::TAttributeTranslate translate = ut::atNone;
         bool defaultTrx = false;
         if (localized) {
@@ -207,7 +202,7 @@ void TModelUnitGenerator::AddAttributeFromDictField(TDictField* field, TVtPOClas
                                                     bool defaultTrx, ut::TAttributeTranslate translate, int helpContext,
                                                     bool getOnly, bool required, bool hidden)
 {
-    // 1. The attribute; a failure of a later step takes it out again, so that no attribute half
+    // The attribute; a failure of a later step takes it out again, so that no attribute half
     // made reaches the unit.
     TVtPOAttributes* attributes = poClass->AttributeList();
     TVtPOAttribute* attribute = attributes->Add();
@@ -216,23 +211,24 @@ void TModelUnitGenerator::AddAttributeFromDictField(TDictField* field, TVtPOClas
 
     TDictTable* table = field->OwnerTable();
     const int type = field->FieldType();
-    // 2. The referenced class.
+    // The referenced class.
     QString refClass;
     bool refEmbedded = false;
-    if (!field->GetFldLkClass().isEmpty() && type != kMultiValue) {
+    if (!field->GetFldLkClass().isEmpty() && type != dftMultiValue) {
         int idHelp = 0;
         QString description;
         GetDictTableInfo(table->Connector(), field->GetFldLkClass(), idHelp, description, refClass, refEmbedded);
     }
-    // 3. and 4. The type.
+    // The type: by the field type, then by the referenced class (a part or parts of an embedded
+    // class, else a reference or references).
     ut::TPOAttributeType attributeType = AttributeTypeOfFieldType(type);
     if (!refClass.isEmpty() && refEmbedded) {
-        if (type == kReference)
+        if (type == dftReference)
             attributeType = ut::atPart;
-        else if (type == kContainer)
+        else if (type == dftContainer)
             attributeType = ut::atParts;
     } else if (!refClass.isEmpty()) {
-        if (type == kReference) {
+        if (type == dftReference) {
             attributeType = ut::atReference;
             if (!field->GetFldContainer().isEmpty()) {
                 const QString container = table->GetContainerOfReference(
@@ -242,19 +238,19 @@ void TModelUnitGenerator::AddAttributeFromDictField(TDictField* field, TVtPOClas
                         field->GetFldLgTab(), storageName, field->GetFldContainer(), field->GetFldLkClass()));
                 attribute->SetReferenceContainer(container);
             }
-        } else if (type == kContainer) {
+        } else if (type == dftContainer) {
             attributeType = ut::atReferences;
         }
     }
     attribute->SetAttributeType(attributeType);
     if (attributeType == ut::atUnknown)
         RaiseDictionaryError(QStringLiteral("Unknown attribute type."));
-    // 5. An image link.
-    if (type == kMultiValueImage) {
+    // An image link.
+    if (type == dftMultiValueImage) {
         attribute->SetAttributeSize(100);
         attribute->SetAttributeDisplaySize(100);
     }
-    // 6. The storage name.
+    // The storage name.
     if (attributeType != ut::atParts && attributeType != ut::atReferences) {
         attribute->SetStorageName(table->GetTabCache() ? QString() : storageName);
     } else {
@@ -275,17 +271,17 @@ void TModelUnitGenerator::AddAttributeFromDictField(TDictField* field, TVtPOClas
                                       masterField);
         attribute->SetAttributeMasterAttr(masterAttr);
         attribute->SetAttributeMasterField(masterField);
-        // 7. The container's table.
+        // The container's table.
         attribute->SetAttributeContainer(field->GetFldLkTable());
     }
-    // 8. to 10.
+    // The name, the descriptions and the read-only access.
     attribute->SetAttributeName(name);
     attribute->SetAttributeDesc(field->GetDescription());
     attribute->SetAttributeDesc2(field->GetDescription2());
     if (attribute->AttributeDesc().isEmpty())
         attribute->SetAttributeDesc(attribute->AttributeDesc2());
     attribute->SetAttributeGetOnly(getOnly);
-    // 11. and 12. Sizes.
+    // Sizes.
     if (!refClass.isEmpty()) {
         attribute->SetAttributeDisplaySize(field->GetFldLen());
     } else {
@@ -296,7 +292,7 @@ void TModelUnitGenerator::AddAttributeFromDictField(TDictField* field, TVtPOClas
         attribute->SetAttributeDisplaySize(TakesDisplayWidth(type)
                                                ? field->GetFldDispWidth()
                                                : GetDefaultFieldSize(TFieldType(type), field->GetFldLen()));
-    // 13. and 14.
+    // Required, null, hidden and the translation settings.
     attribute->SetAttributeRequired(required);
     attribute->SetAttributeUseNull(!required && AllowsNull(type));
     attribute->SetAttributeHidden(hidden);
@@ -304,7 +300,7 @@ void TModelUnitGenerator::AddAttributeFromDictField(TDictField* field, TVtPOClas
     attribute->SetAttributeDefaultTrx(defaultTrx);
     attribute->SetAttributeTrxLang(trxLang);
     attribute->SetAttributeHelpContext(helpContext);
-    // 15. to 17. Mask, valid characters, captions and titles.
+    // Mask, valid characters, captions and titles.
     if (type == 9)
         attribute->SetAttributeEditMask(QStringLiteral("!99/99/9999;1; "));
     else if (type == 10)
@@ -319,10 +315,10 @@ void TModelUnitGenerator::AddAttributeFromDictField(TDictField* field, TVtPOClas
     attribute->SetAttributeEditCaption2(field->GetFldEditCap2());
     attribute->SetAttributeColumnTitle(pair(field->GetFldColTit(), field->GetFldColTit2()));
     attribute->SetAttributeColumnTitle2(field->GetFldColTit2());
-    // 18. to 20.
+    // The default (none for a reference or a formula), the limits, the case and the referenced class.
     const QString defaultValue = field->GetFldDflVal();
     attribute->SetAttributeDefValue(
-        defaultValue.isEmpty() || defaultValue.startsWith(u'=') || type == kReference ? QString() : defaultValue);
+        defaultValue.isEmpty() || defaultValue.startsWith(u'=') || type == dftReference ? QString() : defaultValue);
     attribute->SetAttributeMinValue(field->GetFldMinVal());
     attribute->SetAttributeMaxValue(field->GetFldMaxVal());
     attribute->SetAttributeCharCase(TVtCharCase(field->GetFldCharCase()));

@@ -142,7 +142,7 @@ T* TDesignerStartup::Make(const QString& step, std::unique_ptr<T> object)
 
 void TDesignerStartup::Start(const QStringList& arguments)
 {
-    // 1. The units.
+    // The units.
     InitializeLibraryUnits();
     InitializePermaCode();
     InitializeDesignerUnits();
@@ -150,11 +150,11 @@ void TDesignerStartup::Start(const QStringList& arguments)
     // Every error that ends a handler, from here on, reaches the program's error dialog.
     previousHandler_ = std::exchange(application_.OnException, AppException);
     Record(QStringLiteral("InitializeUnits"));
-    // 2. and 3. The title, then the application object's own set-up.
+    // The title, then the application object's own set-up.
     application_.SetTitle(QString::fromLatin1(DesignerTitle));
     Record(QStringLiteral("Title"));
     Record(QStringLiteral("Initialize"));
-    // 4. and 5. Style and version, then the language; a cause is shown and passed over.
+    // Style and version, then the language; a cause is shown and passed over.
     const QString globalsCause = WexgGlobal::InitApplicationGlobals();
     Record(QStringLiteral("InitApplicationGlobals"));
     if (!globalsCause.isEmpty())
@@ -163,26 +163,28 @@ void TDesignerStartup::Start(const QStringList& arguments)
     Record(QStringLiteral("SetupLanguage"));
     if (!languageCause.isEmpty())
         showCause_(languageCause);
-    // 6. The data modules and windows, in the order the later ones rely on.
+    // The data modules and windows, in the order the later ones rely on.
     const QString folder = arguments.size() > 1 && !IsSwitchParam(arguments[1]) ? arguments[1] : QString();
     Make(QStringLiteral("dmCorvix"), std::make_unique<TdmCorvix>());
     Make(QStringLiteral("dmPermaHelpFunzioni"), std::make_unique<TdmPermaHelpFunzioni>());
-    mainForm_ = Make(QStringLiteral("fmWexmoorEnt"), std::make_unique<TfmWexmoorEnt>(folder));
+    auto* mainForm = Make(QStringLiteral("fmWexmoorEnt"), std::make_unique<TfmWexmoorEnt>(folder));
+    mainForm_ = mainForm;
     application_.SetMainForm(mainForm_);
     fmLogResult = Make(QStringLiteral("fmLogResult"), std::make_unique<TfmLogResult>());
     fmProgressForm = Make(QStringLiteral("fmProgressForm"), std::make_unique<TfmProgressForm>());
     SetDBManagerClass(&TdmDBStructure::staticMetaObject);
     Record(QStringLiteral("SetDBManagerClass"));
     fmLoginDB = Make(QStringLiteral("fmLoginDB"), std::make_unique<TfmLoginDB>());
-    auto* dbStructure = Make(QStringLiteral("fmDBStructureEnt"), std::make_unique<TfmDBStructureEnt>());
-    dbStructure->ProgressWindow = fmProgressForm;
-    dbStructure->LogWindow = fmLogResult;
-    dbStructure->LoginWindow = fmLoginDB;
+    Make(QStringLiteral("fmDBStructureEnt"), std::make_unique<TfmDBStructureEnt>());
+    // The main window hands them on to the structure window as it shows it.
+    mainForm->ProgressWindow = fmProgressForm;
+    mainForm->LogWindow = fmLogResult;
+    mainForm->LoginWindow = fmLoginDB;
 }
 
 int TDesignerStartup::Run()
 {
-    // 7. The loop, until the main form closes.
+    // The loop, until the main form closes.
     Record(QStringLiteral("Run"));
     if (mainForm_)
         mainForm_->show();

@@ -52,7 +52,8 @@ public:
     TDesignerStartup(const TDesignerStartup&) = delete;
     TDesignerStartup& operator=(const TDesignerStartup&) = delete;
 
-    // Steps 1 to 6: everything but the loop.
+    // Everything but the loop: the units, the title, style, version and language, the data modules
+    // and windows.
     void Start(const QStringList& arguments);
     // Shows the main form and runs the loop until it closes; answers the exit code.
     int Run();

@@ -3,6 +3,7 @@
 #include "ActionList.h"
 #include "AliasSummary.h"
 #include "Application.h"
+#include "Commands.h"
 #include "Component.h"
 #include "CursorGuard.h"
 #include "DDBStructure.h"
@@ -189,16 +190,21 @@ void TfmDBStructureEnt::CreateWidgets()
     gbOpzioni = Named(new QGroupBox(QStringLiteral("Opzioni di aggiornamento database"), this), "gbOpzioni");
     auto* options = new QGridLayout(gbOpzioni);
     options->setVerticalSpacing(2);
-    cbPO = Box(gbOpzioni, "cbPO", QStringLiteral("Supporto PermaObjects"), true, false);
-    cbBlobXml = Box(gbOpzioni, "cbBlobXml", QStringLiteral("PO Blob streaming in XML"), true, false);
-    cbUpdateViews = Box(gbOpzioni, "cbUpdateViews", QStringLiteral("Elimina/Ricrea Viste"), true);
+    // The boxes start as the manager's options do.
+    const TDbBuildOptions defaults;
+    cbPO = Box(gbOpzioni, "cbPO", QStringLiteral("Supporto PermaObjects"), false, false);
+    cbBlobXml =
+        Box(gbOpzioni, "cbBlobXml", QStringLiteral("PO Blob streaming in XML"), defaults.BlobStreamingXML, false);
+    cbUpdateViews = Box(gbOpzioni, "cbUpdateViews", QStringLiteral("Elimina/Ricrea Viste"), false);
     cbUpdateRelations = Box(gbOpzioni, "cbUpdateRelations", QStringLiteral("Elimina/Ricrea Relazioni"), false);
-    cbUseAlterTable = Box(gbOpzioni, "cbUseAlterTable", QStringLiteral("Usa \"Alter Table\""), false);
-    cbExecuteScripts = Box(gbOpzioni, "cbExecuteScripts", QStringLiteral("Esegue Scripts SQL"), true);
-    cbUpdateTriggers = Box(gbOpzioni, "cbUpdateTriggers", QStringLiteral("Elimina/Ricrea Triggers"), true);
-    cbUpdateSP = Box(gbOpzioni, "cbUpdateSP", QStringLiteral("Elimina/Ricrea Stored Proc."), true);
-    cbScript = Box(gbOpzioni, "cbScript", QStringLiteral("Solo creazione script SQL"), false);
-    cbMultiLanguage = Box(gbOpzioni, "cbMultiLanguage", QStringLiteral("Supporto Multilingua"), true);
+    cbUseAlterTable =
+        Box(gbOpzioni, "cbUseAlterTable", QStringLiteral("Usa \"Alter Table\""), defaults.UpgradeMode == umAlterTable);
+    cbExecuteScripts = Box(gbOpzioni, "cbExecuteScripts", QStringLiteral("Esegue Scripts SQL"), false);
+    cbUpdateTriggers = Box(gbOpzioni, "cbUpdateTriggers", QStringLiteral("Elimina/Ricrea Triggers"), false);
+    cbUpdateSP = Box(gbOpzioni, "cbUpdateSP", QStringLiteral("Elimina/Ricrea Stored Proc."), false);
+    cbScript = Box(gbOpzioni, "cbScript", QStringLiteral("Solo creazione script SQL"), !defaults.ExecuteImmediate);
+    cbMultiLanguage = Box(gbOpzioni, "cbMultiLanguage", QStringLiteral("Supporto Multilingua"), defaults.Multilanguage);
+    CheckUpgradeBoxes(defaults);
     cbUsaFiltroAttivo = Box(gbOpzioni, "cbUsaFiltroAttivo", QStringLiteral("solo tabella corrente:"), true);
     cbUsaFiltroModuli = Box(gbOpzioni, "cbUsaFiltroModuli", QStringLiteral("Solo modulo corrente:"), true);
     const auto readOnlyLabel = [this](const char* name) {
@@ -264,133 +270,205 @@ void TfmDBStructureEnt::CreateWidgets()
 void TfmDBStructureEnt::CreateActions()
 {
     alStruttura = new TActionList(this, QStringLiteral("alStruttura"));
-    const auto action = [this](const char* name, const QString& caption, const QString& hint,
-                               QStyle::StandardPixmap image, std::function<void()> execute,
-                               std::function<bool()> enabled) {
-        auto* a = new TContainedAction(alStruttura, QString::fromLatin1(name));
-        a->setText(caption);
-        a->setToolTip(hint.isEmpty() ? caption : hint);
-        a->setStatusTip(hint);
-        a->setIcon(style()->standardIcon(image));
-        a->OnExecute = [execute](QAction*) { execute(); };
-        if (enabled)
-            a->OnUpdate = [enabled](QAction* self) { self->setEnabled(enabled()); };
-        return a;
-    };
     const auto connected = [this] { return dmQxDbManager_->SQLMetaData()->Connected(); };
     const auto tablesOpen = [this] { return dmQxDbManager_->tbTabelle()->Active(); };
+    const auto icon = [this](QStyle::StandardPixmap image) { return style()->standardIcon(image); };
     using S = QStyle;
-
-    DBConnections = action(
-        "DBConnections", QStringLiteral("Leggi file connessioni"),
-        QStringLiteral("Leggi file delle connessioni disponibili"), S::SP_BrowserReload, [this] { ReadConnections(); },
-        [connected] { return !connected(); });
-    OpenDB = action(
-        "OpenDB", QStringLiteral("Connetti"), QStringLiteral("Connetti al database"), S::SP_DriveNetIcon,
-        [this] { Connect(); }, [this, connected] { return !SelectedAlias().isEmpty() && !connected(); });
-    CloseDB = action(
-        "CloseDB", QStringLiteral("Disconnetti"), QStringLiteral("Disconnetti dal database"), S::SP_BrowserStop,
-        [this] { Disconnect(); }, connected);
-    VerifyDB = action(
-        "VerifyDB", QStringLiteral("Verifica database"), QStringLiteral("Verifica struttura database"),
-        S::SP_FileDialogContentsView, [this] { VerifyDatabase(); }, connected);
-    CreateDB = action(
-        "CreateDB", QStringLiteral("Creazione database"), QStringLiteral("Creazione/aggiornamento struttura database"),
-        S::SP_DriveHDIcon, [this] { CreateDatabase(); }, connected);
-    acEmptyDB = action(
-        "acEmptyDB", QStringLiteral("Svuota tabella/database"), QStringLiteral("Svuota tabella o l'intero database"),
-        S::SP_DialogResetButton, [this] { EmptyDatabase(); }, connected);
-    actbDeleteTable = action(
-        "actbDeleteTable", QStringLiteral("Cancella tabella/database"),
-        QStringLiteral("Cancella tabella o l'intero database"), S::SP_TrashIcon, [this] { DeleteTableOrDatabase(); },
-        tablesOpen);
-    CreateTriggers = action(
-        "CreateTriggers", QStringLiteral("Crea Triggers"), QStringLiteral("Crea Triggers SQL"), S::SP_MediaPlay,
-        [this] { ComputeTriggers(false); }, connected);
-    DeleteTriggers = action(
-        "DeleteTriggers", QStringLiteral("Elimina Triggers"), QStringLiteral("Elimina Triggers SQL"), S::SP_MediaStop,
-        [this] { ComputeTriggers(true); }, connected);
-    CreateSP = action(
-        "CreateSP", QStringLiteral("Crea Stored Procedures"), QStringLiteral("Crea Stored Procedures"),
-        S::SP_MediaSeekForward, [this] { CreateStoredProcs(); }, connected);
-    DeleteSP = action(
-        "DeleteSP", QStringLiteral("Elimina Stored Procedures"), QStringLiteral("Elimina Stored Procedures"),
-        S::SP_MediaSeekBackward, [this] { DeleteStoredProcs(); }, connected);
-    CreateViews = action(
-        "CreateViews", QStringLiteral("Crea Viste"), QStringLiteral("Crea viste logiche"), S::SP_FileDialogNewFolder,
-        [this] { ComputeViews(false); }, connected);
-    DeleteViews = action(
-        "DeleteViews", QStringLiteral("Elimina viste"), QStringLiteral("Elimina viste logiche"), S::SP_DirClosedIcon,
-        [this] { ComputeViews(true); }, connected);
-    CreateRelations = action(
-        "CreateRelations", QStringLiteral("Crea relazioni"), QStringLiteral("Crea relazioni (foreign keys)"),
-        S::SP_ArrowRight, [this] { ComputeRelations(false); }, connected);
-    DeleteRelations = action(
-        "DeleteRelations", QStringLiteral("Elimina relazioni"), QStringLiteral("Elimina relazioni (foreign keys)"),
-        S::SP_ArrowLeft, [this] { ComputeRelations(true); }, connected);
-    UpdateNullDates = action(
-        "UpdateNullDates", QStringLiteral("Date: da Zero a Null"), QStringLiteral("Trasforma le Date Zero in Null"),
-        S::SP_FileDialogDetailedView, [this] { UpdateZeroDates(); }, connected);
-    ViewLogAction = action(
-        "ViewLog", QStringLiteral("Visualizza log"), QStringLiteral("Vializza ultimo log"), S::SP_FileDialogInfoView,
-        [this] { ViewLog(); }, [this] { return dmQxDbManager_->GetLogResult()->Count() > 0; });
-    ViewScriptAction = action(
-        "ViewScript", QStringLiteral("Visualizza Script SQL"), QStringLiteral("Visualizza lo script SQL generato"),
-        S::SP_FileIcon, [this] { ViewScript(); }, [this] { return dmQxDbManager_->GetSQLScript()->Count() > 0; });
-    VtDataSetSearch = new TVtDataSetSearch(alStruttura, QStringLiteral("VtDataSetSearch"));
-    VtDataSetSearch->setText(QStringLiteral("Ricerca"));
-    VtDataSetSearch->setToolTip(QStringLiteral("Ricerca in tabella"));
-    VtDataSetSearch->setStatusTip(QStringLiteral("Ricerca in tabella"));
-    VtDataSetSearch->setIcon(style()->standardIcon(S::SP_FileDialogStart));
-    VtDataSetSearch->SetShortCut(QKeySequence(Qt::Key_F3));
-    VtDataSetSearch->SetDataSource(dsTabelle);
-    ImportaTabelle = action(
-        "ImportaTabelle", QStringLiteral("Importa struttura nel dizionario"),
-        QStringLiteral("Importa la struttura delle tabelle selezionate nel dizionario"), S::SP_ArrowDown,
-        [this] { ImportStructures(); },
-        [this, tablesOpen] { return tablesOpen() && !dmQxDbManager_->tbTabelle()->IsEmpty(); });
-    ImportaTabelle->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    actnImportTable = action(
-        "actnImportTable", QStringLiteral("Importa tabella XML"), QStringLiteral("Importa tabella Clientdataset XML"),
-        S::SP_DialogOpenButton, [this] { ImportTable(); }, tablesOpen);
-    actnExportTable = action(
-        "actnExportTable", QStringLiteral("Esporta tabella XML"),
-        QStringLiteral("Esporta tabella come clientdataset XML"), S::SP_DialogSaveButton, [this] { ExportTable(); },
-        tablesOpen);
-    WindowClose = action(
-        "WindowClose", QStringLiteral("Esci"), {}, S::SP_DialogCloseButton, [this] { close(); }, nullptr);
+    // The places: the tool bar, the "Database" menu and the "Strutture dati" menu.
+    enum { ToolBar, DatabaseMenu, StructuresMenu };
+    // The tool bar and the "Database" menu share their first groups.
+    const auto both = [](int group) { return QList<TCommandPlace>{{ToolBar, group}, {DatabaseMenu, group}}; };
+    const QList<TCommand> commands = {
+        {.Name = "DBConnections",
+         .Caption = QStringLiteral("Leggi file connessioni"),
+         .Hint = QStringLiteral("Leggi file delle connessioni disponibili"),
+         .Icon = icon(S::SP_BrowserReload),
+         .Places = both(0),
+         .Execute = [this] { ReadConnections(); },
+         .Enabled = [connected] { return !connected(); },
+         .Made = &DBConnections},
+        {.Name = "OpenDB",
+         .Caption = QStringLiteral("Connetti"),
+         .Hint = QStringLiteral("Connetti al database"),
+         .Icon = icon(S::SP_DriveNetIcon),
+         .Places = both(0),
+         .Execute = [this] { Connect(); },
+         .Enabled = [this, connected] { return !SelectedAlias().isEmpty() && !connected(); },
+         .Made = &OpenDB},
+        {.Name = "CloseDB",
+         .Caption = QStringLiteral("Disconnetti"),
+         .Hint = QStringLiteral("Disconnetti dal database"),
+         .Icon = icon(S::SP_BrowserStop),
+         .Places = both(0),
+         .Execute = [this] { Disconnect(); },
+         .Enabled = connected,
+         .Made = &CloseDB},
+        {.Name = "VerifyDB",
+         .Caption = QStringLiteral("Verifica database"),
+         .Hint = QStringLiteral("Verifica struttura database"),
+         .Icon = icon(S::SP_FileDialogContentsView),
+         .Places = both(1),
+         .Execute = [this] { VerifyDatabase(); },
+         .Enabled = connected,
+         .Made = &VerifyDB},
+        {.Name = "CreateDB",
+         .Caption = QStringLiteral("Creazione database"),
+         .Hint = QStringLiteral("Creazione/aggiornamento struttura database"),
+         .Icon = icon(S::SP_DriveHDIcon),
+         .Places = both(1),
+         .Execute = [this] { CreateDatabase(); },
+         .Enabled = connected,
+         .Made = &CreateDB},
+        {.Name = "acEmptyDB",
+         .Caption = QStringLiteral("Svuota tabella/database"),
+         .Hint = QStringLiteral("Svuota tabella o l'intero database"),
+         .Icon = icon(S::SP_DialogResetButton),
+         .Places = both(2),
+         .Execute = [this] { EmptyDatabase(); },
+         .Enabled = connected,
+         .Made = &acEmptyDB},
+        {.Name = "actbDeleteTable",
+         .Caption = QStringLiteral("Cancella tabella/database"),
+         .Hint = QStringLiteral("Cancella tabella o l'intero database"),
+         .Icon = icon(S::SP_TrashIcon),
+         .Places = both(2),
+         .Execute = [this] { DeleteTableOrDatabase(); },
+         .Enabled = tablesOpen,
+         .Made = &actbDeleteTable},
+        {.Name = "CreateTriggers",
+         .Caption = QStringLiteral("Crea Triggers"),
+         .Hint = QStringLiteral("Crea Triggers SQL"),
+         .Icon = icon(S::SP_MediaPlay),
+         .Places = both(3),
+         .Execute = [this] { ComputeTriggers(false); },
+         .Enabled = connected,
+         .Made = &CreateTriggers},
+        {.Name = "DeleteTriggers",
+         .Caption = QStringLiteral("Elimina Triggers"),
+         .Hint = QStringLiteral("Elimina Triggers SQL"),
+         .Icon = icon(S::SP_MediaStop),
+         .Places = both(3),
+         .Execute = [this] { ComputeTriggers(true); },
+         .Enabled = connected,
+         .Made = &DeleteTriggers},
+        {.Name = "CreateSP",
+         .Caption = QStringLiteral("Crea Stored Procedures"),
+         .Hint = QStringLiteral("Crea Stored Procedures"),
+         .Icon = icon(S::SP_MediaSeekForward),
+         .Places = both(3),
+         .Execute = [this] { CreateStoredProcs(); },
+         .Enabled = connected,
+         .Made = &CreateSP},
+        {.Name = "DeleteSP",
+         .Caption = QStringLiteral("Elimina Stored Procedures"),
+         .Hint = QStringLiteral("Elimina Stored Procedures"),
+         .Icon = icon(S::SP_MediaSeekBackward),
+         .Places = both(3),
+         .Execute = [this] { DeleteStoredProcs(); },
+         .Enabled = connected,
+         .Made = &DeleteSP},
+        {.Name = "CreateViews",
+         .Caption = QStringLiteral("Crea Viste"),
+         .Hint = QStringLiteral("Crea viste logiche"),
+         .Icon = icon(S::SP_FileDialogNewFolder),
+         .Places = both(3),
+         .Execute = [this] { ComputeViews(false); },
+         .Enabled = connected,
+         .Made = &CreateViews},
+        {.Name = "DeleteViews",
+         .Caption = QStringLiteral("Elimina viste"),
+         .Hint = QStringLiteral("Elimina viste logiche"),
+         .Icon = icon(S::SP_DirClosedIcon),
+         .Places = both(3),
+         .Execute = [this] { ComputeViews(true); },
+         .Enabled = connected,
+         .Made = &DeleteViews},
+        {.Name = "CreateRelations",
+         .Caption = QStringLiteral("Crea relazioni"),
+         .Hint = QStringLiteral("Crea relazioni (foreign keys)"),
+         .Icon = icon(S::SP_ArrowRight),
+         .Places = both(3),
+         .Execute = [this] { ComputeRelations(false); },
+         .Enabled = connected,
+         .Made = &CreateRelations},
+        {.Name = "DeleteRelations",
+         .Caption = QStringLiteral("Elimina relazioni"),
+         .Hint = QStringLiteral("Elimina relazioni (foreign keys)"),
+         .Icon = icon(S::SP_ArrowLeft),
+         .Places = both(3),
+         .Execute = [this] { ComputeRelations(true); },
+         .Enabled = connected,
+         .Made = &DeleteRelations},
+        {.Name = "UpdateNullDates",
+         .Caption = QStringLiteral("Date: da Zero a Null"),
+         .Hint = QStringLiteral("Trasforma le Date Zero in Null"),
+         .Icon = icon(S::SP_FileDialogDetailedView),
+         .Places = {{ToolBar, 6}},
+         .Execute = [this] { UpdateZeroDates(); },
+         .Enabled = connected,
+         .Made = &UpdateNullDates},
+        {.Name = "ViewLog",
+         .Caption = QStringLiteral("Visualizza log"),
+         .Hint = QStringLiteral("Vializza ultimo log"),
+         .Icon = icon(S::SP_FileDialogInfoView),
+         .Places = both(4),
+         .Execute = [this] { ViewLog(); },
+         .Enabled = [this] { return dmQxDbManager_->GetLogResult()->Count() > 0; },
+         .Made = &ViewLogAction},
+        {.Name = "ViewScript",
+         .Caption = QStringLiteral("Visualizza Script SQL"),
+         .Hint = QStringLiteral("Visualizza lo script SQL generato"),
+         .Icon = icon(S::SP_FileIcon),
+         .Places = both(4),
+         .Execute = [this] { ViewScript(); },
+         .Enabled = [this] { return dmQxDbManager_->GetSQLScript()->Count() > 0; },
+         .Made = &ViewScriptAction},
+        {.Name = "VtDataSetSearch",
+         .Caption = QStringLiteral("Ricerca"),
+         .Hint = QStringLiteral("Ricerca in tabella"),
+         .Icon = icon(S::SP_FileDialogStart),
+         .ShortCut = QKeySequence(Qt::Key_F3),
+         .Places = {{ToolBar, 5}, {StructuresMenu, 0}},
+         .Make = CommandOfClass<TVtDataSetSearch>(),
+         .Setup =
+             [this](TContainedAction* action) {
+                 VtDataSetSearch = static_cast<TVtDataSetSearch*>(action);
+                 VtDataSetSearch->SetDataSource(dsTabelle);
+             }},
+        {.Name = "ImportaTabelle",
+         .Caption = QStringLiteral("Importa struttura nel dizionario"),
+         .Hint = QStringLiteral("Importa la struttura delle tabelle selezionate nel dizionario"),
+         .Icon = icon(S::SP_ArrowDown),
+         .ShortCut = QKeySequence(Qt::CTRL | Qt::Key_I),
+         .Places = {{ToolBar, 5}, {StructuresMenu, 0}},
+         .Execute = [this] { ImportStructures(); },
+         .Enabled = [this, tablesOpen] { return tablesOpen() && !dmQxDbManager_->tbTabelle()->IsEmpty(); },
+         .Made = &ImportaTabelle},
+        {.Name = "actnImportTable",
+         .Caption = QStringLiteral("Importa tabella XML"),
+         .Hint = QStringLiteral("Importa tabella Clientdataset XML"),
+         .Icon = icon(S::SP_DialogOpenButton),
+         .Places = {{ToolBar, 5}, {StructuresMenu, 1, 1}},
+         .Execute = [this] { ImportTable(); },
+         .Enabled = tablesOpen,
+         .Made = &actnImportTable},
+        {.Name = "actnExportTable",
+         .Caption = QStringLiteral("Esporta tabella XML"),
+         .Hint = QStringLiteral("Esporta tabella come clientdataset XML"),
+         .Icon = icon(S::SP_DialogSaveButton),
+         .Places = {{ToolBar, 5}, {StructuresMenu, 1, 0}},
+         .Execute = [this] { ExportTable(); },
+         .Enabled = tablesOpen,
+         .Made = &actnExportTable},
+        {.Name = "WindowClose",
+         .Caption = QStringLiteral("Esci"),
+         .Icon = icon(S::SP_DialogCloseButton),
+         .Places = {{DatabaseMenu, 5}},
+         .Execute = [this] { close(); },
+         .Made = &WindowClose},
+    };
+    FillCommandPlaces(commands, MakeCommands(alStruttura, commands), {toStruttura, mnDatabase, mnStrutture});
     alStruttura->OnUpdate = [this] { UpdateState(); };
-
-    toStruttura->addActions({DBConnections, OpenDB, CloseDB});
-    toStruttura->addSeparator();
-    toStruttura->addActions({VerifyDB, CreateDB});
-    toStruttura->addSeparator();
-    toStruttura->addActions({acEmptyDB, actbDeleteTable});
-    toStruttura->addSeparator();
-    toStruttura->addActions({CreateTriggers, DeleteTriggers, CreateSP, DeleteSP, CreateViews, DeleteViews,
-                             CreateRelations, DeleteRelations});
-    toStruttura->addSeparator();
-    toStruttura->addActions({ViewLogAction, ViewScriptAction});
-    toStruttura->addSeparator();
-    toStruttura->addActions({VtDataSetSearch, ImportaTabelle, actnImportTable, actnExportTable});
-    toStruttura->addSeparator();
-    toStruttura->addAction(UpdateNullDates);
-
-    mnDatabase->addActions({DBConnections, OpenDB, CloseDB});
-    mnDatabase->addSeparator();
-    mnDatabase->addActions({VerifyDB, CreateDB});
-    mnDatabase->addSeparator();
-    mnDatabase->addActions({acEmptyDB, actbDeleteTable});
-    mnDatabase->addSeparator();
-    mnDatabase->addActions({CreateTriggers, DeleteTriggers, CreateSP, DeleteSP, CreateViews, DeleteViews,
-                            CreateRelations, DeleteRelations});
-    mnDatabase->addSeparator();
-    mnDatabase->addActions({ViewLogAction, ViewScriptAction});
-    mnDatabase->addSeparator();
-    mnDatabase->addAction(WindowClose);
-    mnStrutture->addActions({VtDataSetSearch, ImportaTabelle});
-    mnStrutture->addSeparator();
-    mnStrutture->addActions({actnExportTable, actnImportTable});
     alStruttura->UpdateActions();
     UpdateState();
 }
@@ -413,6 +491,35 @@ QString TfmDBStructureEnt::SelectedAlias() const
 bool TfmDBStructureEnt::IsExecuteImmediate() const
 {
     return !cbScript->isChecked();
+}
+
+void TfmDBStructureEnt::CheckUpgradeBoxes(const TDbBuildOptions& options)
+{
+    cbPO->setChecked(options.ForPermaObjects);
+    cbUpdateViews->setChecked(options.UpdateViews);
+    cbUpdateTriggers->setChecked(options.UpdateTriggers);
+    cbUpdateRelations->setChecked(options.UpdateRelations);
+    cbUpdateSP->setChecked(options.UpdateSP);
+    cbExecuteScripts->setChecked(options.ExecuteScriptSQL);
+}
+
+TDbBuildOptions TfmDBStructureEnt::Options()
+{
+    TDbBuildOptions options;
+    options.UpgradeMode = cbUseAlterTable->isChecked() ? umAlterTable : umTempTables;
+    options.ForPermaObjects = cbPO->isChecked();
+    options.Multilanguage = cbMultiLanguage->isChecked();
+    options.BlobStreamingXML = cbBlobXml->isChecked();
+    options.UpdateViews = cbUpdateViews->isChecked();
+    options.UpdateSP = cbUpdateSP->isChecked();
+    options.UpdateRelations = cbUpdateRelations->isChecked();
+    options.UpdateTriggers = cbUpdateTriggers->isChecked();
+    options.ExecuteScriptSQL = cbExecuteScripts->isChecked();
+    options.ExecuteImmediate = IsExecuteImmediate();
+    options.SingleTable = CurrentTableFilter();
+    options.SingleModule = CurrentModuleFilter();
+    options.ProgressEvent = ProgressEvent();
+    return options;
 }
 
 QString TfmDBStructureEnt::CurrentTableFilter() const
@@ -507,13 +614,7 @@ void TfmDBStructureEnt::FormShow()
             if (!icon.isNull())
                 alStruttura->Actions(i)->setIcon(icon);
         }
-    const WexgGlobal::TProgramSettings& settings = WexgGlobal::ProgramSettings();
-    cbPO->setChecked(settings.PermaObjectSupport);
-    cbUpdateViews->setChecked(settings.DropCreateView);
-    cbUpdateTriggers->setChecked(settings.DropCreateTriggers);
-    cbUpdateRelations->setChecked(settings.DropCreateRelations);
-    cbUpdateSP->setChecked(settings.DropCreateStoredProc);
-    cbExecuteScripts->setChecked(settings.ExecScriptSQL);
+    CheckUpgradeBoxes(TDbBuildOptions::FromSettings(WexgGlobal::ProgramSettings()));
     // Without a host, the dictionary folder the program opened.
     dmQxDbManager_->SetDictionaryParams(Host.DictionaryDir ? Host.DictionaryDir() : WexgGlobal::DictionaryDir(),
                                         QStringLiteral("dbxconnections.ini"),
@@ -720,25 +821,14 @@ void TfmDBStructureEnt::VerifyDatabase()
     Confirm(title);
     // It writes no script: its log is the outcome whatever the box says.
     StandardRun(
-        title, CommandMaximum(VerifyDB),
-        [this] {
-            return dmQxDbManager_->VerifyDB(cbPO->isChecked(), cbMultiLanguage->isChecked(), cbBlobXml->isChecked(),
-                                            CurrentTableFilter(), CurrentModuleFilter(), ProgressEvent());
-        },
-        true);
+        title, CommandMaximum(VerifyDB), [this] { return dmQxDbManager_->VerifyDB(Options()); }, true);
 }
 
 void TfmDBStructureEnt::CreateDatabase()
 {
     const QString title = WexgGlobal::MsgCreazioneDatabase()(SelectedAlias());
     Confirm(title);
-    StandardRun(title, CommandMaximum(CreateDB), [this] {
-        return dmQxDbManager_->CreateDB(
-            cbUseAlterTable->isChecked() ? umAlterTable : umTempTables, cbPO->isChecked(), cbMultiLanguage->isChecked(),
-            cbBlobXml->isChecked(), cbUpdateViews->isChecked(), cbUpdateSP->isChecked(), cbUpdateRelations->isChecked(),
-            cbUpdateTriggers->isChecked(), cbExecuteScripts->isChecked(), false, false, false, IsExecuteImmediate(),
-            CurrentTableFilter(), CurrentModuleFilter(), ProgressEvent());
-    });
+    StandardRun(title, CommandMaximum(CreateDB), [this] { return dmQxDbManager_->CreateDB(Options()); });
 }
 
 void TfmDBStructureEnt::EmptyDatabase()
@@ -746,10 +836,7 @@ void TfmDBStructureEnt::EmptyDatabase()
     if (OnSummaryPage()) {
         const QString title = WexgGlobal::MsgSvuotamentoDatabase();
         Confirm(title);
-        StandardRun(title, CommandMaximum(acEmptyDB), [this] {
-            return dmQxDbManager_->EmptyDB(cbPO->isChecked(), cbUpdateRelations->isChecked(),
-                                           cbUpdateTriggers->isChecked(), IsExecuteImmediate(), ProgressEvent());
-        });
+        StandardRun(title, CommandMaximum(acEmptyDB), [this] { return dmQxDbManager_->EmptyDB(Options()); });
         return;
     }
     const QString table = TableOfCurrentRow();
@@ -765,10 +852,7 @@ void TfmDBStructureEnt::DeleteTableOrDatabase()
     if (OnSummaryPage()) {
         const QString title = WexgGlobal::MsgElminazioneDatabase()(SelectedAlias());
         Confirm(title);
-        StandardRun(title, CommandMaximum(actbDeleteTable), [this] {
-            return dmQxDbManager_->DeleteDB(cbPO->isChecked(), cbUpdateRelations->isChecked(),
-                                            cbUpdateTriggers->isChecked(), IsExecuteImmediate(), ProgressEvent());
-        });
+        StandardRun(title, CommandMaximum(actbDeleteTable), [this] { return dmQxDbManager_->DeleteDB(Options()); });
         return;
     }
     const QString table = TableOfCurrentRow();
@@ -788,37 +872,32 @@ void TfmDBStructureEnt::DeleteTableOrDatabase()
 void TfmDBStructureEnt::ComputeViews(bool drop)
 {
     const QString title = drop ? WexgGlobal::MsgEliminazioneViste() : WexgGlobal::MsgCreazioneViste();
-    StandardRun(title, CommandMaximum(drop ? DeleteViews : CreateViews), [this, drop] {
-        return dmQxDbManager_->ComputeViews(drop, !drop, IsExecuteImmediate(), ProgressEvent());
-    });
+    StandardRun(title, CommandMaximum(drop ? DeleteViews : CreateViews),
+                [this, drop] { return dmQxDbManager_->ComputeViews(drop, !drop, Options()); });
 }
 
 void TfmDBStructureEnt::ComputeTriggers(bool drop)
 {
     const QString title = drop ? WexgGlobal::MsgEliminazioneTriggers() : WexgGlobal::MsgCreazioneTriggers();
-    StandardRun(title, CommandMaximum(drop ? DeleteTriggers : CreateTriggers), [this, drop] {
-        return dmQxDbManager_->ComputeTriggers(drop, !drop, IsExecuteImmediate(), CurrentTableFilter(),
-                                               CurrentModuleFilter(), ProgressEvent());
-    });
+    StandardRun(title, CommandMaximum(drop ? DeleteTriggers : CreateTriggers),
+                [this, drop] { return dmQxDbManager_->ComputeTriggers(drop, !drop, Options()); });
 }
 
 void TfmDBStructureEnt::ComputeRelations(bool drop)
 {
     const QString title = drop ? WexgGlobal::MsgEliminazioneRelazioni() : WexgGlobal::MsgCreazioneRelazioni();
-    StandardRun(title, CommandMaximum(drop ? DeleteRelations : CreateRelations), [this, drop] {
-        return dmQxDbManager_->ComputeRelations(drop, !drop, cbPO->isChecked(), IsExecuteImmediate(),
-                                                CurrentTableFilter(), CurrentModuleFilter(), ProgressEvent());
-    });
+    StandardRun(title, CommandMaximum(drop ? DeleteRelations : CreateRelations),
+                [this, drop] { return dmQxDbManager_->ComputeRelations(drop, !drop, Options()); });
 }
 
 void TfmDBStructureEnt::CreateStoredProcs()
 {
     // The system procedures first: the others may call them.
     StandardRun(WexgGlobal::MsgCreazioneSp(), CommandMaximum(CreateSP), [this] {
-        const TVtProgressEvent progress = ProgressEvent();
-        if (!dmQxDbManager_->ComputeStoredProc(false, true, true, IsExecuteImmediate(), progress))
+        const TDbBuildOptions options = Options();
+        if (!dmQxDbManager_->ComputeStoredProc(false, true, true, options))
             RaiseMessageException(WexgGlobal::MsgErrOpInterrotta());
-        return dmQxDbManager_->ComputeStoredProc(false, true, false, IsExecuteImmediate(), progress);
+        return dmQxDbManager_->ComputeStoredProc(false, true, false, options);
     });
 }
 
@@ -826,10 +905,10 @@ void TfmDBStructureEnt::DeleteStoredProcs()
 {
     // The system procedures last.
     StandardRun(WexgGlobal::MsgEliminazioneSp(), CommandMaximum(DeleteSP), [this] {
-        const TVtProgressEvent progress = ProgressEvent();
-        if (!dmQxDbManager_->ComputeStoredProc(true, false, false, IsExecuteImmediate(), progress))
+        const TDbBuildOptions options = Options();
+        if (!dmQxDbManager_->ComputeStoredProc(true, false, false, options))
             RaiseMessageException(WexgGlobal::MsgErrOpInterrotta());
-        return dmQxDbManager_->ComputeStoredProc(true, false, true, IsExecuteImmediate(), progress);
+        return dmQxDbManager_->ComputeStoredProc(true, false, true, options);
     });
 }
 
@@ -837,10 +916,8 @@ void TfmDBStructureEnt::UpdateZeroDates()
 {
     const QString title = WexgGlobal::MsgAggDateZeroToNull()(SelectedAlias());
     Confirm(title);
-    StandardRun(title, CommandMaximum(UpdateNullDates), [this] {
-        return dmQxDbManager_->UpdateZeroDatesToNullDB(cbPO->isChecked(), cbMultiLanguage->isChecked(),
-                                                       cbBlobXml->isChecked(), IsExecuteImmediate(), ProgressEvent());
-    });
+    StandardRun(title, CommandMaximum(UpdateNullDates),
+                [this] { return dmQxDbManager_->UpdateZeroDatesToNullDB(Options()); });
 }
 
 TVtAppendMode TfmDBStructureEnt::ImportMode(int choice) const
@@ -897,11 +974,8 @@ void TfmDBStructureEnt::ImportTable()
     if (OnSummaryPage()) {
         const QString title = WexgGlobal::MsgImportXmlIntoDb()(SelectedAlias());
         Confirm(title);
-        StandardRun(title, CommandMaximum(actnImportTable), [this, mode] {
-            return dmQxDbManager_->ImportXMLTablesIntoDB(cbPO->isChecked(), cbUpdateRelations->isChecked(),
-                                                         cbUpdateTriggers->isChecked(), DataPumpFolder(), mode,
-                                                         IsExecuteImmediate(), ProgressEvent());
-        });
+        StandardRun(title, CommandMaximum(actnImportTable),
+                    [this, mode] { return dmQxDbManager_->ImportXMLTablesIntoDB(DataPumpFolder(), mode, Options()); });
         return;
     }
     odImport->SetInitialDir(DataPumpFolder());

@@ -32,14 +32,15 @@ class TComponent;
 class TContainedAction;
 class TDataSource;
 class TMemIniFile;
-class TObject;
 class TOpenDialog;
+class TPermaConnector;
 class TSQLConnection;
 class TSaveDialog;
 class TStrings;
 class TVtDataSetSearch;
 class TVtXDbGrid;
 class TdmQxDBManager;
+struct TDbBuildOptions;
 class TfmLogResult;
 class TfmLoginDB;
 class TfmProgressForm;
@@ -51,7 +52,7 @@ struct TDBStructureHost {
     // The open dictionary's folder (by default the program's), and its repository connector (the
     // manager's custom object).
     std::function<QString()> DictionaryDir;
-    std::function<TObject*()> DictionaryConnector;
+    std::function<TPermaConnector*()> DictionaryConnector;
     // The module filter of the dictionary's lists, and the current module's name.
     std::function<bool()> ModuleFilterEnabled;
     std::function<QString()> CurrentModuleName;
@@ -84,6 +85,8 @@ public:
     // --- Helpers the commands share --------------------------------------------------------------
     QString SelectedAlias() const;
     bool IsExecuteImmediate() const;
+    // What the boxes, the filters and the progress ask of the manager, read once per command.
+    TDbBuildOptions Options();
     QString CurrentTableFilter() const;
     QString CurrentModuleFilter() const;
     QString DataPumpFolder() const;
@@ -199,6 +202,8 @@ protected:
 private:
     void CreateWidgets();
     void CreateActions();
+    // The boxes of the [DBUpgrade] choices.
+    void CheckUpgradeBoxes(const TDbBuildOptions& options);
     void UpdateState();
     void Login(TSQLConnection* connection, TStrings& loginParams);
     TfmProgressForm* ProgressForm();

@@ -509,7 +509,7 @@ void TfmDbManager::LoadAliasParams(const QString& alias)
     SQLMetadata->SetConnectionName(alias);
     SQLMetadata->LoadParamsFromIniFile(connectionIniFileName_);
     if (SQLMetadata->Params().Count() == 0)
-        throw EIniFileException(Format(FDesignerMessages::MsgAliasNonTrovato(), {alias, connectionIniFileName_}));
+        throw EIniFileException(FDesignerMessages::MsgAliasNonTrovato()(alias, connectionIniFileName_));
 }
 
 void TfmDbManager::PrepareAlias(const QString& alias)
@@ -613,7 +613,7 @@ void TfmDbManager::FlushMessages()
 void TfmDbManager::ShowSqlError(const QString& text)
 {
     FlushMessages();
-    ShowInfoMessage(Format(FDesignerMessages::MsgErroreOperazioneSql(), {QStringLiteral("\r\n"), text}));
+    ShowInfoMessage(FDesignerMessages::MsgErroreOperazioneSql()(QStringLiteral("\r\n"), text));
     if (Beep)
         Beep();
 }
@@ -642,13 +642,13 @@ void TfmDbManager::ExecuteStatement(const QString& statement, bool clearMessages
                 else
                     SQLMetadata->Rollback();
             }
-            AppendMessage(Format(FDesignerMessages::MsgRigheInteressate(), {0}));
+            AppendMessage(FDesignerMessages::MsgRigheInteressate()(0));
         } else if (head != QLatin1String("SELECT")) {
             CloseQuery();
             if (!SQLMetadata->InTransaction())
                 SQLMetadata->StartTransaction();
             const int rows = SQLMetadata->ExecuteDirect(statement);
-            AppendMessage(Format(FDesignerMessages::MsgRigheInteressate(), {rows}));
+            AppendMessage(FDesignerMessages::MsgRigheInteressate()(rows));
         } else {
             tbQuery->Close();
             tbQuery->SetSQL(statement);
@@ -664,7 +664,7 @@ void TfmDbManager::ExecuteStatement(const QString& statement, bool clearMessages
             // The columns of the statement before, sized by the set-up, give way to this one's.
             dgQuery->Columns().RebuildColumns();
             SetupGridColumns(&dgQuery->Columns(), 200, QString());
-            AppendMessage(Format(FDesignerMessages::MsgRigheInteressate(), {count}));
+            AppendMessage(FDesignerMessages::MsgRigheInteressate()(count));
         }
     } catch (const EDatabaseError& e) {
         ShowSqlError(e.Message());

@@ -54,18 +54,20 @@ TMessageFormat<QString> MsgNessunProgrammaHelp()
         u"No program opens the help project \"%s\": the file is written, but not opened");
 }
 
-QString MsgAliasNonTrovato()
+TMessageFormat<QString, QString> MsgAliasNonTrovato()
 {
-    return Message(u"ALIAS_NON_TROVATO", u"Alias %s non trovato nel file di configurazione %s",
-                   u"Alias %s not found in the configuration file %s");
+    return Message.Format<QString, QString>(u"ALIAS_NON_TROVATO", u"Alias %s non trovato nel file di configurazione %s",
+                                            u"Alias %s not found in the configuration file %s");
 }
-QString MsgRigheInteressate()
+TMessageFormat<int> MsgRigheInteressate()
 {
-    return Message(u"RIGHE_INTERESSATE", u"La query ha interessato %d righe", u"The query affected %d rows");
+    return Message.Format<int>(u"RIGHE_INTERESSATE", u"La query ha interessato %d righe",
+                               u"The query affected %d rows");
 }
-QString MsgErroreOperazioneSql()
+TMessageFormat<QString, QString> MsgErroreOperazioneSql()
 {
-    return Message(u"ERRORE_OPERAZIONE_SQL", u"Errore operazione SQL:%s%s", u"SQL operation error:%s%s");
+    return Message.Format<QString, QString>(u"ERRORE_OPERAZIONE_SQL", u"Errore operazione SQL:%s%s",
+                                            u"SQL operation error:%s%s");
 }
 QString MsgConfermaCommit()
 {

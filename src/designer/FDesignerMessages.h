@@ -30,11 +30,11 @@ TMessageFormat<QString> MsgNessunProgrammaHelp();
 
 // The SQL console.
 // "Alias %s non trovato nel file di configurazione %s".
-QString MsgAliasNonTrovato();
+TMessageFormat<QString, QString> MsgAliasNonTrovato();
 // "La query ha interessato %d righe".
-QString MsgRigheInteressate();
+TMessageFormat<int> MsgRigheInteressate();
 // "Errore operazione SQL:%s%s" (a line break, then the database's text).
-QString MsgErroreOperazioneSql();
+TMessageFormat<QString, QString> MsgErroreOperazioneSql();
 // "Ci sono operazioni pendenti sul database: confermi registrazione (SQL commit)?".
 QString MsgConfermaCommit();
 // "Ci sono operazioni pendenti sul database: confermi abbandono (SQL Rollback)?".

@@ -1,6 +1,7 @@
 #include "FElencoBase.h"
 
 #include "DBCtrls.h"
+#include "Guarded.h"
 #include "VtDB.h"
 #include "VtXControls.h"
 #include "VtXDbGrid.h"
@@ -49,7 +50,7 @@ void TfmElencoBase::Build(TVtDataSource* dataSource, const QList<TVtXEdit*>& box
     auto* searchRow = new QHBoxLayout;
     for (TVtXEdit* box : boxes) {
         searchRow->addWidget(box);
-        connect(box, &QLineEdit::textChanged, this, [this] { Search(); });
+        connect(box, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Search(); }); });
     }
     grid->addLayout(searchRow, 1, 0);
     grid->addWidget(dgElenco, 2, 0);
@@ -95,7 +96,7 @@ void TfmElencoBase::showEvent(QShowEvent* event)
     TfmTrxBase::showEvent(event);
     if (QWidget* box = StartBox())
         box->setFocus();
-    Search();
+    RunGuarded([this] { Search(); });
 }
 
 namespace {

@@ -172,157 +172,20 @@ TAppErrorDialog AppErrorDialog(const Exception& error)
     return dialog;
 }
 
-QString MainWindowTextInEnglish(const QString& italian)
-{
-    static const QHash<QString, QString> texts = [] {
-        const std::pair<const char*, const char*> pairs[] = {
-            {"Corvix", "Corvix"},
-            {"Cartella dati...", "Data folder..."},
-            {"Esci", "Exit"},
-            {"Attiva/Disattiva filtro", "Filter on/off"},
-            {"Cambia font", "Change font"},
-            {"Ricerca", "Search"},
-            {"Nuovo", "New"},
-            {"Modifica", "Edit"},
-            {"Cancella", "Delete"},
-            {"Conferma", "Confirm"},
-            {"Annulla", "Cancel"},
-            {"Primo record", "First record"},
-            {"Record precedente", "Previous record"},
-            {"Record successivo", "Next record"},
-            {"Ultimo record", "Last record"},
-            {"Aggiorna", "Refresh"},
-            {"Visualizza log file", "View log file"},
-            {"Aggiorna Help file", "Update help file"},
-            {"Genera classi PermaObject", "Generate PermaObject classes"},
-            {"Stampa...", "Print..."},
-            {"Gestione strutture dati", "Data structures"},
-            {"Gestione dati/scripting SQL", "Data/SQL scripting"},
-            {"Definizione indice", "Index definition"},
-            {"Definizione campi sorgenti", "Source fields definition"},
-            {"Definizione campi lookup", "Lookup fields definition"},
-            {"Sposta giù", "Move down"},
-            {"Sposta sù", "Move up"},
-            {"Icone grandi", "Large icons"},
-            {"Icone piccole", "Small icons"},
-            {"Vai alla tabella referenziata", "Go to referenced table"},
-            {"Risali", "Go to parent"},
-            {"Indietro", "Back"},
-            {"Avanti", "Forward"},
-            {"Vai a", "Go to"},
-            {"Aiuto...", "Help..."},
-            {"Sposta in modulo...", "Move to module..."},
-            {"Duplica Classe/Tabella", "Duplicate class/table"},
-            {"Esporta in Excel", "Export to Excel"},
-            {"Importa Classe", "Import class"},
-            {"Modulo precedente", "Previous module"},
-            {"Modulo successivo", "Next module"},
-            {"Cambia lingua", "Change language"},
-            {"Filtra tabella/classe...", "Filter table/class..."},
-            {"Cambia stile", "Change style"},
-            {"File", "File"},
-            {"Operazioni", "Operations"},
-            {"Dati", "Data"},
-            {"Record", "Record"},
-            {"Aiuto", "Help"},
-            {"Informazioni ...", "About ..."},
-            {"Guida di Corvix e Qexora...", "Corvix and Qexora guide..."},
-            {"Guida di Corvix e Qexora", "Corvix and Qexora guide"},
-            {"References\r\nDates\r\nIntegers\r\nCurrencies\r\nFloats\r\nStrings\r\n",
-             "References\r\nDates\r\nIntegers\r\nCurrencies\r\nFloats\r\nStrings\r\n"},
-            {"Normal\r\nUpperCase\r\nLowerCase\r\n", "Normal\r\nUpperCase\r\nLowerCase\r\n"},
-            {"Mappa\r\nElenco\r\n", "Form\r\nList\r\n"},
-            {"Left-Middle\r\nTop-Left\r\nCustom\r\n", "Left-Middle\r\nTop-Left\r\nCustom\r\n"},
-            {"In cascata\r\nBloccata\r\n", "Cascade\r\nRestrict\r\n"},
-            {"Moduli/Units", "Modules/Units"},
-            {"Classi/Tabelle", "Classes/Tables"},
-            {"Attributi/Campi", "Attributes/Fields"},
-            {"Indici SQL aggiuntivi", "Additional SQL indexes"},
-            {"Layouts mappe/elenchi", "Form/list layouts"},
-            {"Relazioni SQL aggiuntive", "Additional SQL relations"},
-            {"Triggers SQL", "SQL triggers"},
-            {"Procedure SQL", "SQL procedures"},
-            {"Viste SQL", "SQL views"},
-            {"Scripts SQL", "SQL scripts"},
-            {"Interface Uses", "Interface Uses"},
-            {"Interface Consts", "Interface Consts"},
-            {"ResourceStrings", "ResourceStrings"},
-            {"Implementation Uses", "Implementation Uses"},
-            {"Elenco oggetti del dizionario gestiti dal questo modulo", "Dictionary objects managed by this module"},
-            {"Ripara", "Repair"},
-            {"Embedded", "Embedded"},
-            {"Classe di sistema (i dati vengono gestiti in formato XML nella cartella CONFIG)",
-             "System class (its data is kept as XML in the CONFIG folder)"},
-            {"Non editabile", "Read-only"},
-            {"Obbligatorio", "Required"},
-            {"Nascosto", "Hidden"},
-            {"Multilingua", "Multilanguage"},
-            {"Tipo Multivalore", "Multi-value type"},
-            {"References", "References"},
-            {"Dates", "Dates"},
-            {"Integers", "Integers"},
-            {"Currencies", "Currencies"},
-            {"Floats", "Floats"},
-            {"Strings", "Strings"},
-            {"Tipo valore", "Value case"},
-            {"Normal", "Normal"},
-            {"UpperCase", "UpperCase"},
-            {"LowerCase", "LowerCase"},
-            {"Univoco", "Unique"},
-            {"Discendente", "Descending"},
-            {"Sensibile alle maiuscole", "Case sensitive"},
-            {"Oggetto del Layout", "Layout object"},
-            {"Mappa", "Form"},
-            {"Elenco", "List"},
-            {"Standard Layout", "Standard layout"},
-            {"Left-Middle", "Left-Middle"},
-            {"Top-Left", "Top-Left"},
-            {"Custom", "Custom"},
-            {"Aggiornamento", "Update"},
-            {"Cancellazione", "Delete"},
-            {"In cascata", "Cascade"},
-            {"Bloccata", "Restrict"},
-            {"Attiva", "Active"},
-            {"Verifica in creazione", "Check on creation"},
-            {"Corpo del Trigger Firebird", "Firebird trigger body"},
-            {"Corpo del Trigger MS-SQL", "MS-SQL trigger body"},
-            {"Corpo del Trigger Oracle", "Oracle trigger body"},
-            {"Corpo del Trigger DB2", "DB2 trigger body"},
-            {"Corpo della procedura Firebird", "Firebird procedure body"},
-            {"Corpo della procedura MS-SQL", "MS-SQL procedure body"},
-            {"Corpo della procedura Oracle", "Oracle procedure body"},
-            {"Corpo della procedura DB2", "DB2 procedure body"},
-            {"Corpo della Vista Firebird", "Firebird view body"},
-            {"Corpo della vista MS-SQL", "MS-SQL view body"},
-            {"Corpo della vista Oracle", "Oracle view body"},
-            {"Corpo della Vista DB2", "DB2 view body"},
-            {"Corpo dello script Firebird", "Firebird script body"},
-            {"Corpo dello script MS-SQL", "MS-SQL script body"},
-            {"Corpo dello script Oracle", "Oracle script body"},
-            {"Corpo dello script DB2", "DB2 script body"},
-        };
-        QHash<QString, QString> table;
-        for (const auto& [italian, english] : pairs)
-            table.insert(QString::fromUtf8(italian), QString::fromUtf8(english));
-        return table;
-    }();
-    return texts.value(italian);
-}
-
 // ---- creation -------------------------------------------------------------------------------------
 
 TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     : TfmTrxMainBase(owner, QStringLiteral("fmWexmoorEnt")), CommandLineFolder(folder)
 {
     setWindowTitle(QStringLiteral("Corvix"));
-    // 2. The title before any dictionary name joins it (the error dialog is the application's,
+    // The title before any dictionary name joins it (the error dialog is the application's,
     // set by the start-up).
     RecordedApplicationTitle() = QApplication::applicationDisplayName();
-    // 4. The help file, beside the program's folder.
+    // The help file, beside the program's folder.
     HelpFile = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Help/Corvix.chm"));
     if (TApplication* application = TApplication::Instance())
         application->SetHelpFile(HelpFile);
-    // 5. The jump history.
+    // The jump history.
     JumpList.clear();
     JumpPosition = -1;
 
@@ -353,7 +216,7 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     titleLayout->addWidget(lbTitle);
     titleLayout->addWidget(dtTabella, 1);
     paTitle->setFixedHeight(26);
-    // 10. The title's font: bold, in the highlight's text colour, as high as the panel allows.
+    // The title's font: bold, in the highlight's text colour, as high as the panel allows.
     paTitle->setAutoFillBackground(true);
     QPalette titlePalette = paTitle->palette();
     titlePalette.setColor(QPalette::Window, titlePalette.color(QPalette::Highlight));
@@ -377,19 +240,19 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     buttons->addWidget(btAnnulla);
     buttons->addWidget(btConferma);
     right->addLayout(buttons);
-    connect(btAnnulla, &QPushButton::clicked, this, [this] { Action(QStringLiteral("VtDataSetCancel"))->Execute(); });
-    connect(btConferma, &QPushButton::clicked, this, [this] { Action(QStringLiteral("VtDataSetPost"))->Execute(); });
+    connect(btAnnulla, &QPushButton::clicked, this, [this] { cancel_->Execute(); });
+    connect(btConferma, &QPushButton::clicked, this, [this] { post_->Execute(); });
     setCentralWidget(central);
     sb = Named(new QStatusBar(this), "sb");
     setStatusBar(sb);
 
     pmActions = Named(new TVtXPopUpMenu(this), "pmActions");
 
-    // 6. The side bar's items, the first selected.
+    // The side bar's items, the first selected.
     SelectSideBarItem(0);
-    // 7. The pages that open first.
+    // The pages that open first.
     pcMain->setCurrentWidget(tsTables);
-    // 8. The size by the screen.
+    // The size by the screen.
     resize(800, 600);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -401,7 +264,7 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
             move(x(), area.height() / 2 - 350);
         }
     }
-    // 11. The pages follow the side bar.
+    // The pages follow the side bar.
     SyncPagesWithSideBar();
     for (QWidget* editor : NameEditors())
         editor->installEventFilter(this);
@@ -409,7 +272,7 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     connect(pcMain, &QTabWidget::currentChanged, this, [this] { RunGuarded([this] { PageChanged(); }); });
     for (TVtXDbGrid* grid :
          {dgModels, dgTables, dgFields, dgIndex, dgLayouts, dgRelations, dgTriggers, dgStoredProc, dgViews, dgScripts})
-        grid->OnDblClick = [this](TDBGrid*) { Action(QStringLiteral("VtDataSetEdit"))->Execute(); };
+        grid->OnDblClick = [this](TDBGrid*) { edit_->Execute(); };
     dgTables->OnTitleClick = [this](TColumn* column) {
         if (!dmCorvix || !column->Field())
             return;
@@ -433,10 +296,10 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     buttonEdit(tsScripts, "ScriptObject", [](TDBEdit* edit) { SelectDictTable(edit); });
     buttonEdit(tsFields, "FLDCONTAINER", [](TDBEdit* edit) {
         TField* lookup = dmCorvix->tbFields()->FindField(QStringLiteral("FldLkClass"));
-        SelectDictField(dmCorvix->icDictXML(), lookup ? lookup->AsString() : QString(), edit, {29});
+        SelectDictField(dmCorvix->icDictXML(), lookup ? lookup->AsString() : QString(), edit, {dftContainer});
     });
+    connect(btRipara, &QPushButton::clicked, this, [this] { RunGuarded([this] { Ripara(); }); });
     WireDataModule();
-    WireDataActions();
     EndCreate();
 }
 
@@ -461,139 +324,36 @@ void TfmWexmoorEnt::LoadImageLists()
     ImagePages = load("ImagePages", QStringLiteral(":/IMAGES/ImagePages.png"), 16, 10);
 }
 
-TContainedAction* TfmWexmoorEnt::AddAction(TContainedAction* action, const QString& name, const QString& caption,
-                                           const QString& shortCut)
-{
-    action->setObjectName(name);
-    action->setText(caption);
-    action->setToolTip(caption);
-    action->setStatusTip(caption);
-    action->SetImageIndex(ActionList->ActionCount() - 1);
-    const int index = action->ImageIndex();
-    if (index >= 0 && index < ImageAction->Count())
-        action->setIcon(QIcon(ImageAction->Image(index)));
-    if (!shortCut.isEmpty())
-        action->SetShortCut(QKeySequence(shortCut));
-    actions_.insert(name, action);
-    return action;
-}
-
 void TfmWexmoorEnt::BuildActions()
 {
     ActionList = new TVtXActionList(this, QStringLiteral("ActionList"));
-    TVtXActionList* list = ActionList;
-    const auto plain = [&](const QString& name, const QString& caption, const QString& key = {}) {
-        return AddAction(new TContainedAction(list), name, caption, key);
-    };
-    plain(QStringLiteral("CambiaDirectory"), QStringLiteral("Cartella dati..."));
-    plain(QStringLiteral("Esci"), QStringLiteral("Esci"));
-    plain(QStringLiteral("acFiltraOggetti"), QStringLiteral("Attiva/Disattiva filtro"), QStringLiteral("F8"))
-        ->setCheckable(true);
-    plain(QStringLiteral("CambiaFont"), QStringLiteral("Cambia font"));
-    AddAction(new TVtDataSetSearch(list), QStringLiteral("VtDataSetSearch"), QStringLiteral("Ricerca"),
-              QStringLiteral("F7"));
-    AddAction(new TVtDataSetInsert(list), QStringLiteral("VtDataSetInsert"), QStringLiteral("Nuovo"),
-              QStringLiteral("F4"));
-    AddAction(new TVtDataSetEdit(list), QStringLiteral("VtDataSetEdit"), QStringLiteral("Modifica"),
-              QStringLiteral("F5"));
-    AddAction(new TVtDataSetDelete(list), QStringLiteral("VtDataSetDelete"), QStringLiteral("Cancella"),
-              QStringLiteral("F6"));
-    AddAction(new TVtDataSetPost(list), QStringLiteral("VtDataSetPost"), QStringLiteral("Conferma"));
-    AddAction(new TVtDataSetCancel(list), QStringLiteral("VtDataSetCancel"), QStringLiteral("Annulla"));
-    AddAction(new TVtDataSetFirst(list), QStringLiteral("VtDataSetFirst"), QStringLiteral("Primo record"),
-              QStringLiteral("F8"));
-    AddAction(new TVtDataSetPrior(list), QStringLiteral("VtDataSetPrior"), QStringLiteral("Record precedente"),
-              QStringLiteral("F9"));
-    AddAction(new TVtDataSetNext(list), QStringLiteral("VtDataSetNext"), QStringLiteral("Record successivo"),
-              QStringLiteral("F10"));
-    AddAction(new TVtDataSetLast(list), QStringLiteral("VtDataSetLast"), QStringLiteral("Ultimo record"),
-              QStringLiteral("F11"));
-    plain(QStringLiteral("acRefresh"), QStringLiteral("Aggiorna"));
-    plain(QStringLiteral("ViewLog"), QStringLiteral("Visualizza log file"));
-    plain(QStringLiteral("AggHelp"), QStringLiteral("Aggiorna Help file"));
-    plain(QStringLiteral("POGenerate"), QStringLiteral("Genera classi PermaObject"));
-    plain(QStringLiteral("Print"), QStringLiteral("Stampa..."));
-    plain(QStringLiteral("DBStruct"), QStringLiteral("Gestione strutture dati"));
-    plain(QStringLiteral("acDbManager"), QStringLiteral("Gestione dati/scripting SQL"));
-    plain(QStringLiteral("Defindice"), QStringLiteral("Definizione indice"));
-    plain(QStringLiteral("DefCampiSorgenti"), QStringLiteral("Definizione campi sorgenti"));
-    plain(QStringLiteral("DefCampiLookup"), QStringLiteral("Definizione campi lookup"));
-    plain(QStringLiteral("RecordDown"), QStringLiteral("Sposta giù"), QStringLiteral("Ctrl+Down"));
-    plain(QStringLiteral("RecordUp"), QStringLiteral("Sposta sù"), QStringLiteral("Ctrl+Up"));
-    plain(QStringLiteral("SetBigIcons"), QStringLiteral("Icone grandi"));
-    plain(QStringLiteral("SetSmallIcons"), QStringLiteral("Icone piccole"));
-    plain(QStringLiteral("JumpToReference"), QStringLiteral("Vai alla tabella referenziata"));
-    plain(QStringLiteral("ActnGotoInherited"), QStringLiteral("Risali"));
-    plain(QStringLiteral("JumpPrior"), QStringLiteral("Indietro"));
-    plain(QStringLiteral("JumpNext"), QStringLiteral("Avanti"));
-    plain(QStringLiteral("ActnJump"), QStringLiteral("Vai a"));
-    plain(QStringLiteral("actnHelp"), QStringLiteral("Aiuto..."));
-    plain(QStringLiteral("actnMoveClass"), QStringLiteral("Sposta in modulo..."));
-    plain(QStringLiteral("actnClone"), QStringLiteral("Duplica Classe/Tabella"));
-    plain(QStringLiteral("acExportExcel"), QStringLiteral("Esporta in Excel"));
-    plain(QStringLiteral("acImportClass"), QStringLiteral("Importa Classe"));
-    plain(QStringLiteral("actnModuloPrec"), QStringLiteral("Modulo precedente"));
-    plain(QStringLiteral("actnModuloSucc"), QStringLiteral("Modulo successivo"));
-    plain(QStringLiteral("actnTrxForm"), QStringLiteral("Cambia lingua"));
-    plain(QStringLiteral("acFilterTable"), QStringLiteral("Filtra tabella/classe..."))->setCheckable(true);
-    plain(QStringLiteral("acStyleSelection"), QStringLiteral("Cambia stile"));
+    commands_ = CommandTable();
+    commandActions_ = MakeCommands(ActionList, commands_);
+}
 
-    const auto on = [this](const char* name, std::function<void()> handler) {
-        Action(QString::fromLatin1(name))->OnExecute = [handler](QAction*) { handler(); };
-    };
-    const auto enabled = [this](const char* name, std::function<bool()> rule) {
-        Action(QString::fromLatin1(name))->OnUpdate = [rule](QAction* action) { action->setEnabled(rule()); };
-    };
-    on("Esci", [this] { close(); });
-    enabled("Esci", [] { return true; });
-    on("CambiaFont", [this] { ChangeFont(); });
-    enabled("CambiaFont", [] { return true; });
-    on("acStyleSelection", [this] { ChangeStyle(); });
-    enabled("acStyleSelection", [] { return true; });
-    on("actnTrxForm", [this] { ChangeLanguage(); });
-    on("actnHelp", [this] { ShowHelp(); });
-    enabled("actnHelp", [] { return true; });
-    on("SetBigIcons", [this] { SetToolBarImages(true); });
-    enabled("SetBigIcons", [this] { return !bigIcons_; });
-    on("SetSmallIcons", [this] { SetToolBarImages(false); });
-    enabled("SetSmallIcons", [this] { return bigIcons_; });
-    on("JumpPrior", [] {});
-    enabled("JumpPrior", [this] { return JumpPosition > 0; });
-    on("JumpNext", [] {});
-    enabled("JumpNext", [this] { return JumpPosition < JumpList.size() - 1; });
-    on("ActnJump", [] {});
-    enabled("ActnJump", [] { return true; });
-    on("acDbManager", [this] { ShowDbManagerConsole(); });
-    enabled("acDbManager", [] { return true; });
-    on("DBStruct", [this] { ShowDBStructure(); });
-    on("Print", [this] { PrintExecute(); });
-    on("AggHelp", [this] { AggHelpExecute(); });
+void TfmWexmoorEnt::FillPlaces(const QList<QWidget*>& places)
+{
+    FillCommandPlaces(commands_, commandActions_, places);
 }
 
 void TfmWexmoorEnt::BuildMenus()
 {
     QMenuBar* bar = Named(new QMenuBar(this), "MainMenu");
     setMenuBar(bar);
-    const auto menu = [&](const char* name, const QString& caption, std::initializer_list<const char*> items) {
-        QMenu* m = Named(bar->addMenu(caption), name);
-        for (const char* item : items) {
-            if (!*item)
-                m->addSeparator();
-            else
-                m->addAction(Action(QString::fromLatin1(item)));
-        }
-        return m;
-    };
-    menu("mnFile", QStringLiteral("File"), {"CambiaDirectory", "", "Esci"});
-    menu("mnOperazioni", QStringLiteral("Operazioni"),
-         {"ViewLog", "AggHelp", "CambiaFont", "", "POGenerate", "DBStruct", "acDbManager", "", "SetBigIcons",
-          "SetSmallIcons"});
-    menu("mnDati", QStringLiteral("Dati"),
-         {"VtDataSetInsert", "VtDataSetEdit", "VtDataSetDelete", "acRefresh", "", "Print", "VtDataSetSearch",
-          "acFilterTable", "acFiltraOggetti", "actnModuloPrec", "actnModuloSucc", "", "acExportExcel"});
-    menu("mnRecord", QStringLiteral("Record"), {"actnMoveClass", "actnClone", "", "RecordDown", "RecordUp"});
-    QMenu* help = menu("mnAiuto", QStringLiteral("Aiuto"), {"actnHelp"});
-    QAction* about = Named(help->addAction(QStringLiteral("Informazioni ...")), "mnInformazioni");
+    const auto menu = [&](const char* name, const QString& caption) { return Named(bar->addMenu(caption), name); };
+    QList<QWidget*> places(plCount, nullptr);
+    places[plFileMenu] = menu("mnFile", QStringLiteral("File"));
+    places[plOperationsMenu] = menu("mnOperazioni", QStringLiteral("Operazioni"));
+    places[plDataMenu] = menu("mnDati", QStringLiteral("Dati"));
+    places[plRecordMenu] = menu("mnRecord", QStringLiteral("Record"));
+    QMenu* help = menu("mnAiuto", QStringLiteral("Aiuto"));
+    places[plHelpMenu] = help;
+    FillPlaces(places);
+    // Before the commands of the help menu: the help command under the menu's own caption, and the
+    // about box.
+    auto* helpItem = Named(new QAction(QStringLiteral("Guida di Corvix e Qexora..."), help), "mnGuida");
+    connect(helpItem, &QAction::triggered, help_, &QAction::trigger);
+    QAction* about = Named(new QAction(QStringLiteral("Informazioni ..."), help), "mnInformazioni");
     connect(about, &QAction::triggered, this, [this] {
         RunGuarded([this] {
             ShowAboutBox(AboutFormClass(), WexgGlobal::AppVersionMajor(), WexgGlobal::AppVersionMinor(),
@@ -601,14 +361,9 @@ void TfmWexmoorEnt::BuildMenus()
             UpdateCaption();
         });
     });
-    help->addSeparator();
-    help->addAction(Action(QStringLiteral("acStyleSelection")));
-    help->addAction(Action(QStringLiteral("actnTrxForm")));
-    // The help command reads differently in the menu.
-    auto* helpItem = Named(new QAction(QStringLiteral("Guida di Corvix e Qexora..."), help), "mnGuida");
-    connect(helpItem, &QAction::triggered, Action(QStringLiteral("actnHelp")), &QAction::trigger);
-    help->insertAction(Action(QStringLiteral("actnHelp")), helpItem);
-    help->removeAction(Action(QStringLiteral("actnHelp")));
+    auto* separator = new QAction(help);
+    separator->setSeparator(true);
+    help->insertActions(help->actions().value(0), {helpItem, about, separator});
 }
 
 void TfmWexmoorEnt::BuildToolBars()
@@ -617,35 +372,30 @@ void TfmWexmoorEnt::BuildToolBars()
     auto* layout = new TToolBarRows(cBar);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    const auto bar = [&](const char* name, std::initializer_list<const char*> items) {
+    const auto bar = [&](const char* name) {
         auto* toolBar = Named(new QToolBar(cBar), name);
         toolBar->setIconSize(QSize(16, 16));
-        for (const char* item : items) {
-            if (!*item)
-                toolBar->addSeparator();
-            else
-                toolBar->addAction(Action(QString::fromLatin1(item)));
-        }
         layout->addWidget(toolBar);
         return toolBar;
     };
-    toFile = bar("toFile", {"CambiaDirectory", "CambiaFont", "ViewLog", "", "POGenerate", "DBStruct", "acDbManager",
-                            "AggHelp", "Print", "", "acFilterTable"});
-    toDati = bar("toDati", {"VtDataSetSearch", "VtDataSetInsert", "VtDataSetEdit", "VtDataSetDelete", "acRefresh", "",
-                            "actnClone", "actnMoveClass", "acImportClass", "", "RecordDown", "RecordUp"});
-    toJump = bar("toJump", {"ActnGotoInherited", "JumpToReference"});
+    toFile = bar("toFile");
+    toDati = bar("toDati");
+    toJump = bar("toJump");
+    toNavigazione = bar("toNavigazione");
+    QList<QWidget*> places(plCount, nullptr);
+    places[plFileBar] = toFile;
+    places[plDataBar] = toDati;
+    places[plJumpBar] = toJump;
+    places[plNavigationBar] = toNavigazione;
+    FillPlaces(places);
     pmJumpPrior = Named(new QMenu(this), "pmJumpPrior");
     pmJumpNext = Named(new QMenu(this), "pmJumpNext");
-    toJump->addAction(Action(QStringLiteral("JumpPrior")));
-    toJump->addAction(Action(QStringLiteral("JumpNext")));
-    for (auto [name, menu] : {std::pair{"JumpPrior", pmJumpPrior}, std::pair{"JumpNext", pmJumpNext}}) {
-        if (auto* button = qobject_cast<QToolButton*>(toJump->widgetForAction(Action(QString::fromLatin1(name))))) {
+    for (auto [action, menu] : {std::pair{jumpPrior_, pmJumpPrior}, std::pair{jumpNext_, pmJumpNext}}) {
+        if (auto* button = qobject_cast<QToolButton*>(toJump->widgetForAction(action))) {
             button->setMenu(menu);
             button->setPopupMode(QToolButton::MenuButtonPopup);
         }
     }
-    toNavigazione = bar("toNavigazione", {"acFiltraOggetti", "actnModuloPrec", "actnModuloSucc", "", "VtDataSetFirst",
-                                          "VtDataSetPrior", "VtDataSetNext", "VtDataSetLast"});
 }
 
 void TfmWexmoorEnt::BuildSideBar()
@@ -731,7 +481,10 @@ QWidget* TfmWexmoorEnt::Editor(QWidget* page, const QString& fieldName) const
 
 TContainedAction* TfmWexmoorEnt::Action(const QString& name) const
 {
-    return actions_.value(name);
+    for (TContainedAction* action : commandActions_)
+        if (action->objectName() == name)
+            return action;
+    return nullptr;
 }
 
 QList<QWidget*> TfmWexmoorEnt::Pages() const
@@ -1064,7 +817,7 @@ void TfmWexmoorEnt::BuildIndexPage()
     auto* right = new QVBoxLayout;
     layout->addLayout(right, 1);
     auto* button = Named(new QToolButton(parts.detail), "btDefIndice");
-    button->setDefaultAction(Action(QStringLiteral("Defindice")));
+    button->setDefaultAction(defIndice_);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     right->addWidget(button);
     lbDefIndice = Named(new TVtXListBox(parts.detail), "lbDefIndice");
@@ -1137,19 +890,19 @@ void TfmWexmoorEnt::BuildRelationsPage()
         form->addRow(box);
     }
     edit(QStringLiteral("NOTE"), new TVtXDBMemo(parts.detail));
-    const auto list = [&](const char* name, const char* buttonName, const char* action) {
+    const auto list = [&](const char* name, const char* buttonName, QAction* action) {
         auto* column = new QVBoxLayout;
         layout->addLayout(column, 1);
         auto* button = Named(new QToolButton(parts.detail), buttonName);
-        button->setDefaultAction(Action(QString::fromLatin1(action)));
+        button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         column->addWidget(button);
         auto* box = Named(new TVtXListBox(parts.detail), name);
         column->addWidget(box, 1);
         return box;
     };
-    lbRellgtFlds = list("lbRellgtFlds", "btDefCampiSorgenti", "DefCampiSorgenti");
-    lbRellktFlds = list("lbRellktFlds", "btDefCampiLookup", "DefCampiLookup");
+    lbRellgtFlds = list("lbRellgtFlds", "btDefCampiSorgenti", defCampiSorgenti_);
+    lbRellktFlds = list("lbRellktFlds", "btDefCampiLookup", defCampiLookup_);
 }
 
 void TfmWexmoorEnt::BuildTriggersPage()
@@ -1271,7 +1024,7 @@ void TfmWexmoorEnt::ActionsUpdate()
         if (dmCorvix)
             RunGuarded([this] { CambiaDir(true); });
     }
-    Action(QStringLiteral("Esci"))->setEnabled(true);
+    exit_->setEnabled(true);
     DataIdleUpdate();
 }
 
@@ -1279,7 +1032,7 @@ void TfmWexmoorEnt::SetToolBarImages(bool big)
 {
     bigIcons_ = big;
     const TVtXImageList* images = big ? ImageAction24 : ImageAction;
-    for (TContainedAction* action : std::as_const(actions_)) {
+    for (TContainedAction* action : std::as_const(commandActions_)) {
         const int index = action->ImageIndex();
         if (index >= 0 && index < images->Count())
             action->setIcon(QIcon(images->Image(index)));
@@ -1435,7 +1188,7 @@ void TfmWexmoorEnt::SetDBStructureHost(TfmDBStructureEnt& window)
 {
     TDBStructureHost& host = window.Host;
     host.DictionaryDir = [] { return WexgGlobal::DictionaryDir(); };
-    host.DictionaryConnector = []() -> TObject* { return dmCorvix ? dmCorvix->icDictXML() : nullptr; };
+    host.DictionaryConnector = []() -> TPermaConnector* { return dmCorvix ? dmCorvix->icDictXML() : nullptr; };
     host.ModuleFilterEnabled = [] { return dmCorvix && dmCorvix->ModuleFilterEnabled(); };
     host.CurrentModuleName = []() -> QString {
         TDictModule* module = dmCorvix ? dmCorvix->CurrentModule() : nullptr;
@@ -1447,6 +1200,12 @@ void TfmWexmoorEnt::SetDBStructureHost(TfmDBStructureEnt& window)
         return table ? table->GetTabPhName() : QString();
     };
     host.Reconnect = [this] { Reconnect(); };
+    if (ProgressWindow)
+        window.ProgressWindow = ProgressWindow;
+    if (LogWindow)
+        window.LogWindow = LogWindow;
+    if (LoginWindow)
+        window.LoginWindow = LoginWindow;
 }
 
 void TfmWexmoorEnt::ShowDBStructure()
@@ -1457,10 +1216,8 @@ void TfmWexmoorEnt::ShowDBStructure()
         if (!window)
             continue;
         SetDBStructureHost(*window);
-        if (auto* box = widget->findChild<QCheckBox*>(QStringLiteral("cbPO")))
-            box->setChecked(!WexgGlobal::ProgramSettings().ChildPrefix.isEmpty());
-        if (auto* box = widget->findChild<QCheckBox*>(QStringLiteral("cbMultiLanguage")))
-            box->setChecked(DataLanguages().contains(QLatin1Char(';')));
+        window->cbPO->setChecked(!WexgGlobal::ProgramSettings().ChildPrefix.isEmpty());
+        window->cbMultiLanguage->setChecked(DataLanguages().contains(QLatin1Char(';')));
         widget->show();
         widget->raise();
         return;

@@ -5,6 +5,7 @@
 // every command, the caption and title rules, the guard of read-only modules, the history of
 // jumps between classes, unit generation, and the application's error dialog.
 
+#include "Commands.h"
 #include "Exceptions.h"
 #include "FTrxBase.h"
 #include "VtHelpProject.h"
@@ -32,6 +33,9 @@ class TContainedAction;
 class TDataSet;
 class TDataSource;
 class TfmDBStructureEnt;
+class TfmLogResult;
+class TfmLoginDB;
+class TfmProgressForm;
 class TfmRichEditor;
 class TVtDataSource;
 class TVtPermaExplorer;
@@ -53,9 +57,6 @@ struct TAppErrorDialog {
     bool Abort = false;
 };
 TAppErrorDialog AppErrorDialog(const Exception& error);
-
-// The English of an Italian text of the main window; empty when there is none.
-QString MainWindowTextInEnglish(const QString& italian);
 
 // Whether the error is a fault of the program itself rather than of its data or input.
 bool IsUnexpectedError(const Exception& error);
@@ -134,10 +135,17 @@ public:
     // The page's editor of a data field (by the field's name, without regard to case); null when
     // the page has none.
     QWidget* Editor(QWidget* page, const QString& fieldName) const;
-    // The window's actions by name.
+    // The window's action of that name (the window itself keeps the ones it needs).
     TContainedAction* Action(const QString& name) const;
     // The pages in the page control's order.
     QList<QWidget*> Pages() const;
+
+    // The program's progress, result-log and login windows (the start-up's, which outlive this
+    // one; the structure window gets them as it is shown). Without a progress window a run shows
+    // none, without a log window no log.
+    TfmProgressForm* ProgressWindow = nullptr;
+    TfmLogResult* LogWindow = nullptr;
+    TfmLoginDB* LoginWindow = nullptr;
 
     // ---- state --------------------------------------------------------------------------------
     QStringList JumpList;
@@ -244,6 +252,24 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The places of the commands: the four tool bars and the five menus.
+    enum TCommandPlaces {
+        plFileBar,
+        plDataBar,
+        plJumpBar,
+        plNavigationBar,
+        plFileMenu,
+        plOperationsMenu,
+        plDataMenu,
+        plRecordMenu,
+        plHelpMenu,
+        plCount
+    };
+    // The window's commands, in the order of the action list (FWexmoorEntData.cpp).
+    QList<TCommand> CommandTable();
+    void FollowCurrentDataSource(TContainedAction* action);
+    // The commands' actions put in those of their places that are made (the others null).
+    void FillPlaces(const QList<QWidget*>& places);
     void BuildActions();
     void BuildMenus();
     void BuildToolBars();
@@ -272,20 +298,31 @@ private:
     QList<TDataSet*> ListBoxDataSets() const;
     void WireDataModule();
     void UnwireDataModule();
-    void WireDataActions();
     void ShowFieldLabels();
     void DataIdleUpdate();
     void FocusFirstEditor(TDataSet* dataSet);
     void PageChanged();
     void SideBarSelected();
 
-    TContainedAction* AddAction(TContainedAction* action, const QString& name, const QString& caption,
-                                const QString& shortCut = {});
     QWidget* AddEditor(QWidget* page, QWidget* editor, const QString& field);
     void AddNoteRow(QWidget* page, QWidget* detail, QGridLayout* grid, int row, int span);
 
     QHash<QWidget*, QHash<QString, QWidget*>> editors_;
-    QHash<QString, TContainedAction*> actions_;
+    QList<TCommand> commands_;
+    QList<TContainedAction*> commandActions_;
+    // The actions the window itself uses.
+    TContainedAction* exit_ = nullptr;
+    TContainedAction* moduleFilter_ = nullptr;
+    TContainedAction* tableFilter_ = nullptr;
+    TContainedAction* edit_ = nullptr;
+    TContainedAction* post_ = nullptr;
+    TContainedAction* cancel_ = nullptr;
+    TContainedAction* defIndice_ = nullptr;
+    TContainedAction* defCampiSorgenti_ = nullptr;
+    TContainedAction* defCampiLookup_ = nullptr;
+    TContainedAction* jumpPrior_ = nullptr;
+    TContainedAction* jumpNext_ = nullptr;
+    TContainedAction* help_ = nullptr;
     QListWidgetItem* oldItem_ = nullptr;
     bool bigIcons_ = false;
 };

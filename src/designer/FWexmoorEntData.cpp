@@ -8,7 +8,6 @@
 #include "CursorGuard.h"
 #include "DCorvix.h"
 #include "DCorvixUnits.h"
-#include "DesignerStartup.h"
 #include "FDbManager.h"
 #include "FElencoModelliEnt.h"
 #include "FLogResult.h"
@@ -67,6 +66,7 @@ QString MsgImportazioneClassi()
 
 void WriteDefaultProgramSettings(const QString& fileName)
 {
+    namespace DbUpgradeDefault = WexgGlobal::DbUpgradeDefault;
     // Every key of the settings file with the value a missing key reads as.
     const QString text = QStringLiteral(
                              "[QUIMBREL]\r\nNAME=%1\r\nHELPFILE=ApplicationHelp.chm\r\nHELPDETAIL=1\r\n"
@@ -79,9 +79,15 @@ void WriteDefaultProgramSettings(const QString& fileName)
                              "[DBCustomization]\r\nAutoClassFields=0\r\nAddTriggersForAutoContainers=0\r\n"
                              "AddTriggersForAudit=0\r\nAuditCreationTimeStampField=\r\nAuditCreationUserIdField=\r\n"
                              "AuditLastUpdateTimeStampField=\r\nAuditLastUpdateUserIdField=\r\n\r\n"
-                             "[DBUpgrade]\r\nPermaObjectSupport=1\r\nDropCreateView=1\r\nDropCreateTriggers=1\r\n"
-                             "DropCreateRelations=0\r\nDropCreateStoredProc=1\r\nExecScriptSQL=1\r\n")
-                             .arg(WexgGlobal::MsgDefaultDictionaryName());
+                             "[DBUpgrade]\r\nPermaObjectSupport=%2\r\nDropCreateView=%3\r\nDropCreateTriggers=%4\r\n"
+                             "DropCreateRelations=%5\r\nDropCreateStoredProc=%6\r\nExecScriptSQL=%7\r\n")
+                             .arg(WexgGlobal::MsgDefaultDictionaryName())
+                             .arg(int(DbUpgradeDefault::PermaObjectSupport))
+                             .arg(int(DbUpgradeDefault::DropCreateView))
+                             .arg(int(DbUpgradeDefault::DropCreateTriggers))
+                             .arg(int(DbUpgradeDefault::DropCreateRelations))
+                             .arg(int(DbUpgradeDefault::DropCreateStoredProc))
+                             .arg(int(DbUpgradeDefault::ExecScriptSQL));
     WriteFileAtomic(fileName, text.toUtf8());
 }
 
@@ -246,12 +252,12 @@ bool TfmWexmoorEnt::OfferNewRepository(const QString& folder)
 void TfmWexmoorEnt::CambiaDir(bool firstTime)
 {
     TdmCorvix* dm = dmCorvix;
-    // 1. and 2.
+    // The caption as it stands; the first time, the folder of the command line.
     UpdateCaption();
     FolderFromCommandLine = firstTime && !CommandLineFolder.isEmpty();
     if (FolderFromCommandLine && WexgGlobal::DictionaryDir().isEmpty())
         dm->SetDictionaryDir(CommandLineFolder);
-    // 3. The folder dialog.
+    // The folder dialog.
     if (!FolderFromCommandLine) {
         QString folder = WexgGlobal::DictionaryDir();
         if (!QDir(folder).exists())
@@ -264,22 +270,22 @@ void TfmWexmoorEnt::CambiaDir(bool firstTime)
         dm->SetDictionaryDir(folder);
         OfferNewRepository(folder);
     }
-    // 4. The language pictures.
+    // The language pictures.
     if (TVtXImageList* flags = dm->LanguageList(); flags && flags->Count() >= 2) {
         const bool italian = WexgGlobal::IsFirstLanguageItalian();
         im1->setPixmap(flags->Image(italian ? 0 : 1));
         Im2->setPixmap(flags->Image(italian ? 1 : 0));
         Im3->setPixmap(flags->Image(italian ? 1 : 0));
     }
-    // 5. The splash window.
+    // The splash window.
     auto splash = std::make_unique<TSplashForm>();
     splash->show();
     splash->repaint();
-    // 6. and 7.
+    // Names typed as the settings store them, and the caption of the new folder.
     ApplyNameCharCase(WexgGlobal::ProgramSettings().StorageUpperCase);
     UpdateCaption();
     std::optional<TCursorGuard> hourglass(std::in_place);
-    // 8. and 9.
+    // The dictionary closed and opened over the folder; a failure leaves no folder open.
     try {
         CloseDictionary();
         dm->OpenXMLRepository(WexgGlobal::DictionaryDir());
@@ -293,7 +299,7 @@ void TfmWexmoorEnt::CambiaDir(bool firstTime)
         splash.reset();
         throw;
     }
-    // 10.
+    // The window shows the opened dictionary.
     hourglass.reset();
     splash->hide();
     ShowFieldLabels();
@@ -508,15 +514,15 @@ void TfmWexmoorEnt::JumpToEntry(int index)
 
 bool TfmWexmoorEnt::MainProgressEvent(const QString& operation, int step)
 {
-    return fmProgressForm ? fmProgressForm->ProgressStep(step, operation) : true;
+    return ProgressWindow ? ProgressWindow->ProgressStep(step, operation) : true;
 }
 
 void TfmWexmoorEnt::ShowGenerationLog()
 {
     TdmCorvix* dm = dmCorvix;
-    if (!fmLogResult || dm->LogResult()->Count() == 0)
+    if (!LogWindow || dm->LogResult()->Count() == 0)
         return;
-    fmLogResult->ShowLogResult(QString(), WexgGlobal::DictionaryDir(), QString(), dm->LogResult()->ToStringList());
+    LogWindow->ShowLogResult(QString(), WexgGlobal::DictionaryDir(), QString(), dm->LogResult()->ToStringList());
 }
 
 // ---- the commands on the data ----------------------------------------------------------------------------
@@ -573,156 +579,370 @@ void TfmWexmoorEnt::Ripara()
 // ==== PART 2 ====
 namespace corvix {
 
-void TfmWexmoorEnt::WireDataActions()
+// ---- the commands ----------------------------------------------------------------------------------------
+
+// A dataset command works on the focused control's data source.
+void TfmWexmoorEnt::FollowCurrentDataSource(TContainedAction* action)
 {
-    const auto on = [this](const char* name, std::function<void()> handler) {
-        Action(QString::fromLatin1(name))->OnExecute = [handler](QAction*) { handler(); };
+    auto* dataSetAction = static_cast<TDataSetAction*>(action);
+    dataSetAction->OnUpdate = [this, dataSetAction](QAction*) {
+        dataSetAction->SetDataSource(CurrentDataSource());
+        dataSetAction->UpdateTarget(dataSetAction->DataSource());
     };
-    const auto enabled = [this](const char* name, std::function<bool()> rule) {
-        Action(QString::fromLatin1(name))->OnUpdate = [rule](QAction* action) { action->setEnabled(rule()); };
+}
+
+QList<TCommand> TfmWexmoorEnt::CommandTable()
+{
+    const auto open = [] { return dmCorvix && dmCorvix->tbTables()->Active(); };
+    const auto followSource = [this](TContainedAction* action) { FollowCurrentDataSource(action); };
+    // The edit and delete commands, and the new command on the fields, first ask whether the module
+    // may change.
+    const auto guarded = [this](TContainedAction* action) {
+        FollowCurrentDataSource(action);
+        static_cast<TVtDataSetEdit*>(action)->BeforeExecute = [this](QObject*, QObject*) { CheckReadOnlyCurrent(); };
     };
-    const auto dm = [] { return dmCorvix; };
-    const auto open = [dm] { return dm() && dm()->tbTables()->Active(); };
-    on("CambiaDirectory", [this] { CambiaDir(false); });
-    enabled("CambiaDirectory", [dm] { return !dm() || !dm()->isUpdatesPending(); });
-    on("acFiltraOggetti", [this, dm] {
-        QAction* action = Action(QStringLiteral("acFiltraOggetti"));
-        dm()->SetModuleFilterEnabled(action->isChecked());
-        UpdateTitleLabel();
-    });
-    Action(QStringLiteral("acFiltraOggetti"))->OnUpdate = [this, dm](QAction* action) {
-        const int item = SideBarIndex();
-        action->setEnabled(item >= 1 && item <= 4 && dm() && dm()->tbModels()->Active());
-        action->setChecked(dm() && dm()->ModuleFilterEnabled());
-    };
-    // The dataset actions work on the focused control's data source.
-    for (const char* name : {"VtDataSetSearch", "VtDataSetInsert", "VtDataSetEdit", "VtDataSetDelete", "VtDataSetPost",
-                             "VtDataSetCancel", "VtDataSetFirst", "VtDataSetPrior", "VtDataSetNext", "VtDataSetLast"}) {
-        auto* action = static_cast<TDataSetAction*>(Action(QString::fromLatin1(name)));
-        action->OnUpdate = [this, action](QAction*) {
-            action->SetDataSource(CurrentDataSource());
-            action->UpdateTarget(action->DataSource());
-        };
-    }
-    static_cast<TVtDataSetEdit*>(Action(QStringLiteral("VtDataSetEdit")))->BeforeExecute = [this](QObject*, QObject*) {
-        CheckReadOnlyCurrent();
-    };
-    static_cast<TVtDataSetDelete*>(Action(QStringLiteral("VtDataSetDelete")))->BeforeExecute =
-        [this](QObject*, QObject*) { CheckReadOnlyCurrent(); };
-    static_cast<TVtDataSetInsert*>(Action(QStringLiteral("VtDataSetInsert")))->BeforeExecute =
-        [this, dm](QObject*, QObject* target) {
-            if (target == dm()->dsFields())
-                CheckReadOnlyCurrent();
-        };
-    on("acRefresh", [dm] { dm()->RefreshData(); });
-    enabled("acRefresh", [open] { return open(); });
-    on("ViewLog", [this] { ShowGenerationLog(); });
-    enabled("ViewLog", [dm] { return dm() && dm()->LogResult()->Count() > 0; });
-    enabled("AggHelp", [dm] { return dm() && IsBrowsing(dm()->tbTables()); });
-    on("POGenerate", [this] { POGenerateExecute(); });
-    enabled("POGenerate", [this, dm] {
-        return dm() && pcMain->currentWidget() == tsModels && IsBrowsing(dm()->tbModels()) &&
-               !WexgGlobal::ProgramSettings().ChildPrefix.isEmpty();
-    });
-    enabled("Print", [this, dm] { return SideBarIndex() == 1 && dm() && IsBrowsing(dm()->tbTables()); });
-    enabled("DBStruct", [dm] { return dm() && IsBrowsing(dm()->tbTables()); });
-    enabled("Defindice", [dm] { return dm() && IsEditing(dm()->tbIndex()); });
-    enabled("DefCampiSorgenti", [] { return true; });
-    enabled("DefCampiLookup", [] { return true; });
-    const auto moveRule = [this, dm](bool up) {
-        if (!dm())
+    const auto moveRule = [this](bool up) {
+        if (!dmCorvix)
             return false;
-        TDataSet* dataSet = pcMain->currentWidget() == tsTables   ? static_cast<TDataSet*>(dm()->tbTables())
-                            : pcMain->currentWidget() == tsFields ? static_cast<TDataSet*>(dm()->tbFields())
+        TDataSet* dataSet = pcMain->currentWidget() == tsTables   ? static_cast<TDataSet*>(dmCorvix->tbTables())
+                            : pcMain->currentWidget() == tsFields ? static_cast<TDataSet*>(dmCorvix->tbFields())
                                                                   : nullptr;
         if (!IsBrowsing(dataSet))
             return false;
         return up ? dataSet->RecNo() != 1 : dataSet->RecNo() != dataSet->RecordCount();
     };
-    const auto move = [this, dm](bool up) {
-        TDataSet* dataSet = pcMain->currentWidget() == tsTables ? static_cast<TDataSet*>(dm()->tbTables())
-                                                                : static_cast<TDataSet*>(dm()->tbFields());
-        dm()->RecordMove(up, dataSet);
+    const auto move = [this](bool up) {
+        TDataSet* dataSet = pcMain->currentWidget() == tsTables ? static_cast<TDataSet*>(dmCorvix->tbTables())
+                                                                : static_cast<TDataSet*>(dmCorvix->tbFields());
+        dmCorvix->RecordMove(up, dataSet);
     };
-    on("RecordDown", [move] { move(false); });
-    enabled("RecordDown", [moveRule] { return moveRule(false); });
-    on("RecordUp", [move] { move(true); });
-    enabled("RecordUp", [moveRule] { return moveRule(true); });
-    on("JumpToReference", [this, dm] { JumpToNewClass(FieldText(dm()->tbFields(), "FldLkClass")); });
-    enabled("JumpToReference", [this, dm] {
-        return dm() && pcMain->currentWidget() == tsFields && !FieldText(dm()->tbFields(), "FldLkClass").isEmpty() &&
-               !IsEditing(dm()->tbFields());
-    });
-    on("ActnGotoInherited", [this, dm] { JumpToNewClass(FieldText(dm()->tbTables(), "ParentClassName")); });
-    const auto tableOnClasses = [this, dm] {
-        return dm() && SideBarIndex() == 1 && dm()->tbTables()->Active() && !dm()->tbTables()->IsEmpty();
+    const auto tableOnClasses = [this] {
+        return dmCorvix && SideBarIndex() == 1 && dmCorvix->tbTables()->Active() && !dmCorvix->tbTables()->IsEmpty();
     };
-    enabled("ActnGotoInherited", tableOnClasses);
-    on("JumpPrior", [this] { JumpToEntry(JumpPosition - 1); });
-    on("JumpNext", [this] { JumpToEntry(JumpPosition + 1); });
-    on("actnClone", [dm] { dm()->CloneEditCurrentTable(); });
-    enabled("actnClone", tableOnClasses);
-    on("actnMoveClass", [dm] {
-        QString module;
-        if (SelectModuleForClass(module) &&
-            module.compare(FieldText(dm()->tbTables(), "ModuleName"), Qt::CaseInsensitive) != 0)
-            dm()->ChangeModuleOfCurrentTable(module);
-    });
-    enabled("actnMoveClass", tableOnClasses);
-    on("acExportExcel", [this] {
-        TSaveDialog dialog(this, QStringLiteral("sdExportExcel"));
-        dialog.SetDefaultExt(QStringLiteral("xlsx"));
-        dialog.SetFileName(QStringLiteral("CorvixClasses.xlsx"));
-        dialog.SetFilter(QStringLiteral("Excel File (*.xlsx)|*.xlsx"));
-        dialog.SetInitialDir(WexgGlobal::DictionaryDir());
-        if (dialog.Execute())
-            ExportExcel(dialog.FileName());
-    });
-    enabled("acExportExcel", [] { return true; });
-    on("acImportClass", [this, dm] {
-        TOpenDialog dialog(this, QStringLiteral("odImportClass"));
-        dialog.SetFilter(VtCommonMessages::XML_FILTER());
-        dialog.SetDefaultExt(QStringLiteral("xml"));
-        dialog.SetOptions(dialog.Options() | TOpenOption::ofAllowMultiSelect);
-        if (!dialog.Execute() || dialog.Files().isEmpty())
-            return;
-        QString module = FieldText(dm()->tbModels(), "ModName");
-        if (!SelectModuleForClass(module))
-            return;
-        ImportClasses(dialog.Files(), module);
-    });
-    enabled("acImportClass", [dm] { return dm() && dm()->Connected(); });
-    const auto moduleMove = [this, dm](bool next) {
-        if (!dm() || !dm()->ModuleFilterEnabled() || SideBarIndex() < 1)
+    const auto moduleMove = [this](bool next) {
+        if (!dmCorvix || !dmCorvix->ModuleFilterEnabled() || SideBarIndex() < 1)
             return false;
-        TDataSet* modules = dm()->tbModels();
+        TDataSet* modules = dmCorvix->tbModels();
         if (!IsBrowsing(modules))
             return false;
         return next ? modules->RecNo() < modules->RecordCount() : modules->RecNo() > 1;
     };
-    on("actnModuloPrec", [this, dm] {
-        dm()->tbModels()->Prior();
-        SyncPagesWithSideBar();
-    });
-    enabled("actnModuloPrec", [moduleMove] { return moduleMove(false); });
-    on("actnModuloSucc", [this, dm] {
-        dm()->tbModels()->Next();
-        SyncPagesWithSideBar();
-    });
-    enabled("actnModuloSucc", [moduleMove] { return moduleMove(true); });
-    Action(QStringLiteral("actnTrxForm"))->OnUpdate = [dm](QAction* action) {
-        action->setVisible(true);
-        action->setEnabled(!dm() || !dm()->isUpdatesPending());
+
+    QList<TCommand> commands = {
+        {.Name = "CambiaDirectory",
+         .Caption = QStringLiteral("Cartella dati..."),
+         .Places = {{plFileBar, 0, 0}, {plFileMenu, 0, 0}},
+         .Execute = [this] { CambiaDir(false); },
+         .Enabled = [] { return !dmCorvix || !dmCorvix->isUpdatesPending(); }},
+        {.Name = "Esci",
+         .Caption = QStringLiteral("Esci"),
+         .Places = {{plFileMenu, 1, 0}},
+         .Execute = [this] { close(); },
+         .Enabled = [] { return true; },
+         .Made = &exit_},
+        {.Name = "acFiltraOggetti",
+         .Caption = QStringLiteral("Attiva/Disattiva filtro"),
+         .ShortCut = QKeySequence(QStringLiteral("F8")),
+         .Places = {{plNavigationBar, 0, 0}, {plDataMenu, 1, 3}},
+         .Execute =
+             [this] {
+                 dmCorvix->SetModuleFilterEnabled(moduleFilter_->isChecked());
+                 UpdateTitleLabel();
+             },
+         .Enabled =
+             [this] {
+                 const int item = SideBarIndex();
+                 return item >= 1 && item <= 4 && dmCorvix && dmCorvix->tbModels()->Active();
+             },
+         .Checked = [] { return dmCorvix && dmCorvix->ModuleFilterEnabled(); },
+         .Made = &moduleFilter_},
+        {.Name = "CambiaFont",
+         .Caption = QStringLiteral("Cambia font"),
+         .Places = {{plFileBar, 0, 1}, {plOperationsMenu, 0, 2}},
+         .Execute = [this] { ChangeFont(); },
+         .Enabled = [] { return true; }},
+        {.Name = "VtDataSetSearch",
+         .Caption = QStringLiteral("Ricerca"),
+         .ShortCut = QKeySequence(QStringLiteral("F7")),
+         .Places = {{plDataBar, 0, 0}, {plDataMenu, 1, 1}},
+         .Make = CommandOfClass<TVtDataSetSearch>(),
+         .Setup = followSource},
+        {.Name = "VtDataSetInsert",
+         .Caption = QStringLiteral("Nuovo"),
+         .ShortCut = QKeySequence(QStringLiteral("F4")),
+         .Places = {{plDataBar, 0, 1}, {plDataMenu, 0, 0}},
+         .Make = CommandOfClass<TVtDataSetInsert>(),
+         .Setup =
+             [this](TContainedAction* action) {
+                 FollowCurrentDataSource(action);
+                 static_cast<TVtDataSetInsert*>(action)->BeforeExecute = [this](QObject*, QObject* target) {
+                     if (target == dmCorvix->dsFields())
+                         CheckReadOnlyCurrent();
+                 };
+             }},
+        {.Name = "VtDataSetEdit",
+         .Caption = QStringLiteral("Modifica"),
+         .ShortCut = QKeySequence(QStringLiteral("F5")),
+         .Places = {{plDataBar, 0, 2}, {plDataMenu, 0, 1}},
+         .Make = CommandOfClass<TVtDataSetEdit>(),
+         .Setup = guarded,
+         .Made = &edit_},
+        {.Name = "VtDataSetDelete",
+         .Caption = QStringLiteral("Cancella"),
+         .ShortCut = QKeySequence(QStringLiteral("F6")),
+         .Places = {{plDataBar, 0, 3}, {plDataMenu, 0, 2}},
+         .Make = CommandOfClass<TVtDataSetDelete>(),
+         .Setup =
+             [this](TContainedAction* action) {
+                 FollowCurrentDataSource(action);
+                 static_cast<TVtDataSetDelete*>(action)->BeforeExecute = [this](QObject*, QObject*) {
+                     CheckReadOnlyCurrent();
+                 };
+             }},
+        {.Name = "VtDataSetPost",
+         .Caption = QStringLiteral("Conferma"),
+         .Make = CommandOfClass<TVtDataSetPost>(),
+         .Setup = followSource,
+         .Made = &post_},
+        {.Name = "VtDataSetCancel",
+         .Caption = QStringLiteral("Annulla"),
+         .Make = CommandOfClass<TVtDataSetCancel>(),
+         .Setup = followSource,
+         .Made = &cancel_},
+        {.Name = "VtDataSetFirst",
+         .Caption = QStringLiteral("Primo record"),
+         .ShortCut = QKeySequence(QStringLiteral("F8")),
+         .Places = {{plNavigationBar, 1, 0}},
+         .Make = CommandOfClass<TVtDataSetFirst>(),
+         .Setup = followSource},
+        {.Name = "VtDataSetPrior",
+         .Caption = QStringLiteral("Record precedente"),
+         .ShortCut = QKeySequence(QStringLiteral("F9")),
+         .Places = {{plNavigationBar, 1, 1}},
+         .Make = CommandOfClass<TVtDataSetPrior>(),
+         .Setup = followSource},
+        {.Name = "VtDataSetNext",
+         .Caption = QStringLiteral("Record successivo"),
+         .ShortCut = QKeySequence(QStringLiteral("F10")),
+         .Places = {{plNavigationBar, 1, 2}},
+         .Make = CommandOfClass<TVtDataSetNext>(),
+         .Setup = followSource},
+        {.Name = "VtDataSetLast",
+         .Caption = QStringLiteral("Ultimo record"),
+         .ShortCut = QKeySequence(QStringLiteral("F11")),
+         .Places = {{plNavigationBar, 1, 3}},
+         .Make = CommandOfClass<TVtDataSetLast>(),
+         .Setup = followSource},
+        {.Name = "acRefresh",
+         .Caption = QStringLiteral("Aggiorna"),
+         .Places = {{plDataBar, 0, 4}, {plDataMenu, 0, 3}},
+         .Execute = [] { dmCorvix->RefreshData(); },
+         .Enabled = open},
+        {.Name = "ViewLog",
+         .Caption = QStringLiteral("Visualizza log file"),
+         .Places = {{plFileBar, 0, 2}, {plOperationsMenu, 0, 0}},
+         .Execute = [this] { ShowGenerationLog(); },
+         .Enabled = [] { return dmCorvix && dmCorvix->LogResult()->Count() > 0; }},
+        {.Name = "AggHelp",
+         .Caption = QStringLiteral("Aggiorna Help file"),
+         .Places = {{plFileBar, 1, 3}, {plOperationsMenu, 0, 1}},
+         .Execute = [this] { AggHelpExecute(); },
+         .Enabled = [] { return dmCorvix && IsBrowsing(dmCorvix->tbTables()); }},
+        {.Name = "POGenerate",
+         .Caption = QStringLiteral("Genera classi PermaObject"),
+         .Places = {{plFileBar, 1, 0}, {plOperationsMenu, 1, 0}},
+         .Execute = [this] { POGenerateExecute(); },
+         .Enabled =
+             [this] {
+                 return dmCorvix && pcMain->currentWidget() == tsModels && IsBrowsing(dmCorvix->tbModels()) &&
+                        !WexgGlobal::ProgramSettings().ChildPrefix.isEmpty();
+             }},
+        {.Name = "Print",
+         .Caption = QStringLiteral("Stampa..."),
+         .Places = {{plFileBar, 1, 4}, {plDataMenu, 1, 0}},
+         .Execute = [this] { PrintExecute(); },
+         .Enabled = [this] { return SideBarIndex() == 1 && dmCorvix && IsBrowsing(dmCorvix->tbTables()); }},
+        {.Name = "DBStruct",
+         .Caption = QStringLiteral("Gestione strutture dati"),
+         .Places = {{plFileBar, 1, 1}, {plOperationsMenu, 1, 1}},
+         .Execute = [this] { ShowDBStructure(); },
+         .Enabled = [] { return dmCorvix && IsBrowsing(dmCorvix->tbTables()); }},
+        {.Name = "acDbManager",
+         .Caption = QStringLiteral("Gestione dati/scripting SQL"),
+         .Places = {{plFileBar, 1, 2}, {plOperationsMenu, 1, 2}},
+         .Execute = [this] { ShowDbManagerConsole(); },
+         .Enabled = [] { return true; }},
+        // The three definitions stand on buttons of the index and relation pages.
+        {.Name = "Defindice",
+         .Caption = QStringLiteral("Definizione indice"),
+         .Enabled = [] { return dmCorvix && IsEditing(dmCorvix->tbIndex()); },
+         .Made = &defIndice_},
+        {.Name = "DefCampiSorgenti",
+         .Caption = QStringLiteral("Definizione campi sorgenti"),
+         .Enabled = [] { return true; },
+         .Made = &defCampiSorgenti_},
+        {.Name = "DefCampiLookup",
+         .Caption = QStringLiteral("Definizione campi lookup"),
+         .Enabled = [] { return true; },
+         .Made = &defCampiLookup_},
+        {.Name = "RecordDown",
+         .Caption = QStringLiteral("Sposta giù"),
+         .ShortCut = QKeySequence(QStringLiteral("Ctrl+Down")),
+         .Places = {{plDataBar, 2, 0}, {plRecordMenu, 1, 0}},
+         .Execute = [move] { move(false); },
+         .Enabled = [moveRule] { return moveRule(false); }},
+        {.Name = "RecordUp",
+         .Caption = QStringLiteral("Sposta sù"),
+         .ShortCut = QKeySequence(QStringLiteral("Ctrl+Up")),
+         .Places = {{plDataBar, 2, 1}, {plRecordMenu, 1, 1}},
+         .Execute = [move] { move(true); },
+         .Enabled = [moveRule] { return moveRule(true); }},
+        {.Name = "SetBigIcons",
+         .Caption = QStringLiteral("Icone grandi"),
+         .Places = {{plOperationsMenu, 2, 0}},
+         .Execute = [this] { SetToolBarImages(true); },
+         .Enabled = [this] { return !bigIcons_; }},
+        {.Name = "SetSmallIcons",
+         .Caption = QStringLiteral("Icone piccole"),
+         .Places = {{plOperationsMenu, 2, 1}},
+         .Execute = [this] { SetToolBarImages(false); },
+         .Enabled = [this] { return bigIcons_; }},
+        {.Name = "JumpToReference",
+         .Caption = QStringLiteral("Vai alla tabella referenziata"),
+         .Places = {{plJumpBar, 0, 1}},
+         .Execute = [this] { JumpToNewClass(FieldText(dmCorvix->tbFields(), "FldLkClass")); },
+         .Enabled =
+             [this] {
+                 return dmCorvix && pcMain->currentWidget() == tsFields &&
+                        !FieldText(dmCorvix->tbFields(), "FldLkClass").isEmpty() && !IsEditing(dmCorvix->tbFields());
+             }},
+        {.Name = "ActnGotoInherited",
+         .Caption = QStringLiteral("Risali"),
+         .Places = {{plJumpBar, 0, 0}},
+         .Execute = [this] { JumpToNewClass(FieldText(dmCorvix->tbTables(), "ParentClassName")); },
+         .Enabled = tableOnClasses},
+        {.Name = "JumpPrior",
+         .Caption = QStringLiteral("Indietro"),
+         .Places = {{plJumpBar, 0, 2}},
+         .Execute = [this] { JumpToEntry(JumpPosition - 1); },
+         .Enabled = [this] { return JumpPosition > 0; },
+         .Made = &jumpPrior_},
+        {.Name = "JumpNext",
+         .Caption = QStringLiteral("Avanti"),
+         .Places = {{plJumpBar, 0, 3}},
+         .Execute = [this] { JumpToEntry(JumpPosition + 1); },
+         .Enabled = [this] { return JumpPosition < JumpList.size() - 1; },
+         .Made = &jumpNext_},
+        // The drop-down entries of the jump buttons run their own jumps.
+        {.Name = "ActnJump", .Caption = QStringLiteral("Vai a"), .Execute = [] {}, .Enabled = [] { return true; }},
+        // The help menu shows it under a caption of its own.
+        {.Name = "actnHelp",
+         .Caption = QStringLiteral("Aiuto..."),
+         .Execute = [this] { ShowHelp(); },
+         .Enabled = [] { return true; },
+         .Made = &help_},
+        {.Name = "actnMoveClass",
+         .Caption = QStringLiteral("Sposta in modulo..."),
+         .Places = {{plDataBar, 1, 1}, {plRecordMenu, 0, 0}},
+         .Execute =
+             [] {
+                 QString module;
+                 if (SelectModuleForClass(module) &&
+                     module.compare(FieldText(dmCorvix->tbTables(), "ModuleName"), Qt::CaseInsensitive) != 0)
+                     dmCorvix->ChangeModuleOfCurrentTable(module);
+             },
+         .Enabled = tableOnClasses},
+        {.Name = "actnClone",
+         .Caption = QStringLiteral("Duplica Classe/Tabella"),
+         .Places = {{plDataBar, 1, 0}, {plRecordMenu, 0, 1}},
+         .Execute = [] { dmCorvix->CloneEditCurrentTable(); },
+         .Enabled = tableOnClasses},
+        {.Name = "acExportExcel",
+         .Caption = QStringLiteral("Esporta in Excel"),
+         .Places = {{plDataMenu, 2, 0}},
+         .Execute =
+             [this] {
+                 TSaveDialog dialog(this, QStringLiteral("sdExportExcel"));
+                 dialog.SetDefaultExt(QStringLiteral("xlsx"));
+                 dialog.SetFileName(QStringLiteral("CorvixClasses.xlsx"));
+                 dialog.SetFilter(QStringLiteral("Excel File (*.xlsx)|*.xlsx"));
+                 dialog.SetInitialDir(WexgGlobal::DictionaryDir());
+                 if (dialog.Execute())
+                     ExportExcel(dialog.FileName());
+             },
+         .Enabled = [] { return true; }},
+        {.Name = "acImportClass",
+         .Caption = QStringLiteral("Importa Classe"),
+         .Places = {{plDataBar, 1, 2}},
+         .Execute =
+             [this] {
+                 TOpenDialog dialog(this, QStringLiteral("odImportClass"));
+                 dialog.SetFilter(VtCommonMessages::XML_FILTER());
+                 dialog.SetDefaultExt(QStringLiteral("xml"));
+                 dialog.SetOptions(dialog.Options() | TOpenOption::ofAllowMultiSelect);
+                 if (!dialog.Execute() || dialog.Files().isEmpty())
+                     return;
+                 QString module = FieldText(dmCorvix->tbModels(), "ModName");
+                 if (!SelectModuleForClass(module))
+                     return;
+                 ImportClasses(dialog.Files(), module);
+             },
+         .Enabled = [] { return dmCorvix && dmCorvix->Connected(); }},
+        {.Name = "actnModuloPrec",
+         .Caption = QStringLiteral("Modulo precedente"),
+         .Places = {{plNavigationBar, 0, 1}, {plDataMenu, 1, 4}},
+         .Execute =
+             [this] {
+                 dmCorvix->tbModels()->Prior();
+                 SyncPagesWithSideBar();
+             },
+         .Enabled = [moduleMove] { return moduleMove(false); }},
+        {.Name = "actnModuloSucc",
+         .Caption = QStringLiteral("Modulo successivo"),
+         .Places = {{plNavigationBar, 0, 2}, {plDataMenu, 1, 5}},
+         .Execute =
+             [this] {
+                 dmCorvix->tbModels()->Next();
+                 SyncPagesWithSideBar();
+             },
+         .Enabled = [moduleMove] { return moduleMove(true); }},
+        {.Name = "actnTrxForm",
+         .Caption = QStringLiteral("Cambia lingua"),
+         .Places = {{plHelpMenu, 1, 1}},
+         .Execute = [this] { ChangeLanguage(); },
+         .Setup =
+             [](TContainedAction* action) {
+                 action->OnUpdate = [](QAction* self) {
+                     self->setVisible(true);
+                     self->setEnabled(!dmCorvix || !dmCorvix->isUpdatesPending());
+                 };
+             }},
+        {.Name = "acFilterTable",
+         .Caption = QStringLiteral("Filtra tabella/classe..."),
+         .Places = {{plFileBar, 2, 0}, {plDataMenu, 1, 2}},
+         .Execute =
+             [this] {
+                 dmCorvix->SetTableFilter(tableFilter_->isChecked() ? FieldText(dmCorvix->tbTables(), "TabPhName")
+                                                                    : QString());
+             },
+         .Enabled = [this] { return SideBarIndex() == 1 && dmCorvix && dmCorvix->tbTables()->Active(); },
+         .Checked = [] { return dmCorvix && !dmCorvix->TableFilter().isEmpty(); },
+         .Made = &tableFilter_},
+        {.Name = "acStyleSelection",
+         .Caption = QStringLiteral("Cambia stile"),
+         .Places = {{plHelpMenu, 1, 0}},
+         .Execute = [this] { ChangeStyle(); },
+         .Enabled = [] { return true; }},
     };
-    on("acFilterTable", [this, dm] {
-        const bool checked = Action(QStringLiteral("acFilterTable"))->isChecked();
-        dm()->SetTableFilter(checked ? FieldText(dm()->tbTables(), "TabPhName") : QString());
-    });
-    Action(QStringLiteral("acFilterTable"))->OnUpdate = [this, dm](QAction* action) {
-        action->setEnabled(SideBarIndex() == 1 && dm() && dm()->tbTables()->Active());
-        action->setChecked(dm() && !dm()->TableFilter().isEmpty());
-    };
-    connect(btRipara, &QPushButton::clicked, this, [this] { RunGuarded([this] { Ripara(); }); });
+    // Each command's picture is the one of its place in the table, and its hint its caption.
+    for (int index = 0; index < commands.size(); ++index) {
+        TCommand& command = commands[index];
+        command.Hint = command.Caption;
+        command.ImageIndex = index;
+        if (index < ImageAction->Count())
+            command.Icon = QIcon(ImageAction->Image(index));
+    }
+    return commands;
 }
 
 void TfmWexmoorEnt::DataIdleUpdate()
@@ -767,11 +987,11 @@ void TfmWexmoorEnt::POGenerateExecute()
     dm->SetTableFilter(QString());
     sb->setVisible(false);
     dm->tbModels()->DisableControls();
-    if (fmProgressForm)
-        fmProgressForm->ProgressStart(WexgGlobal::MsgGenerazioneSorgentiIo(), tables->RecordCount(), 0, 1);
+    if (ProgressWindow)
+        ProgressWindow->ProgressStart(WexgGlobal::MsgGenerazioneSorgentiIo(), tables->RecordCount(), 0, 1);
     const auto stop = Finally([&] {
-        if (fmProgressForm)
-            fmProgressForm->ProgressStop();
+        if (ProgressWindow)
+            ProgressWindow->ProgressStop();
         ShowGenerationLog();
     });
     // The log is the data module's, filled as the run goes: after an error or Esc it holds this

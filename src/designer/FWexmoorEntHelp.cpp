@@ -7,7 +7,6 @@
 #include "CursorGuard.h"
 #include "DCorvix.h"
 #include "DPermaHelpFunzioniEnt.h"
-#include "DesignerStartup.h"
 #include "FDesignerMessages.h"
 #include "FProgressForm.h"
 #include "FRichEditor.h"
@@ -96,14 +95,14 @@ void TfmWexmoorEnt::AggHelpExecute()
     {
         sb->setVisible(true);
         const auto hideStatusBar = Finally([this] { sb->setVisible(false); });
-        if (fmProgressForm)
-            fmProgressForm->ProgressStart(
+        if (ProgressWindow)
+            ProgressWindow->ProgressStart(
                 WexgGlobal::MsgGenerazioneHelpScribble(),
                 2 * dm->tbTables()->RecordCount() + dm->tbStoredProc()->RecordCount() + dm->tbViews()->RecordCount(), 0,
                 1);
-        const auto stop = Finally([] {
-            if (fmProgressForm)
-                fmProgressForm->ProgressStop();
+        const auto stop = Finally([this] {
+            if (ProgressWindow)
+                ProgressWindow->ProgressStop();
         });
         const TVtProgressEvent progress = [this](const QString& operation, int step) {
             return MainProgressEvent(operation, step);

@@ -126,7 +126,7 @@ protected:
         form = std::make_unique<TfmDBStructureEnt>();
         form->ProgressWindow = &progress;
         form->Host.DictionaryDir = [this] { return IncludeTrailingPathDelimiter(folder.Path()); };
-        form->Host.DictionaryConnector = [this]() -> TObject* { return dictionary.Connector(); };
+        form->Host.DictionaryConnector = [this]() -> TPermaConnector* { return dictionary.Connector(); };
         form->Host.ModuleFilterEnabled = [this] { return moduleFilter; };
         form->Host.CurrentModuleName = [] { return QStringLiteral("Sales"); };
         form->Host.TableFilter = [this] { return tableFilter; };

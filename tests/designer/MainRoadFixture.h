@@ -60,15 +60,11 @@ protected:
         // The modules' units go to "../src" beside the dictionary.
         test::CopyFolder(QStringLiteral("../../samples"), Folder());
         QDir().mkpath(folder.Path() + QStringLiteral("/src"));
-        fmProgressForm = &progress;
-        fmLogResult = &logResult;
     }
     void TearDown() override
     {
         window.reset();
         dm.reset();
-        fmProgressForm = nullptr;
-        fmLogResult = nullptr;
         MainRoadTest::TearDown();
     }
     // The window on a folder (empty: none given), shown; the first idle update opens it.
@@ -76,6 +72,8 @@ protected:
     {
         dm = std::make_unique<TdmCorvix>();
         window = std::make_unique<TfmWexmoorEnt>(argument);
+        window->ProgressWindow = &progress;
+        window->LogWindow = &logResult;
         window->show();
         // The loop waits, so the action list's idle update runs.
         for (int i = 0; i < 500 && !window->FirstTime; ++i) {

@@ -115,10 +115,11 @@ TDictionaryDatabaseBuild BringDatabaseUpToDictionary(const QString& folder, cons
     if (result.Created)
         CreateEmbeddedDatabase(manager->SQLMetaData()->Params());
     manager->OpenDB(connectionName, blobStreamingXML, useAlterTable, [](TSQLConnection*, TStrings&) {});
-    const WexgGlobal::TProgramSettings& settings = WexgGlobal::ProgramSettings();
-    result.UpToDate =
-        manager->UpgradeDatabaseStructure(useAlterTable ? umAlterTable : umTempTables, settings.PermaObjectSupport,
-                                          !DataLanguages().isEmpty(), blobStreamingXML, true, {}, {}, {});
+    TDbBuildOptions options = TDbBuildOptions::FromSettings(WexgGlobal::ProgramSettings());
+    options.UpgradeMode = useAlterTable ? umAlterTable : umTempTables;
+    options.Multilanguage = !DataLanguages().isEmpty();
+    options.BlobStreamingXML = blobStreamingXML;
+    result.UpToDate = manager->UpgradeDatabaseStructure(options);
     result.Log = manager->GetLogResult()->ToStringList();
     for (int i = 0; i < dictionary.Objects()->Count(); ++i)
         if (auto* table = dynamic_cast<TDictTable*>(dictionary.Objects()->Items(i)))
@@ -129,10 +130,10 @@ TDictionaryDatabaseBuild BringDatabaseUpToDictionary(const QString& folder, cons
 // ---- The dictionary as the manager reads it ---------------------------------------------------
 
 void TdmDBStructure::SetDictionaryParams(const QString& dictionaryDir, const QString& iniFileName,
-                                         TObject* customObject)
+                                         TPermaConnector* dictionaryConnector)
 {
-    TdmQxDBManager::SetDictionaryParams(dictionaryDir, iniFileName, customObject);
-    dictionaryConnector_ = CheckedCast<TPermaConnector>(customObject, true);
+    TdmQxDBManager::SetDictionaryParams(dictionaryDir, iniFileName, dictionaryConnector);
+    dictionaryConnector_ = dictionaryConnector;
 }
 
 void TdmDBStructure::ImportaTabella(const QString& tableName, const QString&)

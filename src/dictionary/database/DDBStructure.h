@@ -24,7 +24,8 @@ public:
     TPermaConnector* DictionaryConnector() const { return dictionaryConnector_; }
 
     // The base behaviour; the custom object is the dictionary's connector (EInvalidCast otherwise).
-    void SetDictionaryParams(const QString& dictionaryDir, const QString& iniFileName, TObject* customObject) override;
+    void SetDictionaryParams(const QString& dictionaryDir, const QString& iniFileName,
+                             TPermaConnector* dictionaryConnector) override;
     // Always raises ERROR_IMPORT_TABLE.
     void ImportaTabella(const QString& tableName, const QString& moduleName) override;
 

@@ -174,6 +174,18 @@ TDbBuildOptions TDbBuildOptions::Unfiltered() const
     return options;
 }
 
+TDbBuildOptions TDbBuildOptions::FromSettings(const WexgGlobal::TProgramSettings& settings)
+{
+    TDbBuildOptions options;
+    options.ForPermaObjects = settings.PermaObjectSupport;
+    options.UpdateViews = settings.DropCreateView;
+    options.UpdateTriggers = settings.DropCreateTriggers;
+    options.UpdateRelations = settings.DropCreateRelations;
+    options.UpdateSP = settings.DropCreateStoredProc;
+    options.ExecuteScriptSQL = settings.ExecScriptSQL;
+    return options;
+}
+
 // Answered by a descendant.
 void TdmQxDBManager::ImportaTabella(const QString&, const QString&)
 {
@@ -329,7 +341,7 @@ bool TdmQxDBManager::ImportXMLTablesIntoDB(bool forPermaObjects, bool updateRela
                                                  .ProgressEvent = progressEvent});
 }
 
-void TdmQxDBManager::SetDictionaryParams(const QString& dictionaryDir, const QString& iniFileName, TObject*)
+void TdmQxDBManager::SetDictionaryParams(const QString& dictionaryDir, const QString& iniFileName, TPermaConnector*)
 {
     dictionaryDir_ = NormalizeFolderPath(dictionaryDir);
     connectionIniFileName_ = FileInFolder(dictionaryDir_, iniFileName);

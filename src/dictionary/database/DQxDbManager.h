@@ -14,6 +14,7 @@
 #include "StringList.h"
 #include "VtClasses.h"
 #include "VtDbLib.h"
+#include "WexgGlobal.h"
 #include "dbx/SqlConnection.h"
 
 #include <QSet>
@@ -32,6 +33,7 @@ class TDictTable;
 class TFieldDef;
 class TFieldDefs;
 class TIndexDefs;
+class TPermaConnector;
 class TVtClientDataSet;
 class TVtSQLConnection;
 class TVtSQLMetadata;
@@ -46,14 +48,14 @@ using TNotifyCallBackEvent = std::function<void(TCallBackEvent event)>;
 // streaming in XML on, tables rebuilt through a copy, no data folder imported, no filter.
 struct TDbBuildOptions {
     TUpgradeMode UpgradeMode = umTempTables;
-    bool ForPermaObjects = true;
+    bool ForPermaObjects = WexgGlobal::DbUpgradeDefault::PermaObjectSupport;
     bool Multilanguage = true;
     bool BlobStreamingXML = true;
-    bool UpdateViews = true;
-    bool UpdateSP = true;
-    bool UpdateRelations = false;
-    bool UpdateTriggers = true;
-    bool ExecuteScriptSQL = true;
+    bool UpdateViews = WexgGlobal::DbUpgradeDefault::DropCreateView;
+    bool UpdateSP = WexgGlobal::DbUpgradeDefault::DropCreateStoredProc;
+    bool UpdateRelations = WexgGlobal::DbUpgradeDefault::DropCreateRelations;
+    bool UpdateTriggers = WexgGlobal::DbUpgradeDefault::DropCreateTriggers;
+    bool ExecuteScriptSQL = WexgGlobal::DbUpgradeDefault::ExecScriptSQL;
     bool ExecuteTablesToCopy = false;
     bool ExecuteTablesToReplace = false;
     bool ExecuteTablesTranslated = false;
@@ -66,6 +68,8 @@ struct TDbBuildOptions {
 
     // These options without the table and module filters.
     TDbBuildOptions Unfiltered() const;
+    // The defaults with the [DBUpgrade] choices of the settings.
+    static TDbBuildOptions FromSettings(const WexgGlobal::TProgramSettings& settings);
 };
 
 class TdmQxDBManager : public TComponent {
@@ -122,7 +126,9 @@ public:
     virtual bool IsDictStoredProc(const QString& name);
     // The dictionary folder (ending in a separator) and the connection file: a bare file name is
     // taken from the dictionary folder. Sets the dictionary path macro.
-    virtual void SetDictionaryParams(const QString& dictionaryDir, const QString& iniFileName, TObject* customObject);
+    // The connector is the dictionary's repository (the program's manager reads it; may be null).
+    virtual void SetDictionaryParams(const QString& dictionaryDir, const QString& iniFileName,
+                                     TPermaConnector* dictionaryConnector);
     // Writes every Name=Value line of params into the section, except a password, which the
     // login asks for instead; nothing is removed from the section.
     virtual void UpdateDictionaryParams(const QString& connectionName, const QString& dictionaryDir,

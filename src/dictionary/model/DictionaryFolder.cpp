@@ -5,49 +5,60 @@
 #include "Files.h"
 #include "Formats.h"
 #include "MDictionary.h"
+#include "Object.h"
 #include "PermaXMLBroker.h"
 #include "WexgGlobal.h"
 
 namespace corvix {
 
-TDictionaryFolder::TDictionaryFolder()
-    : accessor_(std::make_unique<TVtXMLFilesAccessor>()),
-      connector_(std::make_unique<TPermaXMLConnector>()),
+TDictionaryFolder::TDictionaryFolder() : TDictionaryFolder(nullptr) {}
+
+TDictionaryFolder::TDictionaryFolder(TComponent* owner)
+    : accessor_(new TVtXMLFilesAccessor(owner)),
+      connector_(new TPermaXMLConnector(owner)),
+      ownsParts_(owner == nullptr),
       objects_(std::make_unique<TObjectList>(false))
 {
-    connector_->SetConnection(accessor_.get());
+    connector_->SetConnection(accessor_);
     accessor_->XMLStorageInfo = [this](const QString& className, const QString& id, QString& storageName) {
-        GetModuleStorageName(connector_.get(), className, id, storageName);
+        GetModuleStorageName(connector_, className, id, storageName);
     };
 }
 
 TDictionaryFolder::~TDictionaryFolder()
 {
     Close();
+    if (!ownsParts_)
+        return;
     // Objects still held elsewhere lose their connector before it goes.
-    connector_.reset();
+    delete connector_;
+    delete accessor_;
 }
 
 void TDictionaryFolder::Open(const QString& folder)
 {
     Close();
     const QString root = IncludeTrailingPathDelimiter(folder);
-    const auto fail = [&root](const QString& cause) {
-        throw EPermaAccessError(WexgGlobal::MsgErrOpenDictionary()(root, cause));
-    };
     if (WexgGlobal::LoadProgramSettings(root).isEmpty())
-        fail(QStringLiteral("Corvix.ini"));
+        throw EPermaAccessError(WexgGlobal::MsgErrOpenDictionary()(root, QStringLiteral("Corvix.ini")));
+    OpenRepository(root);
+}
+
+void TDictionaryFolder::OpenRepository(const QString& root)
+{
+    Close();
     WexgGlobal::DictionaryDir() = root;
+    auto closeAgain = Finally([this] { Close(); });
     try {
         accessor_->SetRootFolder(root);
         connector_->Connect();
         open_ = true;
-        LoadDictionaryRepository(connector_.get(), objects_.get());
+        LoadDictionaryRepository(connector_, objects_.get());
         warnings_ = DictionaryModuleProblems(objects_.get());
     } catch (const Exception& e) {
-        Close();
-        fail(e.Message());
+        throw EPermaAccessError(WexgGlobal::MsgErrOpenDictionary()(root, e.Message()));
     }
+    closeAgain.Dismiss();
 }
 
 void TDictionaryFolder::Close()

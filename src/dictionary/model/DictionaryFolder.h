@@ -15,6 +15,7 @@
 
 namespace corvix {
 
+class TComponent;
 class TPermaXMLConnector;
 class TVtXMLFilesAccessor;
 
@@ -29,6 +30,9 @@ QStringList DictionaryModuleProblems(const TObjectList* objects);
 class TDictionaryFolder {
 public:
     TDictionaryFolder();
+    // The accessor and the connector made as the owner's components, which it frees (a data
+    // module that names them as its own).
+    explicit TDictionaryFolder(TComponent* owner);
     ~TDictionaryFolder();
     TDictionaryFolder(const TDictionaryFolder&) = delete;
     TDictionaryFolder& operator=(const TDictionaryFolder&) = delete;
@@ -38,12 +42,16 @@ public:
     // repository again and raises EPermaAccessError "Error opening dictionary from folder %s: %s"
     // with the folder and the cause (for a missing settings file "Corvix.ini").
     void Open(const QString& folder);
+    // The same without the settings file: the repository of a folder (ending in a separator)
+    // whose settings are read already, connected and loaded; any failure closes it again and
+    // raises the same error.
+    void OpenRepository(const QString& root);
     // Releases the loaded objects and disconnects.
     void Close();
     bool IsOpen() const { return open_; }
 
-    TPermaXMLConnector* Connector() const { return connector_.get(); }
-    TVtXMLFilesAccessor* Accessor() const { return accessor_.get(); }
+    TPermaXMLConnector* Connector() const { return connector_; }
+    TVtXMLFilesAccessor* Accessor() const { return accessor_; }
     // Every module, field type, field kind, trigger type, table, stored procedure, view and
     // script, one count each.
     TObjectList* Objects() const { return objects_.get(); }
@@ -54,8 +62,10 @@ public:
     const QStringList& Warnings() const { return warnings_; }
 
 private:
-    std::unique_ptr<TVtXMLFilesAccessor> accessor_;
-    std::unique_ptr<TPermaXMLConnector> connector_;
+    // Owned by the folder, unless an owner was given.
+    TVtXMLFilesAccessor* accessor_;
+    TPermaXMLConnector* connector_;
+    bool ownsParts_;
     std::unique_ptr<TObjectList> objects_;
     QStringList warnings_;
     bool open_ = false;

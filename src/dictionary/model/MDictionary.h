@@ -131,6 +131,15 @@ public:
     qint32 Precision = 0;
 };
 
+// The field types (a field's FieldType code) that the dictionary treats apart from their data:
+// a multi-value field, an image link, a reference to another class and a container of them.
+enum TDictFieldTypeCode : int {
+    dftMultiValue = 13,
+    dftMultiValueImage = 17,
+    dftReference = 28,
+    dftContainer = 29,
+};
+
 // One attribute of a designed class and its column.
 class TDictField : public TVtPermaObject {
     Q_GADGET

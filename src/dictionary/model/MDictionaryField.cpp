@@ -347,12 +347,12 @@ bool TDictField::isDisplayWidthInput() const
 
 bool TDictField::isReferenceInput() const
 {
-    return TypeIn(FieldType(), {13, 28, 29});
+    return TypeIn(FieldType(), {dftMultiValue, dftReference, dftContainer});
 }
 
 bool TDictField::isContainerInput() const
 {
-    return TypeIn(FieldType(), {28, 29});
+    return TypeIn(FieldType(), {dftReference, dftContainer});
 }
 
 bool TDictField::isValidCharInput() const
@@ -362,7 +362,7 @@ bool TDictField::isValidCharInput() const
 
 bool TDictField::isContentTypeInput() const
 {
-    return FieldType() == 13;
+    return FieldType() == dftMultiValue;
 }
 
 bool TDictField::isCharCaseInput() const
@@ -377,7 +377,7 @@ bool TDictField::isValidEditMask() const
 
 bool TDictField::isImageLinkField() const
 {
-    return FieldType() == 17;
+    return FieldType() == dftMultiValueImage;
 }
 
 bool TDictField::isCurrencyField() const
@@ -402,12 +402,13 @@ bool IsEmbeddedClass(TPermaConnector* connector, const QString& className)
 
 bool TDictField::IsReferenceField() const
 {
-    return FieldType() == 28 && !IsEmbeddedClass(Connector(), GetFldLkClass());
+    return FieldType() == dftReference && !IsEmbeddedClass(Connector(), GetFldLkClass());
 }
 
 bool TDictField::IsMasterContainerField() const
 {
-    return FieldType() == 28 && !GetFldContainer().isEmpty() && !IsEmbeddedClass(Connector(), GetFldLkClass());
+    return FieldType() == dftReference && !GetFldContainer().isEmpty() &&
+           !IsEmbeddedClass(Connector(), GetFldLkClass());
 }
 
 bool TDictField::isServerSideAuditingField() const

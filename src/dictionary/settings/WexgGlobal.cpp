@@ -45,12 +45,16 @@ void ReadSettings(const TCustomIniFile& ini, TProgramSettings& s)
     s.AuditLastUpdateTimeStampField =
         ini.ReadString(kCustomization, QStringLiteral("AuditLastUpdateTimeStampField"), {});
     s.AuditLastUpdateUserIdField = ini.ReadString(kCustomization, QStringLiteral("AuditLastUpdateUserIdField"), {});
-    s.PermaObjectSupport = ini.ReadBool(kUpgrade, QStringLiteral("PermaObjectSupport"), true);
-    s.DropCreateView = ini.ReadBool(kUpgrade, QStringLiteral("DropCreateView"), true);
-    s.DropCreateTriggers = ini.ReadBool(kUpgrade, QStringLiteral("DropCreateTriggers"), true);
-    s.DropCreateRelations = ini.ReadBool(kUpgrade, QStringLiteral("DropCreateRelations"), false);
-    s.DropCreateStoredProc = ini.ReadBool(kUpgrade, QStringLiteral("DropCreateStoredProc"), true);
-    s.ExecScriptSQL = ini.ReadBool(kUpgrade, QStringLiteral("ExecScriptSQL"), true);
+    s.PermaObjectSupport =
+        ini.ReadBool(kUpgrade, QStringLiteral("PermaObjectSupport"), DbUpgradeDefault::PermaObjectSupport);
+    s.DropCreateView = ini.ReadBool(kUpgrade, QStringLiteral("DropCreateView"), DbUpgradeDefault::DropCreateView);
+    s.DropCreateTriggers =
+        ini.ReadBool(kUpgrade, QStringLiteral("DropCreateTriggers"), DbUpgradeDefault::DropCreateTriggers);
+    s.DropCreateRelations =
+        ini.ReadBool(kUpgrade, QStringLiteral("DropCreateRelations"), DbUpgradeDefault::DropCreateRelations);
+    s.DropCreateStoredProc =
+        ini.ReadBool(kUpgrade, QStringLiteral("DropCreateStoredProc"), DbUpgradeDefault::DropCreateStoredProc);
+    s.ExecScriptSQL = ini.ReadBool(kUpgrade, QStringLiteral("ExecScriptSQL"), DbUpgradeDefault::ExecScriptSQL);
     s.StorageNameForBaseClasses = ini.ReadBool(kPermaObject, QStringLiteral("StorageNameForBaseClasses"), false);
 }
 

@@ -21,6 +21,18 @@ enum TTableType : int {
 
 namespace WexgGlobal {
 
+// The [DBUpgrade] settings a settings file without them gives, stated once: the file's reading,
+// a new repository's settings file, the database manager's options and the structure window's
+// boxes all start from them.
+namespace DbUpgradeDefault {
+inline constexpr bool PermaObjectSupport = true;
+inline constexpr bool DropCreateView = true;
+inline constexpr bool DropCreateTriggers = true;
+inline constexpr bool DropCreateRelations = false;
+inline constexpr bool DropCreateStoredProc = true;
+inline constexpr bool ExecScriptSQL = true;
+}  // namespace DbUpgradeDefault
+
 // The settings of the open dictionary, read from its settings file; each member is the setting
 // of the key named beside it.
 struct TProgramSettings {

@@ -14,9 +14,9 @@ class TVtXBitBtn : public TBitBtn {
     CORVIX_PUBLISHED(int, ImageIndex)
     CORVIX_PUBLISHED(bool, DoubleBuffered)
     CORVIX_PUBLISHED(bool, ParentDoubleBuffered)
-    Q_CLASSINFO("default:ImageIndex", "-1")
-    Q_CLASSINFO("default:DoubleBuffered", "False")
-    Q_CLASSINFO("default:ParentDoubleBuffered", "True")
+    CORVIX_DEFAULT(ImageIndex, "-1")
+    CORVIX_DEFAULT(DoubleBuffered, "False")
+    CORVIX_DEFAULT(ParentDoubleBuffered, "True")
 public:
     explicit TVtXBitBtn(QWidget* parent = nullptr);
 

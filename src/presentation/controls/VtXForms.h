@@ -67,13 +67,13 @@ class TVtXFormResize : public QObject {
     CORVIX_PUBLISHED(int, ScreenWidth)
     CORVIX_PUBLISHED(int, ScreenHeight)
     CORVIX_PUBLISHED(int, PixelsPerInch)
-    Q_CLASSINFO("default:FormTop", "0")
-    Q_CLASSINFO("default:FormLeft", "0")
-    Q_CLASSINFO("default:FormWidth", "0")
-    Q_CLASSINFO("default:FormHeight", "0")
-    Q_CLASSINFO("default:ScreenWidth", "1024")
-    Q_CLASSINFO("default:ScreenHeight", "768")
-    Q_CLASSINFO("default:PixelsPerInch", "96")
+    CORVIX_DEFAULT(FormTop, "0")
+    CORVIX_DEFAULT(FormLeft, "0")
+    CORVIX_DEFAULT(FormWidth, "0")
+    CORVIX_DEFAULT(FormHeight, "0")
+    CORVIX_DEFAULT(ScreenWidth, "1024")
+    CORVIX_DEFAULT(ScreenHeight, "768")
+    CORVIX_DEFAULT(PixelsPerInch, "96")
 public:
     // EInvalidCast when the owner is no widget.
     explicit TVtXFormResize(QObject* owner, const QString& name = {});
@@ -137,7 +137,7 @@ class TVtXScrollBox : public QScrollArea {
     Q_OBJECT
     CORVIX_PUBLISHED(QString, BackgroundBitmapfileName)
     Q_PROPERTY(int BackgroundDrawStyle READ BackgroundDrawStyleValue WRITE SetBackgroundDrawStyleValue)
-    Q_CLASSINFO("default:BackgroundDrawStyle", "0")
+    CORVIX_DEFAULT(BackgroundDrawStyle, "0")
 public:
     explicit TVtXScrollBox(QWidget* parent = nullptr);
     ~TVtXScrollBox() override;

@@ -25,7 +25,7 @@ using TTargetNotifyEvent = std::function<void(QObject* sender, QObject* target)>
 class TVtDataSetSearch : public TDataSetAction, public TVtSearchSettings {
     Q_OBJECT
     CORVIX_PUBLISHED(bool, ShowParamDialog)
-    Q_CLASSINFO("default:ShowParamDialog", "True")
+    CORVIX_DEFAULT(ShowParamDialog, "True")
 public:
     using TDataSetAction::TDataSetAction;
 
@@ -71,7 +71,7 @@ public:
 class TVtDataSetInsert : public TDataSetInsert {
     Q_OBJECT
     CORVIX_PUBLISHED(bool, AppendRecord)
-    Q_CLASSINFO("default:AppendRecord", "False")
+    CORVIX_DEFAULT(AppendRecord, "False")
 public:
     using TDataSetInsert::TDataSetInsert;
     bool AppendRecord() const { return appendRecord_; }

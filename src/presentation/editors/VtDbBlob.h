@@ -252,7 +252,7 @@ class TVtDbBlob : public TVtXBoundControl<TPanel>, public IVtFieldEditor {
     CORVIX_PUBLISHED_READONLY(bool, IsEmpty)
     CORVIX_PUBLISHED(QString, InitialDir)
     CORVIX_PUBLISHED(bool, UseOnlyGenericViewer)
-    Q_CLASSINFO("default:UseOnlyGenericViewer", "False")
+    CORVIX_DEFAULT(UseOnlyGenericViewer, "False")
 public:
     explicit TVtDbBlob(QWidget* parent = nullptr);
     ~TVtDbBlob() override;

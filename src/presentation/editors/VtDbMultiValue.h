@@ -58,9 +58,9 @@ class TVtDbMultiValue : public TVtXBoundControl<TPanel>, public IVtFieldEditor {
     CORVIX_PUBLISHED(QKeySequence, ShortCut)
     CORVIX_PUBLISHED(bool, Sorted)
     CORVIX_PUBLISHED(corvix::vtclasses_enums::TMultiValueContentType, ContentType)
-    Q_CLASSINFO("default:ContentType", "mcReference")
-    Q_CLASSINFO("default:ReadOnly", "False")
-    Q_CLASSINFO("default:Sorted", "True")
+    CORVIX_DEFAULT(ContentType, "mcReference")
+    CORVIX_DEFAULT(ReadOnly, "False")
+    CORVIX_DEFAULT(Sorted, "True")
 public:
     using TNotifyEvent = std::function<void(QObject* sender)>;
 

@@ -57,7 +57,7 @@ class TVtDbReferenceButtons : public TVtXBoundControl<QWidget>, public IVtFieldE
     CORVIX_PUBLISHED(bool, ReadOnly)
     CORVIX_PUBLISHED(QKeySequence, LookupShortCut)
     CORVIX_PUBLISHED(QKeySequence, ClearShortCut)
-    Q_CLASSINFO("default:ReadOnly", "False")
+    CORVIX_DEFAULT(ReadOnly, "False")
 public:
     using TNotifyEvent = std::function<void(QObject* sender)>;
 

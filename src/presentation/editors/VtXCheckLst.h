@@ -11,7 +11,7 @@ namespace corvix {
 class TVtXCheckListBox : public TVtXBoundControl<TCheckListBox, true> {
     Q_OBJECT
     CORVIX_PUBLISHED(QString, BoundCaption)
-    Q_CLASSINFO("default:ReadOnly", "False")
+    CORVIX_DEFAULT(ReadOnly, "False")
 public:
     explicit TVtXCheckListBox(QWidget* parent = nullptr);
 

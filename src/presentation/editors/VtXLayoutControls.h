@@ -230,13 +230,13 @@ class TVtXDBMultiEdit : public TVtXDBCustomMultiEdit {
     CORVIX_PUBLISHED(bool, ReadOnly)
     CORVIX_PUBLISHED(bool, UseReferenceButtons)
     CORVIX_PUBLISHED(QString, BackgroundBitmapfileName)
-    Q_CLASSINFO("default:Layout", "meCustomLayout")
-    Q_CLASSINFO("default:DisplayCaptions", "True")
-    Q_CLASSINFO("default:MaxEditControlWidth", "70")
-    Q_CLASSINFO("default:Margin", "8")
-    Q_CLASSINFO("default:VertPixelSpacing", "1")
-    Q_CLASSINFO("default:ReadOnly", "False")
-    Q_CLASSINFO("default:UseReferenceButtons", "False")
+    CORVIX_DEFAULT(Layout, "meCustomLayout")
+    CORVIX_DEFAULT(DisplayCaptions, "True")
+    CORVIX_DEFAULT(MaxEditControlWidth, "70")
+    CORVIX_DEFAULT(Margin, "8")
+    CORVIX_DEFAULT(VertPixelSpacing, "1")
+    CORVIX_DEFAULT(ReadOnly, "False")
+    CORVIX_DEFAULT(UseReferenceButtons, "False")
 public:
     using TVtXDBCustomMultiEdit::TVtXDBCustomMultiEdit;
 };
