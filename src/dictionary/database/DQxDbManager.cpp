@@ -615,6 +615,7 @@ void TdmQxDBManager::ClearResults()
     sqlScript_->Clear();
     errors_ = 0;
     warnings_ = 0;
+    tableTally_ = {};
     catalogueNames_.clear();
 }
 
