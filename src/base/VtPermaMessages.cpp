@@ -50,6 +50,11 @@ QString ERR_FIELD_REQUIRED()
 {
     return Message(u"ERR_FIELD_REQUIRED", u"Il campo \"%s\" è obbligatorio!", u"Field \"%s\" is required!");
 }
+QString ERR_STORE_OBJECT()
+{
+    return Message(u"ERR_STORE_OBJECT", u"Errore durante la memorizzazione dell'oggetto %s('%s'): \"%s\"",
+                   u"Error storing the object %s('%s'): \"%s\"");
+}
 QString ERR_INTEGER_MIN_MAX()
 {
     return Message(u"ERR_INTEGER_MIN_MAX", u"Il campo \"%s\" eccede i limiti! Valore minimo: %d; Valore massimo: %d",

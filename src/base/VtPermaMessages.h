@@ -14,6 +14,8 @@ QString IMPORT_TITLE();
 QString EXPORT_TITLE();
 QString ERR_ID_NOT_FOUND();
 QString ERR_FIELD_REQUIRED();
+// "Errore durante la memorizzazione dell'oggetto %s('%s'): \"%s\"" (class, Id, cause).
+QString ERR_STORE_OBJECT();
 QString ERR_INTEGER_MIN_MAX();
 QString ERR_FLOAT_MIN_MAX();
 QString ERR_DATE_MIN_MAX();

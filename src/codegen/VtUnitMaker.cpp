@@ -424,6 +424,7 @@ void CheckInsideFolder(const QString& pathName, const std::vector<TUnitFile>& fi
 void TVtUnitMaker::CreateUnit(bool overWrite, bool storageNameForBaseClasses)
 {
     (void)storageNameForBaseClasses;  // hand on to child makers; changes nothing in the text
+    writtenFiles_.clear();
     std::vector<TUnitFile> files;
     TChildUnits children;
     if (isMasterClass() && !resourceNames_)
@@ -431,6 +432,8 @@ void TVtUnitMaker::CreateUnit(bool overWrite, bool storageNameForBaseClasses)
     PlanUnit(*this, overWrite, files, children, resourceNames_.get());
     CheckInsideFolder(pathName_, files);
     WriteUnitFiles(files);
+    for (const TUnitFile& file : files)
+        writtenFiles_ << file.fileName;
 }
 
 }  // namespace corvix

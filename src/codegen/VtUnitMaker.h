@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -61,6 +62,9 @@ public:
     // problem is reported in one EComponentError and no file is touched.
     void CreateUnit(bool overWrite, bool storageNameForBaseClasses);
     void ReadUnit() {}
+    // The files the last CreateUnit wrote, in the order written: the model unit, the resource
+    // unit and the child units it made (none when it wrote nothing).
+    const QStringList& WrittenFiles() const { return writtenFiles_; }
 
 private:
     QString outUnitName_;
@@ -76,6 +80,7 @@ private:
     // A master's resource names, gathered anew by each run into the room the runs before left:
     // a large dictionary's names do not take fresh pages each time.
     std::unique_ptr<unitmaker::TResourceNames> resourceNames_;
+    QStringList writtenFiles_;
 };
 
 }  // namespace corvix

@@ -6,6 +6,8 @@
 #include "Files.h"
 #include "MDictionary.h"
 #include "Object.h"
+#include "PermaModel.h"
+#include "PermaRegistry.h"
 #include "PermaXMLBroker.h"
 #include "PermaXMLFiles.h"
 #include "Reflection.h"
@@ -228,7 +230,28 @@ TdmCorvix::TdmCorvix(TComponent* owner)
     SelectModule = [this](QString& moduleName) { return SelectModuleForClass(icDictXML_, moduleName); };
     FormTranslatorVCL()->AddForm(Name());
     FormTranslatorVCL()->DoFormTranslation();
+    ShareFieldLabels();
     dmCorvix = this;
+}
+
+void TdmCorvix::ShareFieldLabels()
+{
+    TPermaClassMetadatas* classes = GetClassModel()->ClassMetadatas();
+    for (TPermaCustomExposer* dataSet :
+         std::initializer_list<TPermaCustomExposer*>{tbModels_, tbTables_, tbFields_, tbIndex_, tbRelations_,
+                                                     tbTriggers_, tbLayouts_, tbStoredProc_, tbViews_, tbScripts_}) {
+        TPermaClassMetadata* metadata = classes->Find(dataSet->ObjectClassName());
+        if (!metadata)
+            continue;
+        for (int i = 0; i < dataSet->FieldCount(); ++i) {
+            TField* field = dataSet->Fields().Fields(i);
+            TPermaAttributeMetadata* attribute = metadata->MemberMap()->Find(field->FieldName());
+            // The class's own attributes only: an ancestor's are every class's.
+            if (attribute && attribute->ClassMetadataName() == metadata->GetName() &&
+                field->DisplayLabel() != field->FieldName())
+                attribute->SetDisplayLabel(field->DisplayLabel());
+        }
+    }
 }
 
 TdmCorvix::~TdmCorvix()

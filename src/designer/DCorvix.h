@@ -168,6 +168,9 @@ public:
 
 private:
     void CreateComponents();
+    // The dictionary classes' attributes take the labels of the fields that show them, in the
+    // interface's language: the checks of an object name a field as the window shows it.
+    void ShareFieldLabels();
     TVtPermaSelector* MakeSelector(const char* name, const QString& className);
     TVtPermaExposer* MakeExposer(const char* name, const QString& className, const QString& container);
     TVtDataSource* MakeSource(const char* name, TDataSet* dataSet);

@@ -1,6 +1,9 @@
 #include "DCorvixUnits.h"
 
 #include "CheckedMath.h"
+#include "Exceptions.h"
+#include "FDesignerMessages.h"
+#include "Files.h"
 #include "MDictionary.h"
 #include "MDictionaryDefs.h"
 #include "Object.h"
@@ -10,6 +13,8 @@
 #include "VtUnitMaker.h"
 #include "WexgGlobal.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -92,8 +97,11 @@ void TModelUnitGenerator::AddLogError(const QString& line)
 bool TModelUnitGenerator::GeneraPOUnits(const TVtProgressEvent& progressEvent, const QString& poChildClassPrefix,
                                         const QString& dictionaryDir, const QString& dbLanguages)
 {
+    QElapsedTimer clock;
+    clock.start();
     tbModels->First();
     ClearLogResult();
+    writtenFiles_.clear();
     while (!tbModels->Eof()) {
         auto* module = CheckedCast<TDictModule>(tbModels->CurrentObject());
         const QString fileName = ModuleUnitFileName(dictionaryDir, module->GetSourcePath(), module->GetModName());
@@ -102,6 +110,11 @@ bool TModelUnitGenerator::GeneraPOUnits(const TVtProgressEvent& progressEvent, c
             return false;
         tbModels->Next();
     }
+    // What the run did ends the log: its files, then the count and the time.
+    for (const QString& file : writtenFiles_)
+        logResult_->Add(FDesignerMessages::MsgUnitScritta()(QDir::toNativeSeparators(file)));
+    logResult_->Add(FDesignerMessages::MsgGenerazioneTerminata()(FDesignerMessages::ElapsedSeconds(clock),
+                                                                 writtenFiles_.size(), errors_));
     return true;
 }
 
@@ -113,8 +126,9 @@ bool TModelUnitGenerator::GenerateModuleUnit(const QString& moduleName, const QS
     maker.ClearAll();
     maker.SetChildPrefix(poChildClassPrefix);
     const QFileInfo file(fileName);
+    const QString folder = QDir::cleanPath(file.absolutePath());
     maker.SetOutUnitName(file.fileName());
-    maker.SetPathName(IncludeTrailingPathDelimiter(file.path()));
+    maker.SetPathName(IncludeTrailingPathDelimiter(folder));
     if (dbLanguages.contains(u';')) {
         maker.SetAppMultiLanguageUnit(QStringLiteral("VtMultiLanguage"));
         maker.SetAppDefaultLanguage(dbLanguages.startsWith(QStringLiteral("ITA"), Qt::CaseInsensitive) ? mlItalian
@@ -144,7 +158,11 @@ bool TModelUnitGenerator::GenerateModuleUnit(const QString& moduleName, const QS
     }
     if (OnFilled)
         OnFilled(maker);
+    // A source folder the dictionary names but nobody made yet is made here.
+    if (!ForceDirectories(folder))
+        throw EInOutError(FDesignerMessages::MsgErrCartellaUnit()(QDir::toNativeSeparators(folder), moduleName));
     maker.CreateUnit(true, WexgGlobal::ProgramSettings().StorageNameForBaseClasses);
+    writtenFiles_ << maker.WrittenFiles();
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "VtUnitMakerModel.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -46,10 +47,12 @@ public:
 
     // Writes the unit of every module in the order of tbModels; false when the progress event
     // asked to stop (the module in progress is not written, the later ones are not visited).
+    // A run that ends ends its log with the files written, their count and the time taken.
     bool GeneraPOUnits(const TVtProgressEvent& progressEvent, const QString& poChildClassPrefix,
                        const QString& dictionaryDir, const QString& dbLanguages);
     // Writes the unit of the module under the cursor of tbModels from its tables; false when
-    // stopped. tbTables is enabled again and goes to its first record however this ends.
+    // stopped. tbTables is enabled again and goes to its first record however this ends. A
+    // missing folder of the unit is made; one that cannot be made raises EInOutError naming it.
     bool GenerateModuleUnit(const QString& moduleName, const QString& fileName, const TVtProgressEvent& progressEvent,
                             const QString& childUnitPrefix, const QString& poChildClassPrefix,
                             const QString& dbLanguages);
@@ -65,6 +68,8 @@ public:
     TStringList* LogResult() const { return logResult_.get(); }
     int Errors() const { return errors_; }
     int Warnings() const { return warnings_; }
+    // The files the last run wrote, in the order written.
+    const QStringList& WrittenFiles() const { return writtenFiles_; }
 
 private:
     // The class of a table with its attributes.
@@ -73,6 +78,7 @@ private:
     std::unique_ptr<TStringList> logResult_;
     int errors_ = 0;
     int warnings_ = 0;
+    QStringList writtenFiles_;
 };
 
 }  // namespace corvix

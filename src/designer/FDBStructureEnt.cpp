@@ -725,6 +725,8 @@ void TfmDBStructureEnt::ShowOutcome(const QString& title, bool alwaysLog)
 void TfmDBStructureEnt::StandardRun(const QString& title, int maximum, const std::function<bool()>& operation,
                                     bool alwaysLog)
 {
+    QElapsedTimer clock;
+    clock.start();
     TfmProgressForm* progress = ProgressForm();
     progress->ProgressStart(title, maximum, 0, 1);
     passedSteps_.clear();
@@ -749,7 +751,17 @@ void TfmDBStructureEnt::StandardRun(const QString& title, int maximum, const std
         ShowLog(title);
         return;
     }
+    AppendSummary(title, clock);
     ShowOutcome(title, alwaysLog);
+}
+
+void TfmDBStructureEnt::AppendSummary(const QString& title, const QElapsedTimer& clock)
+{
+    TdmQxDBManager* m = dmQxDbManager_;
+    if (const TdmQxDBManager::TTableTally& tally = m->TableTally(); tally.Count() > 0)
+        m->AppendMsg(FDesignerMessages::MsgRiepilogoTabelle()(tally.Created, tally.Changed, tally.Unchanged));
+    m->AppendMsg(FDesignerMessages::MsgOperazioneTerminata()(title, FDesignerMessages::ElapsedSeconds(clock),
+                                                             m->Errors(), m->Warnings()));
 }
 
 void TfmDBStructureEnt::SetGridsAside()

@@ -9,6 +9,7 @@
 #include "FTrxBase.h"
 #include "VtClasses.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QString>
 #include <QStringList>
@@ -209,8 +210,12 @@ private:
     TfmProgressForm* ProgressForm();
     TfmLogResult* LogForm();
     // The progress window over the manager's operation; a false answer raises the interruption.
-    // Esc or an error shows the error, then the log of what ran when it has lines.
+    // Esc or an error shows the error, then the log of what ran when it has lines. An operation
+    // that ends ends its log with a summary (AppendSummary), so that its outcome always says
+    // what was done.
     void StandardRun(const QString& title, int maximum, const std::function<bool()>& operation, bool alwaysLog = false);
+    // The tables built (when the operation built any), then the time, errors and warnings.
+    void AppendSummary(const QString& title, const QElapsedTimer& clock);
     // The log, or the script when only scripting.
     void ShowOutcome(const QString& title, bool alwaysLog = false);
     // The grids unbound from the manager's datasets for a run, and bound again after it.

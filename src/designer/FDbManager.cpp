@@ -593,7 +593,8 @@ void TfmDbManager::UndoDataUpdates()
 
 QString TfmDbManager::GetEditorStatement() const
 {
-    return QueryEditor->SelAvail() ? QueryEditor->SelText() : QueryEditor->Text();
+    const QString selection = QueryEditor->SelText();
+    return selection.isEmpty() ? QueryEditor->Text() : selection;
 }
 
 void TfmDbManager::AppendMessage(const QString& text)

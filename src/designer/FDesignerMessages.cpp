@@ -1,5 +1,6 @@
 #include "FDesignerMessages.h"
 
+#include "Formats.h"
 #include "VtMessageTranslator.h"
 
 namespace corvix::FDesignerMessages {
@@ -104,6 +105,38 @@ TMessageFormat<QString> MsgCartellaDatabaseMancante()
 {
     return Message.Format<QString>(u"CARTELLA_DATABASE_MANCANTE", u"La cartella del database \"%s\" non esiste",
                                    u"The database folder \"%s\" does not exist");
+}
+TMessageFormat<QString, QString, int, int> MsgOperazioneTerminata()
+{
+    return Message.Format<QString, QString, int, int>(u"OPERAZIONE_TERMINATA",
+                                                      u"%s: terminata in %s secondi, %d errori, %d avvisi",
+                                                      u"%s: finished in %s seconds, %d errors, %d warnings");
+}
+QString ElapsedSeconds(const QElapsedTimer& clock)
+{
+    return FormatFloat(QStringLiteral("0.0"), double(clock.elapsed()) / 1000.0);
+}
+TMessageFormat<int, int, int> MsgRiepilogoTabelle()
+{
+    return Message.Format<int, int, int>(u"RIEPILOGO_TABELLE", u"Tabelle create: %d, modificate: %d, invariate: %d",
+                                         u"Tables created: %d, changed: %d, unchanged: %d");
+}
+
+TMessageFormat<QString, QString> MsgErrCartellaUnit()
+{
+    return Message.Format<QString, QString>(u"ERR_CARTELLA_UNIT",
+                                            u"Impossibile creare la cartella \"%s\" delle unit del modulo \"%s\"",
+                                            u"Cannot create the folder \"%s\" for the units of module \"%s\"");
+}
+TMessageFormat<QString> MsgUnitScritta()
+{
+    return Message.Format<QString>(u"UNIT_SCRITTA", u"Unit scritta: %s", u"Unit written: %s");
+}
+TMessageFormat<QString, int, int> MsgGenerazioneTerminata()
+{
+    return Message.Format<QString, int, int>(u"GENERAZIONE_TERMINATA",
+                                             u"Generazione terminata in %s secondi: %d unit scritte, %d errori",
+                                             u"Generation finished in %s seconds: %d units written, %d errors");
 }
 
 }  // namespace corvix::FDesignerMessages

@@ -5,6 +5,7 @@
 
 #include "FormatText.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 namespace corvix::FDesignerMessages {
@@ -49,5 +50,19 @@ QString MsgTransazioneAperta();
 TMessageFormat<QString> MsgCreaDatabaseMancante();
 // "La cartella del database \"%s\" non esiste".
 TMessageFormat<QString> MsgCartellaDatabaseMancante();
+// "%s: terminata in %s secondi, %d errori, %d avvisi" (the operation, the seconds): the last line
+// of the log of every operation that ran to its end.
+TMessageFormat<QString, QString, int, int> MsgOperazioneTerminata();
+// The seconds since the clock started, with one decimal, as the summaries above show them.
+QString ElapsedSeconds(const QElapsedTimer& clock);
+// "Tabelle create: %d, modificate: %d, invariate: %d".
+TMessageFormat<int, int, int> MsgRiepilogoTabelle();
+// Unit generation.
+// "Impossibile creare la cartella \"%s\" delle unit del modulo \"%s\"".
+TMessageFormat<QString, QString> MsgErrCartellaUnit();
+// "Unit scritta: %s".
+TMessageFormat<QString> MsgUnitScritta();
+// "Generazione terminata in %s secondi: %d unit scritte, %d errori".
+TMessageFormat<QString, int, int> MsgGenerazioneTerminata();
 
 }  // namespace corvix::FDesignerMessages

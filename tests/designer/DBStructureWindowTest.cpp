@@ -608,14 +608,26 @@ TEST_F(DBStructureWindowTest, BadAliasesGiveAClearErrorAndLeaveTheWindowUsable)
 TEST_F(DBStructureWindowTest, CreationBuildsTheDictionaryTablesAndVerificationEndsInItsLog)
 {
     Connect();
-    // A build that logs nothing shows nothing.
-    EXPECT_TRUE(Build().Lines.isEmpty());
+    // A build that meets no error says what it did: every table made; built again, every table
+    // found as the dictionary has it.
+    const QStringList first = Build().Lines;
     EXPECT_EQ(asked, QStringList{"Confermi operazione: Creazione/aggiornamento database \"OrderAndStock\"?"});
     EXPECT_EQ(progress.pb->maximum(), form->CommandMaximum(form->CreateDB));
     EXPECT_FALSE(progress.isVisible());
     const QStringList tables = DictionaryTables();
     ASSERT_FALSE(tables.isEmpty());
     EXPECT_EQ(IsqlTables(Database()), tables);
+    const auto finished = [](const QString& line) {
+        return line.startsWith(QStringLiteral("Creazione/aggiornamento database \"OrderAndStock\": terminata in ")) &&
+               line.endsWith(QStringLiteral(" secondi, 0 errori, 0 avvisi"));
+    };
+    ASSERT_EQ(first.size(), 2) << first.join(u'\n').toStdString();
+    EXPECT_EQ(first[0], QStringLiteral("Tabelle create: %1, modificate: 0, invariate: 0").arg(tables.size()));
+    EXPECT_TRUE(finished(first[1])) << first[1].toStdString();
+    const QStringList again = Build().Lines;
+    ASSERT_EQ(again.size(), 2) << again.join(u'\n').toStdString();
+    EXPECT_EQ(again[0], QStringLiteral("Tabelle create: 0, modificate: 0, invariate: %1").arg(tables.size()));
+    EXPECT_TRUE(finished(again[1])) << again[1].toStdString();
 
     // Verifying writes no script: even with the box ticked it ends in its log.
     Exec(QStringLiteral("ALTER TABLE CATEGORY DROP NAME"));

@@ -356,6 +356,23 @@ TEST_F(DbManagerTest, ASelectionRunsAlone)
     EXPECT_FALSE(form.SQLMetadata->InTransaction());
 }
 
+// Ctrl+A, then typing over the selection: no selection is left, so F5 runs the typed text whole.
+TEST_F(DbManagerTest, TypingOverASelectionRunsTheTypedStatement)
+{
+    Connect();
+    Type(QStringLiteral("delete from customers"));
+    QTest::keyClick(form.QueryEditor->viewport(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(form.QueryEditor->SelAvail());
+    QTest::keyClicks(form.QueryEditor->viewport(), QStringLiteral("select name from customers where id = 2"));
+    EXPECT_FALSE(form.QueryEditor->SelAvail());
+    form.alDbManager->UpdateActions();
+    EXPECT_FALSE(form.acEditCopy->isEnabled());
+    Run(form.actnExecuteQuery);  // F5
+    ASSERT_NE(form.dsQuery->DataSet(), nullptr) << MessageLines().join(u'\n').toStdString();
+    EXPECT_EQ(form.tbQuery->RecordCount(), 1);
+    EXPECT_EQ(form.tbQuery->Fields().Fields(0)->AsString(), QStringLiteral("Bruno"));
+}
+
 TEST_F(DbManagerTest, AMemoFieldOfTheResultsShowsBesideTheGrid)
 {
     Connect();

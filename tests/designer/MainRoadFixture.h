@@ -57,9 +57,7 @@ protected:
     void SetUp() override
     {
         MainRoadTest::SetUp();
-        // The modules' units go to "../src" beside the dictionary.
         test::CopyFolder(QStringLiteral("../../samples"), Folder());
-        QDir().mkpath(folder.Path() + QStringLiteral("/src"));
     }
     void TearDown() override
     {

@@ -440,6 +440,65 @@ TEST_F(MainRoadSampleTest, TheFieldPageShowsEveryTextAtTheFirstSize)
     CheckFieldPage(QStringLiteral("MainRoad_tsFields_firstSize"));
 }
 
+// A refused value and a missing one: the error names the field as the window's caption does, and
+// says all of it in the window's language.
+TEST_F(MainRoadSampleTest, FieldErrorsNameTheCaptionInTheWindowsLanguage)
+{
+    const struct {
+        TAppLanguage language;
+        const char* caption;
+        const char* duplicate;
+        const char* required;
+    } cases[] = {
+        {mlItalian, "Nome proprietà",
+         "Errore di scrittura del valore 'Code' nel campo Nome proprietà: Il nome Code è già utilizzato da un altro "
+         "campo della medesima tabella.",
+         "Il campo \"Nome proprietà\" è obbligatorio!"},
+        {mlEnglish, "Property name",
+         "Error writing the value 'Code' into the field Property name: Duplicate field name Code in the same table.",
+         "Field \"Property name\" is required!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        SetCurrentLanguage(c.language);
+        WexgGlobal::InitTranslationRepository(c.language);
+        Open(Folder());
+        SelectSideBar(1);
+        ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TProduct")));
+        window->pcMain->setCurrentWidget(window->tsFields);
+        TDataSet* fields = dm->tbFields();
+        TField* name = fields->FieldByName(QStringLiteral("FldLgName"));
+        EXPECT_EQ(name->DisplayLabel(), QString::fromUtf8(c.caption));
+        const auto failure = [](const std::function<void()>& step) {
+            try {
+                step();
+            } catch (const Exception& e) {
+                return e.Message();
+            }
+            return QString();
+        };
+        // Another field named as "Code".
+        fields->First();
+        if (name->AsString() == QLatin1String("Code"))
+            fields->Next();
+        fields->Edit();
+        EXPECT_EQ(failure([&] { name->SetAsString(QStringLiteral("Code")); }), QString::fromUtf8(c.duplicate));
+        fields->Cancel();
+        // A new field left without its names.
+        fields->Append();
+        const QStringList lines = failure([&] { fields->Post(); }).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        fields->Cancel();
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.required))) << lines.join(u'\n').toStdString();
+        for (const QString& line : lines)
+            EXPECT_FALSE(line.contains(QStringLiteral("FldLgName")) || line.contains(QStringLiteral("FldPhName")))
+                << line.toStdString();
+        window.reset();
+        dm.reset();
+    }
+    FinalizeMultiLanguage();
+    InitializeMultiLanguage();
+}
+
 TEST_F(MainRoadSampleTest, TheFieldPageShowsEveryEnglishTextAtTheFirstSize)
 {
     SetCurrentLanguage(mlEnglish);
@@ -568,16 +627,43 @@ TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)
     QAction* generate = window->Action(QStringLiteral("POGenerate"));
     ASSERT_TRUE(generate->isEnabled());
     test::TAnswers answers;
-    answers.Message(mrYes);
+    // The run ends in its log, which says what was written.
+    QStringList shown;
+    const auto keepLog = [&](QDialog* dialog) {
+        auto* log = qobject_cast<TfmLogResult*>(dialog);
+        EXPECT_NE(log, nullptr);
+        if (log) {
+            log->show();
+            shown = log->meVerifyResult->toPlainText().split(u'\n');
+            test::SaveScreenshot(log, QStringLiteral("MainRoad_GenerationLog"));
+            log->hide();
+        }
+        return int(mrOk);
+    };
+    answers.Message(mrYes).Dialog(keepLog);
     generate->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(dm->Computing);
     EXPECT_TRUE(window->sb->isVisible());
     EXPECT_EQ(answers.messages.value(0), QStringLiteral("Confermi operazione: Generazione sorgenti di PermaObjects?"));
-    // One unit per module, in the modules' source folder beside the dictionary.
-    const QString source = folder.Path() + QStringLiteral("/src/");
-    for (const char* unit : {"Stock", "Sales", "Services"})
-        EXPECT_TRUE(QFileInfo::exists(source + QLatin1String(unit) + QStringLiteral(".pas"))) << unit;
+    // One unit per module, in the folder of the dictionary the modules name, which the run made.
+    const QString source = Folder() + QStringLiteral("Units/");
+    for (const char* unit : {"Stock", "Sales", "Services"}) {
+        const QString file = source + QLatin1String(unit) + QStringLiteral(".pas");
+        EXPECT_TRUE(QFileInfo::exists(file)) << unit;
+        EXPECT_TRUE(shown.contains(QStringLiteral("Unit scritta: ") + file)) << unit;
+    }
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(
+        shown.last().contains(QRegularExpression(QStringLiteral("^Generazione terminata in \\d+[.,]\\d secondi: "
+                                                                "\\d+ unit scritte, 0 errori$"))))
+        << shown.last().toStdString();
+    // The log stays one click away.
+    window->ActionList->UpdateActions();
+    EXPECT_TRUE(window->Action(QStringLiteral("ViewLog"))->isEnabled());
+    answers.Dialog(keepLog);
+    window->Action(QStringLiteral("ViewLog"))->trigger();
+    EXPECT_FALSE(shown.isEmpty());
     EXPECT_TRUE(test::FileText(source + QStringLiteral("Stock.pas")).contains(QStringLiteral("TProduct = class")));
     // The model units and their resource units compile.
     QStringList units;
@@ -871,13 +957,30 @@ TEST_F(MainRoadSampleTest, TheDatabaseIsBuiltUpgradedAndQueriedFromTheMainWindow
     ASSERT_TRUE(QFileInfo::exists(database));
     ASSERT_TRUE(structure.dmQxDbManager()->SQLMetaData()->Connected());
 
+    // Each operation ends in its log, whose last lines say what was done.
+    QStringList shown;
+    const auto keepLog = [&](QDialog* dialog) {
+        auto* log = qobject_cast<TfmLogResult*>(dialog);
+        EXPECT_NE(log, nullptr);
+        if (log)
+            shown = log->LogResult;
+        return int(mrOk);
+    };
+    const auto summary = [&](int lines) { return shown.mid(std::max<qsizetype>(0, shown.size() - lines)).join(u'\n'); };
+    const QRegularExpression created(
+        QStringLiteral("^Tabelle create: (\\d+), modificate: 0, invariate: 0\nCreazione/aggiornamento database "
+                       "\"OrderAndStock\": terminata in \\d+[.,]\\d secondi, 0 errori, 0 avvisi$"));
+
     // The whole dictionary, whatever the main window's filters.
     structure.cbUsaFiltroModuli->setChecked(false);
     structure.cbUsaFiltroAttivo->setChecked(false);
-    answers.Message(mrYes);
+    answers.Message(mrYes).Dialog(keepLog);
     structure.alStruttura->UpdateActions();
     structure.CreateDB->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    const QRegularExpressionMatch made = created.match(summary(2));
+    EXPECT_TRUE(made.hasMatch()) << shown.join(u'\n').toStdString();
+    EXPECT_GE(made.captured(1).toInt(), 4);
     test::SaveScreenshot(&structure, QStringLiteral("MainRoad_fmDBStructureEnt"));
     // What isql-fb answers, the window's connection let go meanwhile.
     const auto isql = [&](const QByteArray& text) {
@@ -913,18 +1016,24 @@ TEST_F(MainRoadSampleTest, TheDatabaseIsBuiltUpgradedAndQueriedFromTheMainWindow
     QTest::mouseClick(window->btConferma, Qt::LeftButton);
     ASSERT_EQ(dm->tbFields()->State(), dsBrowse);
     structure.cbUseAlterTable->setChecked(true);
-    answers.Message(mrYes);
+    answers.Message(mrYes).Dialog(keepLog);
     structure.alStruttura->UpdateActions();
     structure.CreateDB->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(summary(2).startsWith(
+        QStringLiteral("Tabelle create: 0, modificate: 1, invariate: %1\n").arg(made.captured(1).toInt() - 1)))
+        << shown.join(u'\n').toStdString();
     EXPECT_TRUE(isql("SHOW TABLE CATEGORY;\n").contains(QRegularExpression(QStringLiteral("CODE\\s+VARCHAR\\(47\\)"))));
     EXPECT_TRUE(isql("SELECT CODE FROM CATEGORY WHERE ID = 'C1';\n").contains(QStringLiteral("KEPT")));
-    // A verification that finds nothing shows no log: a log window would be an unexpected dialog.
-    answers.Message(mrYes);
+    // A verification that finds nothing says only that.
+    answers.Message(mrYes).Dialog(keepLog);
     structure.alStruttura->UpdateActions();
     structure.VerifyDB->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(structure.dmQxDbManager()->GetLogResult()->ToStringList().isEmpty());
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown.first().contains(QRegularExpression(
+        QStringLiteral("^Verifica database \"OrderAndStock\": terminata in \\d+[.,]\\d secondi, 0 errori, 0 avvisi$"))))
+        << shown.first().toStdString();
     structure.dmQxDbManager()->SQLMetaData()->Close();
     structure.hide();
 

@@ -11,6 +11,7 @@
 #include "DictionaryFolder.h"
 #include "DictionaryGenerator.h"
 #include "DictionaryObjects.h"
+#include "FDesignerMessages.h"
 #include "FElencoModelliEnt.h"
 #include "MDictionary.h"
 #include "PermaXMLBroker.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 
 #include <gtest/gtest.h>
@@ -52,7 +54,6 @@ void WriteOrders(const QString& root, const Faults& faults = {})
     settings.open(QIODevice::WriteOnly);
     settings.write(test::DictSettingsFileText());
     settings.close();
-    QDir(root).mkpath(QStringLiteral("units"));
     for (const test::DictObject& lookup : test::DictLookupObjects())
         test::WriteDictObject(root, lookup);
     using test::AddDictField;
@@ -334,7 +335,24 @@ TEST_F(UnitGenerationTest, FieldErrorsBecomeLogLinesAndLeaveNoHalfAttribute)
         WexgGlobal::MsgErrGenerazioneAttributoFallita()(QStringLiteral("Master"), QStringLiteral("TPurchaseRow"),
                                                         wrongContainer),
     };
-    EXPECT_EQ(g.generator.LogResult()->ToStringList(), expected);
+    // The errors, then what the run wrote (the folder made as it went) and its summary.
+    const QStringList log = g.generator.LogResult()->ToStringList();
+    EXPECT_EQ(log.mid(0, 2), expected);
+    const QStringList written = g.generator.WrittenFiles();
+    EXPECT_TRUE(written.contains(Units() + QStringLiteral("Orders.pas")));
+    EXPECT_TRUE(written.contains(Units() + QStringLiteral("ZetaConsts.pas")));
+    QStringList writtenLines;
+    for (const QString& file : written) {
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+        writtenLines << FDesignerMessages::MsgUnitScritta()(file);
+    }
+    EXPECT_EQ(log.mid(2, written.size()), writtenLines);
+    ASSERT_EQ(log.size(), 2 + written.size() + 1);
+    const QRegularExpression summary(
+        QStringLiteral("^Generazione terminata in \\d+[.,]\\d secondi: (\\d+) unit scritte, 2 errori$"));
+    const QRegularExpressionMatch match = summary.match(log.last());
+    ASSERT_TRUE(match.hasMatch()) << log.last().toStdString();
+    EXPECT_EQ(match.captured(1).toInt(), written.size());
     EXPECT_EQ(g.generator.Errors(), 2);
     EXPECT_EQ(g.generator.Warnings(), 0);
     // The units are written without the failed attributes, nor the failed field's translations,
@@ -380,12 +398,19 @@ TEST_F(UnitGenerationTest, AStopEndsTheRunBeforeTheModuleInProgress)
 
 TEST_F(UnitGenerationTest, AFailureEndsTheRunAndKeepsTheUnitsWritten)
 {
-    // PARTIES' folder is a file: its unit cannot be written.
+    // PARTIES' folder lies below a file: it cannot be made, and the error names it.
     Faults faults;
-    faults.partiesSource = folder.Path() + QStringLiteral("/Corvix.ini/");
+    faults.partiesSource = folder.Path() + QStringLiteral("/Corvix.ini/units/");
     WriteOrders(folder.Path(), faults);
     Generation g(folder.Path());
-    EXPECT_THROW(g.generator.GeneraPOUnits({}, QStringLiteral("Qx"), Dir(), QStringLiteral("ITA")), Exception);
+    try {
+        g.generator.GeneraPOUnits({}, QStringLiteral("Qx"), Dir(), QStringLiteral("ITA"));
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Impossibile creare la cartella \"%1/Corvix.ini/units\" delle unit del "
+                                              "modulo \"Parties\"")
+                                   .arg(folder.Path()));
+    }
     EXPECT_TRUE(QFile::exists(Units() + QStringLiteral("Orders.pas")));
     EXPECT_FALSE(QFile::exists(Units() + QStringLiteral("Zeta.pas")));
     EXPECT_FALSE(g.tbTables.ControlsDisabled());
@@ -443,7 +468,7 @@ TEST_F(UnitGenerationTest, EveryUnitCompiles)
         QDir().mkpath(QFileInfo(target).path());
         QFile::copy(file, target);
     }
-    QDir(folder.Path()).mkpath(QStringLiteral("src"));
+    QDir(sample + QStringLiteral("/Units")).removeRecursively();  // units a run on the sample itself left
     const QString generated = folder.Path() + QStringLiteral("/generated");
     QDir().mkpath(generated);
     test::DictionaryShape shape;
@@ -455,15 +480,18 @@ TEST_F(UnitGenerationTest, EveryUnitCompiles)
     struct Case {
         QString root;
         QString languages;
+        QString units;
     };
-    for (const Case& c : {Case{sample, QStringLiteral("ITA")}, Case{generated, QStringLiteral("ITA;ENG")}}) {
+    for (const Case& c : {Case{sample, QStringLiteral("ITA"), QStringLiteral("/Units")},
+                          Case{generated, QStringLiteral("ITA;ENG"), QStringLiteral("/../src")}}) {
         SCOPED_TRACE(c.root.toStdString());
         Generation g(c.root);
         ASSERT_TRUE(g.generator.GeneraPOUnits({}, QStringLiteral("Qx"), c.root + u'/', c.languages));
-        EXPECT_EQ(g.generator.LogResult()->Count(), 0) << g.generator.LogResult()->Text().toStdString();
-        // The units stand in "..\src\", beside the folder: every model unit with its resource
-        // unit, and the first child units (each compiled alone, they would take minutes).
-        const QString units = QFileInfo(c.root + QStringLiteral("/../src")).absoluteFilePath() + u'/';
+        EXPECT_EQ(g.generator.Errors(), 0) << g.generator.LogResult()->Text().toStdString();
+        // The units stand in the folder the modules name, made by the run: "Units" in the sample,
+        // "..\src\" beside the generated one. Every model unit is compiled with its resource unit,
+        // and the first child units (each compiled alone, they would take minutes).
+        const QString units = QFileInfo(c.root + c.units).absoluteFilePath() + u'/';
         QStringList names;
         for (g.tbModels.First(); !g.tbModels.Eof(); g.tbModels.Next()) {
             const QString module = g.tbModels.FieldByName(QStringLiteral("ModName"))->AsString();
@@ -494,7 +522,7 @@ TEST_F(UnitGenerationTest, TheDataModuleGeneratesOverItsDatasets)
     dm.AddLogError(QStringLiteral("earlier"));
     ASSERT_TRUE(dm.GeneraPOUnits({}, QStringLiteral("Qx"), dm.DictionaryDir(), QStringLiteral("ITA;ENG")));
     EXPECT_EQ(dm.Errors(), 1);
-    EXPECT_EQ(dm.LogResult()->Count(), 1);
+    EXPECT_EQ(dm.LogResult()->Count(), 1 + dm.UnitGenerator()->WrittenFiles().size() + 1);
     for (const char* unit : {"Empty", "Orders", "Parties", "Zeta"})
         EXPECT_TRUE(QFile::exists(Units() + QString::fromLatin1(unit) + QStringLiteral(".pas"))) << unit;
     EXPECT_EQ(dm.tbTables()->RecNo(), 1);

@@ -8,6 +8,7 @@
 #include "MDictionaryDefs.h"
 #include "PermaQuery.h"
 #include "TestUtils.h"
+#include "VtMultiLanguage.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -263,7 +264,19 @@ TEST_F(DictionaryModulesTest, AFailedWriteOrDeleteUnderTheModuleFolderLeavesTheL
     QDir().mkpath(repo.folder.File("Sales/XMLClasses/TDictTable.TBlocked.1.xml/x"));
     TPermaHolder<TDictTable> blocked = repo.NewTable("TBlocked", false);
     blocked->SetModuleName("Sales");
-    EXPECT_NE(ErrorOf([&] { blocked->Store(caFail); }), "no error");
+    // The refusal names the file with one kind of separator, and says it in the interface's
+    // language (but for the system's own reason).
+    test::Override<TAppLanguage> language{GetCurrentLanguage, SetCurrentLanguage};
+    const QString file = repo.folder.File("Sales/XMLClasses/TDictTable.TBlocked.1.xml");
+    for (const auto& [interface, storing] :
+         {std::pair{mlItalian, "Errore durante la memorizzazione dell'oggetto TDictTable('TBlocked'): \""},
+          std::pair{mlEnglish, "Error storing the object TDictTable('TBlocked'): \""}}) {
+        SetCurrentLanguage(interface);
+        const QString refused = ErrorOf([&] { blocked->Store(caFail); });
+        EXPECT_TRUE(refused.contains(QString::fromUtf8(storing))) << refused.toStdString();
+        EXPECT_TRUE(refused.contains(file)) << refused.toStdString();
+        EXPECT_FALSE(refused.contains(u'\\')) << refused.toStdString();
+    }
     EXPECT_EQ(Listed(Root(), "SALES"), QStringList());
     QString storage = QStringLiteral("XMLClasses");
     GetModuleStorageName(&repo.connector, "TDictTable", "TBlocked", storage);

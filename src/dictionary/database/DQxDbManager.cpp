@@ -627,6 +627,7 @@ void TdmQxDBManager::ClearResults()
     sqlScript_->Clear();
     errors_ = 0;
     warnings_ = 0;
+    tableTally_ = {};
     catalogueNames_.clear();
 }
 

@@ -189,6 +189,16 @@ public:
     void GetSQLTableDef(const QString& tableName, bool& isSQLView, bool& isSQLSP, TStringList* sqlDefaultValues);
 
     // --- Log and script ------------------------------------------------------------------------
+    // How the tables the last operation built fared: made, changed, or found as the dictionary
+    // has them. A table whose update failed counts in none (the log names it).
+    struct TTableTally {
+        int Created = 0;
+        int Changed = 0;
+        int Unchanged = 0;
+        int Count() const { return Created + Changed + Unchanged; }
+    };
+    const TTableTally& TableTally() const { return tableTally_; }
+    // Empties the log, the script, their counts and the tally.
     void ClearResults();
     void ClearSQLScript();
     void AppendMsg(const QString& s);
@@ -456,6 +466,7 @@ private:
     bool tbTabelleScrolling_ = false;
     int errors_ = 0;
     int warnings_ = 0;
+    TTableTally tableTally_;
     QString dictionaryDir_;
     QString sqlScriptSeparator_;
     // The catalogue's names by kind, read for script-only steps (see DropNeeded).

@@ -119,8 +119,12 @@ void TdmQxDBManager::UpdateTable(const QString& logicalName, const QString& phys
         if (IsDictStoredProc(physicalName))
             return;
         const TFieldDefs& dictDefs = cdsDictDefinition_->FieldDefs();
+        // A statement the table adds to the script is a change made (or, with the script only, to make).
+        const int scriptLines = sqlScript_->Count();
+        bool created = false;
         if (!CheckFieldDefsEqual(dictDefs, dbDefs, isSQLView, isSQLSP, &dictDefaults, &dbDefaults, false)) {
-            if (dbDefs.Count() == 0) {
+            created = dbDefs.Count() == 0;
+            if (created) {
                 ReopenMetadata();
                 if (options.ProgressEvent)
                     options.ProgressEvent(DQxDbManager::MsgCreaStrutturaTabella()(physicalName), 0);
@@ -142,6 +146,9 @@ void TdmQxDBManager::UpdateTable(const QString& logicalName, const QString& phys
             }
         }
         TablesFollow({}, [&] { UpdateIndexes(physicalName, dbIndexes, isSQLView, isSQLSP, executeImmediate); });
+        ++(created                              ? tableTally_.Created
+           : sqlScript_->Count() != scriptLines ? tableTally_.Changed
+                                                : tableTally_.Unchanged);
     } catch (const EDatabaseError& e) {
         AppendError(DQxDbManager::MsgCreaAggiornaTabellaFallita()(physicalName));
         AppendMsg(e.Message());

@@ -147,6 +147,10 @@ QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const Q
     QString fileName;
     fileName.reserve(root.size() + storageName.size() + objectClassName.size() + objectId.size() + 2 + kEnd.size());
     fileName.append(root).append(storageName).append(u'/').append(objectClassName).append(u'.').append(objectId);
+    // A storage below a module's folder, written with the other system's separator, takes the one
+    // the rest of the name has: every message that names the file shows it so.
+    if (storageName.contains(u'\\'))
+        fileName.replace(root.size(), storageName.size(), ToNativePath(storageName));
     return fileName.append(kEnd);
 }
 

@@ -2,6 +2,7 @@
 
 #include "PermaConnector.h"
 #include "PermaMessages.h"
+#include "VtPermaMessages.h"
 
 namespace corvix {
 
@@ -314,16 +315,22 @@ namespace {
 // Runs body; an error that is no EPermaError nor the silent abort becomes an EPermaError with
 // the message made from format, the class name, the Id and the error's message.
 template <class Body>
-decltype(auto) Wrapped(TPermaMessageText<QString, QString, QString> message, TPermaObject* object, const QString& id,
-                       Body&& body)
+decltype(auto) Wrapped(const QString& format, TPermaObject* object, const QString& id, Body&& body)
 {
     try {
         return body();
     } catch (const Exception& e) {
         if (IsPassingError(e))
             throw;
-        throw EPermaError(PermaMessage(message, object->ClassName(), id, e.Message()), &e);
+        throw EPermaError(Format(format, {object->ClassName(), id, e.Message()}), &e);
     }
+}
+
+template <class Body>
+decltype(auto) Wrapped(TPermaMessageText<QString, QString, QString> message, TPermaObject* object, const QString& id,
+                       Body&& body)
+{
+    return Wrapped(message.Text(), object, id, std::forward<Body>(body));
 }
 
 }  // namespace
@@ -414,7 +421,9 @@ void TPermaObjectStore::StoreObject(TPermaObject* object, TPermaConflictAction c
     TPermaBroker* broker = RequireBroker();
     object->SetInUpdate(true);
     auto inUpdate = qScopeGuard([object] { object->SetInUpdate(false); });
-    Wrapped(permamsg::SStoreError, object, object->Id(), [&] {
+    // A write the folder or the database refuses is met by the user at every confirmation: it is
+    // said in the interface's language.
+    Wrapped(VtPermaMessages::ERR_STORE_OBJECT(), object, object->Id(), [&] {
         CheckNoOtherInstance(object, object->Id());
         if (!broker->StoreObject(object, conflictAction))
             return;

@@ -90,6 +90,11 @@ void TCodeEditor::SetText(const QString& value)
     MarkCaretLine(CaretLine());
 }
 
+bool TCodeEditor::SelAvail() const
+{
+    return SendScintilla(SCI_GETSELECTIONEMPTY) == 0;
+}
+
 int TCodeEditor::CaretLine() const
 {
     int line = 0;

@@ -27,7 +27,9 @@ public:
     // Replaces the whole text; line ends become the editor's own.
     void SetText(const QString& value);
     QString SelText() const { return selectedText(); }
-    bool SelAvail() const { return hasSelectedText(); }
+    // Asks the editor itself: the flag behind hasSelectedText() waits for the editor's next
+    // notice, so that text typed over a selection still reads as selected until it comes.
+    bool SelAvail() const;
     // The line the caret is on (0-based).
     int CaretLine() const;
 

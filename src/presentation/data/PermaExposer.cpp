@@ -793,9 +793,10 @@ bool TPermaCustomExposer::DoFieldError(const Exception& e, TField* field, bool w
         OnFieldError(this, e, field, value, write, handled);
         return handled;
     }
+    // The field as the user knows it, in the interface's language, as the cause's own text is.
     if (write)
-        throw EPermaError(PermaMessage(presmsg::SFieldWriteError, VarToStr(value), field->FieldName(), e.Message()));
-    throw EPermaError(PermaMessage(presmsg::SFieldReadError, field->FieldName(), e.Message()));
+        throw EPermaError(presmsg::MsgErrScritturaCampo()(VarToStr(value), field->DisplayLabel(), e.Message()));
+    throw EPermaError(presmsg::MsgErrLetturaCampo()(field->DisplayLabel(), e.Message()));
 }
 
 // --- field data -------------------------------------------------------------------------------
