@@ -350,9 +350,7 @@ void TfmWexmoorEnt::BuildMenus()
     places[plHelpMenu] = help;
     FillPlaces(places);
     // Before the commands of the help menu: the help command under the menu's own caption, and the
-    // about box.
-    auto* helpItem = Named(new QAction(QStringLiteral("Guida di Corvix e Qexora..."), help), "mnGuida");
-    connect(helpItem, &QAction::triggered, help_, &QAction::trigger);
+    // about box (made first, as the translation repository lists them).
     QAction* about = Named(new QAction(QStringLiteral("Informazioni ..."), help), "mnInformazioni");
     connect(about, &QAction::triggered, this, [this] {
         RunGuarded([this] {
@@ -361,6 +359,8 @@ void TfmWexmoorEnt::BuildMenus()
             UpdateCaption();
         });
     });
+    auto* helpItem = Named(new QAction(QStringLiteral("Guida di Corvix e Qexora..."), help), "mnGuida");
+    connect(helpItem, &QAction::triggered, help_, &QAction::trigger);
     auto* separator = new QAction(help);
     separator->setSeparator(true);
     help->insertActions(help->actions().value(0), {helpItem, about, separator});
