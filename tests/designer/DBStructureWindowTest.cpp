@@ -1082,11 +1082,19 @@ protected:
         columns.sort();
         return columns;
     }
-    // What "Verifica database" logged (nothing shown when it found nothing).
+    // What "Verifica database" logged before the summary that ends its log (nothing when it found
+    // nothing).
     QStringList Verified()
     {
         Run(form->VerifyDB, {mrYes});
-        return Shown().Lines;
+        QStringList lines = Shown().Lines;
+        EXPECT_FALSE(lines.isEmpty());
+        if (!lines.isEmpty()) {
+            EXPECT_TRUE(lines.last().startsWith(QStringLiteral("Verifica database \"Generated\": terminata in ")))
+                << lines.last().toStdString();
+            lines.removeLast();
+        }
+        return lines;
     }
 
     test::TempFolder generated;
@@ -1099,8 +1107,10 @@ TEST_F(GeneratedStructureWindowTest, IsBuiltVerifiedAndUpgradedWithItsRowsKept)
     SelectAlias(QStringLiteral("Generated"));
     Run(form->OpenDB, {mrYes});
     ASSERT_TRUE(form->dmQxDbManager()->SQLMetaData()->Connected());
+    // The log holds only its summary: every table made.
     const QStringList built = Build().Lines;
-    EXPECT_TRUE(built.isEmpty()) << built.join(u'\n').toStdString();
+    ASSERT_EQ(built.size(), 2) << built.join(u'\n').toStdString();
+    EXPECT_EQ(built[0], QStringLiteral("Tabelle create: %1, modificate: 0, invariate: 0").arg(made.PhNames.size()));
     EXPECT_EQ(progress.pb->value(), progress.pb->maximum());
 
     const QStringList tables = DictionaryTables();
@@ -1131,7 +1141,9 @@ TEST_F(GeneratedStructureWindowTest, IsBuiltVerifiedAndUpgradedWithItsRowsKept)
 
     form->cbUseAlterTable->setChecked(true);
     const QStringList upgraded = Build().Lines;
-    EXPECT_TRUE(upgraded.isEmpty()) << upgraded.join(u'\n').toStdString();
+    ASSERT_EQ(upgraded.size(), 2) << upgraded.join(u'\n').toStdString();
+    EXPECT_EQ(upgraded[0],
+              QStringLiteral("Tabelle create: 0, modificate: 1, invariate: %1").arg(made.PhNames.size() - 1));
     EXPECT_TRUE(Isql(GeneratedDatabase(), QStringLiteral("SHOW TABLE CLASS0005;\n"))
                     .contains(QRegularExpression(QStringLiteral("FIELD04\\s+VARCHAR\\(47\\)"))));
     EXPECT_TRUE(Isql(GeneratedDatabase(), QStringLiteral("SELECT FIELD04 FROM CLASS0005 WHERE ID = 'K1';\n"))

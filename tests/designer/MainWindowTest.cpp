@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, GenerationAfterAnErrorAndAfterEsc)
     SelectSideBar(0);
     // The modules in the list's order.
     const QStringList modules = {"Sales", "Services", "Stock"};
-    const QString source = folder.Path() + QStringLiteral("/src/");
+    const QString source = Folder() + QStringLiteral("Units/");
     const auto unit = [&](int module) { return modules[module] + QStringLiteral(".pas"); };
     const auto consts = [&](int module) { return modules[module] + QStringLiteral("Consts.pas"); };
     dm->SetTableFilter(QStringLiteral("PRODUCT"));

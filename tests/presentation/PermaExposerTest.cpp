@@ -1,4 +1,5 @@
 #include "PermaExposer.h"
+#include "PermaPresentationMessages.h"
 #include "PresentationLibrary.h"
 
 #include "ExposerTestModel.h"
@@ -307,11 +308,13 @@ TEST_F(PermaExposerTest, BadInputGetsItsMessage)
     EXPECT_EQ(messageOf([&] { detail.SetMasterSource(&source); }), "Code non è una proprietà pubblicata dell'oggetto");
     detail.MasterLink()->SetDataSource(nullptr);
 
-    // A setter that refuses the value: the wrapped message, the object unchanged, still editing.
+    // A setter that refuses the value: the wrapped message, naming the field by its label, the
+    // object unchanged, still editing.
     ds.Edit();
-    EXPECT_TRUE(messageOf([&] {
-                    F("Code")->SetAsString(QStringLiteral("a1"));
-                }).startsWith(QStringLiteral("Errore di scrittura del valore 'a1' nel campo Code: ")));
+    const QString refused = messageOf([&] { F("Code")->SetAsString(QStringLiteral("a1")); });
+    EXPECT_TRUE(
+        refused.startsWith(presmsg::MsgErrScritturaCampo()(QStringLiteral("a1"), F("Code")->DisplayLabel(), {})))
+        << refused.toStdString();
     EXPECT_EQ(Item(0)->Code(), "A");
     EXPECT_EQ(F("Code")->AsString(), "A");
     EXPECT_EQ(ds.State(), dsEdit);
