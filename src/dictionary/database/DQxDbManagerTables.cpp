@@ -261,12 +261,16 @@ void TdmQxDBManager::FinishInterruptedRebuild(const QString& tableName, const QS
     // or not at all, and the catalogue numbers the tables in the order they were made.
     const bool hasTable = DatabaseHasTable(tableName);
     const TCatalogueTable tableEntry = hasTable ? CatalogueTable(SQLMetaData_, tableName) : TCatalogueTable{};
-    // Reading a table without its pages would stop the database engine for the whole program.
+    const TCatalogueTable copyEntry = CatalogueTable(SQLMetaData_, copy);
+    // Reading a table without its pages would stop the database engine for the whole program; the
+    // rows are in the other one.
     if (!tableEntry.hasPages)
         DatabaseError(DQxDbManager::MsgTabellaSenzaPagine()(tableName, copy));
+    if (!copyEntry.hasPages)
+        DatabaseError(DQxDbManager::MsgTabellaSenzaPagine()(copy, tableName));
     const int copyRows = SqlRecordCount(SQLMetaData_, copy);
     const int tableRows = hasTable ? SqlRecordCount(SQLMetaData_, tableName) : 0;
-    const int copyId = CatalogueTable(SQLMetaData_, copy).id;
+    const int copyId = copyEntry.id;
     const int tableId = tableEntry.id;
     const bool tableMadeAgain = copyId >= 0 && tableId > copyId;
     bool dropCopy = copyRows == 0;
