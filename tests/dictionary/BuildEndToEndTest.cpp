@@ -7,8 +7,14 @@
 #include "DictionaryGenerator.h"
 #include "DictionaryTestRepository.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
+#include <QProcess>
 #include <QRegularExpression>
+
+#include <csignal>
+#include <optional>
+#include <thread>
 
 using namespace corvix;
 using test::QueryRows;
@@ -95,6 +101,35 @@ protected:
         const auto login = [](TSQLConnection*, TStrings&) {};
         built.OpenDB(buildConnection, blobXml, alterTable, login);
         scripted.OpenDB(QStringLiteral("Script"), blobXml, alterTable, login);
+    }
+
+    template <class T>
+    TPermaHolder<T> Retrieve(const QString& id)
+    {
+        return TPermaHolder<T>(static_cast<T*>(
+            PermaObjectInfo(&T::staticMetaObject).Retrieve(id, false, false, dictionary.Connector(), nullptr)));
+    }
+
+    template <class T>
+    T* NewPart(TDictTable* table, int (TDictTable::*add)(T*))
+    {
+        auto* part = static_cast<T*>(TPermaObject::Create(&T::staticMetaObject, dictionary.Connector()));
+        (table->*add)(part);
+        return part;
+    }
+
+    // A generated table given a new field EXTRA with the default "x", a FIELD04 wider by 20 and the
+    // default 7 for FIELD05.
+    void ChangeFields(TDictTable* table)
+    {
+        TDictField* extra = NewPart(table, &TDictTable::AddDictField);
+        extra->SetFldLgName(QStringLiteral("Extra"));
+        extra->SetFldType(Retrieve<TDictFieldType>(QStringLiteral("1")).Get());
+        extra->SetFldLen(10);
+        extra->SetFldDflVal(QStringLiteral("x"));
+        TDictField* field04 = table->GetFieldByPhName(QStringLiteral("FIELD04"));
+        field04->SetFldLen(field04->GetFldLen() + 20);
+        table->GetFieldByPhName(QStringLiteral("FIELD05"))->SetFldDflVal(QStringLiteral("7"));
     }
 
     static bool Build(TdmDBStructure& manager, TUpgradeMode mode, bool execute, bool dataFolders,
@@ -383,21 +418,6 @@ TEST_F(EndToEndTest, CancelAtTheSecondTableKeepsTheFirst)
 // Upgrades of a built database after dictionary changes, by either road.
 class EndToEndUpgradeTest : public EndToEndTest, public ::testing::WithParamInterface<TUpgradeMode> {
 protected:
-    template <class T>
-    TPermaHolder<T> Retrieve(const QString& id)
-    {
-        return TPermaHolder<T>(static_cast<T*>(
-            PermaObjectInfo(&T::staticMetaObject).Retrieve(id, false, false, dictionary.Connector(), nullptr)));
-    }
-
-    template <class T>
-    T* NewPart(TDictTable* table, int (TDictTable::*add)(T*))
-    {
-        auto* part = static_cast<T*>(TPermaObject::Create(&T::staticMetaObject, dictionary.Connector()));
-        (table->*add)(part);
-        return part;
-    }
-
     bool Upgrade() { return built.UpgradeDatabaseStructure(GetParam(), true, true, false, true, {}, {}, {}); }
 
     QString Kept()
@@ -434,15 +454,7 @@ TEST_P(EndToEndUpgradeTest, ChangesReachTheDatabaseAndRowsStay)
     // dropped and a new index, and a new table.
     {
         TPermaHolder<TDictTable> table = Retrieve<TDictTable>(QStringLiteral("TClass0003"));
-        TDictField* extra = NewPart(table.Get(), &TDictTable::AddDictField);
-        extra->SetFldLgName(QStringLiteral("Extra"));
-        extra->SetFldType(Retrieve<TDictFieldType>(QStringLiteral("1")).Get());
-        extra->SetFldLen(10);
-        extra->SetFldDflVal(QStringLiteral("x"));
-        TDictField* field04 = table->GetFieldByPhName(QStringLiteral("FIELD04"));
-        field04->SetFldLen(field04->GetFldLen() + 20);
-        TDictField* field05 = table->GetFieldByPhName(QStringLiteral("FIELD05"));
-        field05->SetFldDflVal(QStringLiteral("7"));
+        ChangeFields(table.Get());
         table->GetFieldByPhName(QStringLiteral("FIELD09"))->SetFldRqd(true);
         table->DeleteDictIndex(table->IndexOfDictIndex(table->GetIndexByName(QStringLiteral("TCLASS00032"))));
         TDictIndex* index = NewPart(table.Get(), &TDictTable::AddDictIndex);
@@ -482,5 +494,222 @@ INSTANTIATE_TEST_SUITE_P(BothRoads, EndToEndUpgradeTest, ::testing::Values(umAlt
                          [](const ::testing::TestParamInfo<TUpgradeMode>& info) {
                              return info.param == umAlterTable ? "AlterTable" : "TempTables";
                          });
+
+// ---- Runs killed in the middle -------------------------------------------------------------------
+
+// Where the child's run is killed: at the progress step of that text, once that many more
+// statements have started (0: at the step itself), and that many microseconds later. A statement
+// counts as it starts: without a delay the kill falls while it runs, with one maybe while its
+// transaction commits.
+struct KillPoint {
+    const char* label;
+    QString step;
+    int statements;
+    int delay = 0;
+};
+
+// What the parent tells the child through its environment.
+const char kKilledFolder[] = "CORVIX_KILLED_RUN_FOLDER";
+const char kKilledConnection[] = "CORVIX_KILLED_RUN_CONNECTION";
+const char kKilledMode[] = "CORVIX_KILLED_RUN_MODE";
+const char kKilledStep[] = "CORVIX_KILLED_RUN_STEP";
+const char kKilledStatements[] = "CORVIX_KILLED_RUN_STATEMENTS";
+const char kKilledDelay[] = "CORVIX_KILLED_RUN_DELAY";
+
+// The progress of a run that kills its own process at the point.
+TVtProgressEvent KillAt(const QString& step, int statements, int delay)
+{
+    return [step, statements, delay](const QString& operation, int) {
+        if (operation != step)
+            return true;
+        if (statements == 0)
+            std::raise(SIGKILL);
+        const quint64 mark = StatementsRun() + quint64(statements);
+        std::thread([mark, delay] {
+            while (StatementsRun() < mark)
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(delay));
+            std::raise(SIGKILL);
+        }).detach();
+        return true;
+    };
+}
+
+class KilledRunTest : public EndToEndTest {
+protected:
+    // The run of these tests, killed in the child and whole in the parent: an upgrade with every
+    // step and data folder, as the program's start makes it.
+    static bool Run(TdmDBStructure& manager, TUpgradeMode mode, const TVtProgressEvent& progress = {})
+    {
+        return manager.UpgradeDatabaseStructure(mode, true, true, false, true, {}, {}, progress);
+    }
+
+    static void OpenConnection(TdmDBStructure& manager, const QString& connection)
+    {
+        bool blobXml = false;
+        bool alterTable = false;
+        manager.OpenDB(connection, blobXml, alterTable, [](TSQLConnection*, TStrings&) {});
+    }
+
+    // The run on the build connection's database, in a child process killed at the point.
+    void RunKilled(TUpgradeMode mode, const KillPoint& point)
+    {
+        built.SQLMetaData()->Close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kKilledFolder), folder.Path());
+        environment.insert(QString::fromLatin1(kKilledConnection), buildConnection);
+        environment.insert(QString::fromLatin1(kKilledMode), QString::number(int(mode)));
+        environment.insert(QString::fromLatin1(kKilledStep), point.step);
+        environment.insert(QString::fromLatin1(kKilledStatements), QString::number(point.statements));
+        environment.insert(QString::fromLatin1(kKilledDelay), QString::number(point.delay));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=KilledRunTest.DISABLED_Child")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+    }
+
+    // The run again after the kill, then what it must have made: the structure and rows of the
+    // reference, no copy table left, and the log naming each recovery expected.
+    void ExpectFinished(TUpgradeMode mode, const QStringList& reference, const QString& rowsScript,
+                        const QString& referenceRows, const QStringList& recovered)
+    {
+        OpenConnection(built, buildConnection);
+        Run(built, mode);
+        EXPECT_EQ(Errors(built), QStringList()) << Log(built);
+        const QString log = built.GetLogResult()->Text();
+        for (const QString& name : recovered)
+            EXPECT_TRUE(log.contains(QLatin1Char('"') + name + QLatin1Char('"'))) << name.toStdString() << Log(built);
+        EXPECT_EQ(Structure(built), reference);
+        EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING 'APP_'")),
+                  QStringLiteral("0"));
+        const test::IsqlResult rows = Isql(built, rowsScript);
+        EXPECT_EQ(rows.ExitCode, 0) << rows.Errors.toStdString();
+        EXPECT_EQ(rows.Output, referenceRows);
+    }
+
+    // A copy of the closed database file of the build connection (or over it).
+    void SaveDatabase(const QString& name)
+    {
+        built.SQLMetaData()->Close();
+        QFile::remove(folder.File(name));
+        ASSERT_TRUE(QFile::copy(BuildFile(), folder.File(name)));
+    }
+    void PutDatabase(const QString& name, const QString& target)
+    {
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::copy(folder.File(name), target));
+    }
+    QString BuildFile() const { return built.SQLMetaData()->Params().Values(QStringLiteral("Database")); }
+};
+
+// Run in a child process by the tests below: the run the environment names, killed where it says.
+TEST_F(KilledRunTest, DISABLED_Child)
+{
+    const QString root = qEnvironmentVariable(kKilledFolder);
+    ASSERT_FALSE(root.isEmpty());
+    dictionary.Open(root);
+    built.SetDictionaryParams(root, QStringLiteral("dbxconnections.ini"), dictionary.Connector());
+    OpenConnection(built, qEnvironmentVariable(kKilledConnection));
+    Run(built, TUpgradeMode(qEnvironmentVariableIntValue(kKilledMode)),
+        KillAt(qEnvironmentVariable(kKilledStep), qEnvironmentVariableIntValue(kKilledStatements),
+               qEnvironmentVariableIntValue(kKilledDelay)));
+    FAIL() << "the run ended before its kill point";
+}
+
+// The sample built into an empty database, killed while making one table: the next run ends with
+// the database a whole build makes.
+TEST_F(KilledRunTest, ABuildKilledAtAnyStepIsFinishedByTheNext)
+{
+    UseSample();
+    Open();
+    ASSERT_TRUE(Run(scripted, umTempTables)) << Log(scripted);
+    const QStringList reference = Structure(scripted);
+    const QString rowsScript = QStringLiteral(
+        "SELECT ID, DAYS FROM PAYMENTTERM ORDER BY ID;\nSELECT ID, ITA_NAME, ENG_NAME FROM CATEGORY ORDER BY ID;\n");
+    const test::IsqlResult referenceRows = Isql(scripted, rowsScript);
+    ASSERT_EQ(referenceRows.ExitCode, 0) << referenceRows.Errors.toStdString();
+    SaveDatabase(QStringLiteral("empty.fdb"));
+
+    const QString table = DQxDbManager::MsgCreaTabella()(QStringLiteral("SALESORDER"));
+    const QString structure = DQxDbManager::MsgCreaStrutturaTabella()(QStringLiteral("SALESORDER"));
+    const KillPoint points[] = {
+        // Killed while the new table commits, the database keeps the pages it gave it.
+        {"while the table's creation commits", structure, 1, 40000},
+        {"adding its key", structure, 2},
+    };
+    for (const KillPoint& point : points) {
+        SCOPED_TRACE(point.label);
+        PutDatabase(QStringLiteral("empty.fdb"), BuildFile());
+        RunKilled(umTempTables, point);
+        ExpectFinished(umTempTables, reference, rowsScript, referenceRows.Output, {});
+    }
+}
+// A generated database with rows, upgraded by either road to a changed dictionary and killed at
+// the steps of the changed table's copy, its column statements or its triggers: the next run ends
+// with the database and the rows a whole upgrade gives, and logs what it recovered.
+TEST_F(KilledRunTest, AnUpgradeKilledAtAnyStepIsFinishedByTheNext)
+{
+    UseGenerated(5);
+    Open();
+    ASSERT_TRUE(Run(built, umTempTables)) << Log(built);
+    Exec({QStringLiteral(
+              "INSERT INTO CLASS0003 (ID, DX, FIELD04, FIELD05, FIELD06, FIELD09) VALUES ('A', 'a', 'x1', 1, 41, 9)"),
+          QStringLiteral("INSERT INTO CLASS0003 (ID, DX, FIELD04, FIELD05, FIELD06, FIELD09) VALUES ('B', 'b', 'x2', "
+                         "2, 42, 9.5)")});
+    SaveDatabase(QStringLiteral("before.fdb"));
+
+    // A new field with a default, a wider string, a changed default, a dropped and a new index.
+    {
+        TPermaHolder<TDictTable> table = Retrieve<TDictTable>(QStringLiteral("TClass0003"));
+        ChangeFields(table.Get());
+        table->DeleteDictIndex(table->IndexOfDictIndex(table->GetIndexByName(QStringLiteral("TCLASS00032"))));
+        table->Store(caFail);
+    }
+    dictionary.Close();
+    OpenDictionary();
+
+    const QString rowsScript = QStringLiteral(
+        "SELECT ID, DX, FIELD04, FIELD05, FIELD06, FIELD09, EXTRA FROM CLASS0003 "
+        "ORDER BY ID;\n");
+    const QString table = DQxDbManager::MsgCreaTabella()(QStringLiteral("CLASS0003"));
+    const QString copy = DQxDbManager::MsgCreaStrutturaTabella()(QStringLiteral("CLASS0003"));
+    const struct {
+        TUpgradeMode mode;
+        KillPoint point;
+        QStringList recovered;
+    } cases[] = {
+        {umTempTables, {"filling the copy", copy, 2}, {QStringLiteral("APP_CLASS0003")}},
+        {umTempTables, {"dropping the table", copy, 3}, {QStringLiteral("APP_CLASS0003")}},
+        {umTempTables,
+         {"filling the table again", copy, 5},
+         {QStringLiteral("CLASS0003"), QStringLiteral("APP_CLASS0003")}},
+        {umAlterTable, {"changing its columns", table, 10}, {}},
+        {umAlterTable, {"making its triggers", DQxDbManager::MsgCreaTrigger()(QStringLiteral("TClass0003")), 1}, {}},
+    };
+    std::optional<TUpgradeMode> referenceMode;
+    QStringList reference;
+    QString referenceRows;
+    for (const auto& [mode, point, recovered] : cases) {
+        SCOPED_TRACE(std::string(mode == umAlterTable ? "AlterTable " : "TempTables ") + point.label);
+        if (referenceMode != mode) {
+            referenceMode = mode;
+            scripted.SQLMetaData()->Close();
+            PutDatabase(QStringLiteral("before.fdb"), folder.File(QStringLiteral("script.fdb")));
+            OpenConnection(scripted, QStringLiteral("Script"));
+            ASSERT_TRUE(Run(scripted, mode)) << Log(scripted);
+            reference = Structure(scripted);
+            const test::IsqlResult rows = Isql(scripted, rowsScript);
+            ASSERT_EQ(rows.ExitCode, 0) << rows.Errors.toStdString();
+            referenceRows = rows.Output;
+        }
+        PutDatabase(QStringLiteral("before.fdb"), BuildFile());
+        RunKilled(mode, point);
+        ExpectFinished(mode, reference, rowsScript, referenceRows, recovered);
+    }
+}
 
 }  // namespace

@@ -183,6 +183,61 @@ TEST_F(TablesTest, LeftoverCopyStopsTheTableAndDropsNothing)
     EXPECT_EQ(Rows(QStringLiteral("SELECT ID FROM APP_T")), QStringLiteral("7"));
 }
 
+// What a rebuild killed at each of its steps leaves, put right by the next update on either road:
+// every row is in the table again, the copy is gone and the log says what was done.
+TEST_F(TablesTest, CopyLeftByAKilledRebuildIsPutRight)
+{
+    const QString copyColumns = QStringLiteral(
+        "CREATE TABLE APP_T (ID INTEGER NOT NULL, NAME VARCHAR(20) DEFAULT 'x', "
+        "CODE VARCHAR(10), OLD INTEGER)");
+    const QString fillCopy = QStringLiteral("INSERT INTO APP_T SELECT ID, NAME, CODE, OLD FROM T");
+    const QString dropTable = QStringLiteral("DROP TABLE T");
+    const QString newTable = QStringLiteral(
+        "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(30) DEFAULT 'x', "
+        "CODE VARCHAR(10), OLD INTEGER)");
+    const QString dropped = QStringLiteral(
+        "ATTENTION: Table \"APP_T\", left by an interrupted upgrade of table \"T\", "
+        "was dropped: it held no row the table lacks");
+    const QString madeAgain = QStringLiteral(
+        "ATTENTION: Table \"T\" was made again with its rows from table \"APP_T\", "
+        "left by an interrupted upgrade");
+    const struct {
+        const char* state;
+        QStringList statements;
+        QString logged;
+    } cases[] = {
+        {"the copy made, still empty", {copyColumns}, dropped},
+        {"the copy filled", {copyColumns, fillCopy}, dropped},
+        {"the table dropped", {copyColumns, fillCopy, dropTable}, madeAgain},
+        {"the table made again, empty", {copyColumns, fillCopy, dropTable, newTable}, madeAgain},
+        {"the table filled again",
+         {copyColumns, fillCopy, dropTable, newTable, QStringLiteral("INSERT INTO T SELECT * FROM APP_T")},
+         dropped},
+    };
+    const QList<Field> initialFields = fields;
+    for (TUpgradeMode mode : {umTempTables, umAlterTable}) {
+        for (const auto& [state, statements, logged] : cases) {
+            SCOPED_TRACE(std::string(mode == umAlterTable ? "ALTER TABLE, " : "temporary copy, ") + state);
+            fields = initialFields;
+            Update(mode);
+            Exec({QStringLiteral("INSERT INTO T (ID, NAME, CODE, OLD) VALUES (1, 'first', 'c1', 5)"),
+                  QStringLiteral("INSERT INTO T (ID, CODE) VALUES (2, 'c2')")});
+            Exec(statements);
+            manager.ReopenMetadata();
+            fields[1].size = 30;
+            Update(mode);
+            EXPECT_EQ(Log(), QStringList{logged});
+            EXPECT_EQ(Verify(), QStringList());
+            EXPECT_EQ(Rows(QStringLiteral("SELECT ID, NAME, CODE, OLD FROM T ORDER BY ID")),
+                      QStringLiteral("1|first|c1|5;2|x|c2|"));
+            EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'APP_T'")),
+                      QStringLiteral("0"));
+            Exec({QStringLiteral("DROP TABLE T")});
+            manager.ReopenMetadata();
+        }
+    }
+}
+
 // A failure once the table is dropped puts it back as it was, with its rows and indexes; the log
 // names it.
 TEST_F(TablesTest, FailureAfterTheDropPutsTheTableBack)

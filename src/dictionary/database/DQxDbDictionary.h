@@ -110,6 +110,9 @@ public:
     // count of statements run (StatementsRun) when they were last in step with the database.
     std::map<TDbObjectKind, QSet<QString>> Catalogue;
     quint64 CatalogueInStep = 0;
+    // The pages left by a table whose making was killed have been looked for (see
+    // TdmQxDBManager::FreePagesOfUnmadeTables).
+    bool UnmadeTablesFreed = false;
     // The dictionary's part, as the dictionary made it (null when it keeps none).
     template <class T>
     T* DictionaryReads() const

@@ -379,6 +379,18 @@ private:
     void CommitAndRestart(bool executeImmediate);
 
     bool DatabaseHasTable(const QString& tableName);
+    // Firebird gives a table its pages before the table is committed, and keeps them when the
+    // program is killed meanwhile, under the number the next table made takes, which then can take
+    // no index. A table made and dropped under each such number takes them with it; logged. Once
+    // per build, before its first table.
+    void FreePagesOfUnmadeTables();
+    // The table's definition in the database (none for a missing table).
+    void ReadTableDefs(const QString& tableName, TFieldDefs& fieldDefs, TStringList* defaults = nullptr);
+    // A copy "APP_" + name left by a rebuild that was killed is put right before the table is
+    // read: dropped when it holds no row the table lacks, its rows made the table again when the
+    // table was dropped or made anew and left empty; any other copy stops the table. Each
+    // recovery is logged.
+    void FinishInterruptedRebuild(const QString& tableName, const QString& tableSpace, bool executeImmediate);
     // Rebuilds the table from the dictionary's fields, its rows kept in "APP_" + name meanwhile;
     // a renamed column takes its values along. The new table is tried under the copy's name before
     // the old one goes, and a failure once it is gone puts the table back as it was, with its rows
@@ -540,6 +552,10 @@ TMessageFormat<QString, QString> MsgExecScriptFallitaConMotivo();
 TMessageFormat<QString> MsgCopiaTabellaFallita();
 TMessageFormat<QString, QString> MsgTabellaCopiaEsistente();
 TMessageFormat<QString> MsgTabellaRipristinata();
+TMessageFormat<QString, QString> MsgCopiaInterrottaEliminata();
+TMessageFormat<QString, QString> MsgTabellaRifattaDaCopia();
+QString MsgPagineTabellaNonCreata();
+TMessageFormat<QString, QString> MsgTabellaSenzaPagine();
 TMessageFormat<QString, QString> MsgRigheInTabellaCopia();
 TMessageFormat<QString, QString, int> MsgCampoConValoriNull();
 TMessageFormat<QString, QString, QString> MsgIstruzioneNonDisponibile();

@@ -254,6 +254,42 @@ TMessageFormat<QString, QString> MsgTabellaCopiaEsistente()
         u"Table \"%s\" already exists and may hold the rows of table \"%s\": no table was dropped");
 }
 
+TMessageFormat<QString, QString> MsgCopiaInterrottaEliminata()
+{
+    return MessageFormat<QString, QString>(
+        u"COPIA_INTERROTTA_ELIMINATA",
+        u"La tabella \"%s\", lasciata da un aggiornamento interrotto della tabella \"%s\", è stata eliminata: "
+        u"non aveva righe che la tabella non abbia",
+        u"Table \"%s\", left by an interrupted upgrade of table \"%s\", was dropped: it held no row the table "
+        u"lacks");
+}
+
+TMessageFormat<QString, QString> MsgTabellaRifattaDaCopia()
+{
+    return MessageFormat<QString, QString>(
+        u"TABELLA_RIFATTA_DA_COPIA",
+        u"La tabella \"%s\" è stata rifatta con le sue righe dalla tabella \"%s\", lasciata da un aggiornamento "
+        u"interrotto",
+        u"Table \"%s\" was made again with its rows from table \"%s\", left by an interrupted upgrade");
+}
+
+TMessageFormat<QString, QString> MsgTabellaSenzaPagine()
+{
+    return MessageFormat<QString, QString>(
+        u"TABELLA_SENZA_PAGINE",
+        u"La tabella \"%s\" ha perso le sue pagine quando un aggiornamento è stato interrotto mentre la "
+        u"eliminava, e non può essere né letta né eliminata: le sue righe sono nella tabella \"%s\"",
+        u"Table \"%s\" lost its pages when an upgrade was killed while dropping it, and can be neither read nor "
+        u"dropped: its rows are in table \"%s\"");
+}
+
+QString MsgPagineTabellaNonCreata()
+{
+    return Message(u"PAGINE_TABELLA_NON_CREATA",
+                   u"Sono state liberate le pagine di una tabella la cui creazione era stata interrotta",
+                   u"The pages of a table whose creation was interrupted were freed");
+}
+
 TMessageFormat<QString> MsgTabellaRipristinata()
 {
     return MessageFormat<QString>(u"TABELLA_RIPRISTINATA",

@@ -9,6 +9,7 @@
 #include "VtSqlTexts.h"
 #include "VtStrUtils.h"
 #include "WexgGlobal.h"
+#include "db/Params.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -36,6 +37,41 @@ QString LineOf(const TStringList& lines, int index)
 bool SameTypeAndSize(const TFieldDef& a, const TFieldDef& b)
 {
     return a.DataType == b.DataType && a.Size == b.Size && a.Precision == b.Precision;
+}
+
+bool SameColumns(const TFieldDefs& a, const TFieldDefs& b)
+{
+    if (a.Count() != b.Count())
+        return false;
+    for (int i = 0; i < a.Count(); ++i)
+        if (!SameTextNoCase(a[i]->Name, b[i]->Name) || !SameTypeAndSize(*a[i], *b[i]))
+            return false;
+    return true;
+}
+
+// What the catalogue says of a table: the number it gave the table when it was made, which grows
+// with every table made (-1 for a missing table or a database that keeps no such number), and
+// whether the table holds the pages its rows need (a drop killed at its commit can leave a table
+// without them, which can be neither read nor dropped).
+struct TCatalogueTable {
+    int id = -1;
+    bool hasPages = true;
+};
+
+TCatalogueTable CatalogueTable(TVtSQLConnection* connection, const QString& tableName)
+{
+    if (GetConnectionSQLType(connection) != TSQLFirebird)
+        return {};
+    TParams params;
+    params.CreateParam(ftString, {}, ptInput)->SetValue(tableName.toUpper());
+    const std::unique_ptr<TSQLCommand> command = connection->Prepare(
+        QStringLiteral("SELECT R.RDB$RELATION_ID, (SELECT COUNT(*) FROM RDB$PAGES P WHERE P.RDB$RELATION_ID = "
+                       "R.RDB$RELATION_ID) FROM RDB$RELATIONS R WHERE R.RDB$RELATION_NAME = ?"));
+    command->Execute(&params);
+    const auto close = Finally([&command] { command->Close(); });
+    if (!command->Next())
+        return {};
+    return {command->Value(0).toInt(), command->Value(1).toInt() > 0};
 }
 
 }  // namespace
@@ -108,6 +144,9 @@ void TdmQxDBManager::UpdateTable(const QString& logicalName, const QString& phys
     try {
         if (IsDictView(physicalName))
             return;
+        if (executeImmediate)
+            FreePagesOfUnmadeTables();
+        FinishInterruptedRebuild(physicalName, tableSpace, executeImmediate);
         TFieldDefs dbDefs(nullptr);
         TIndexDefs dbIndexes;
         TLoadedTable loaded;
@@ -165,6 +204,123 @@ bool TdmQxDBManager::DatabaseHasTable(const QString& tableName)
     return found;
 }
 
+void TdmQxDBManager::FreePagesOfUnmadeTables()
+{
+    if (GetConnectionSQLType(SQLMetaData_) != TSQLFirebird || (buildScope_ && buildScope_->UnmadeTablesFreed))
+        return;
+    if (buildScope_)
+        buildScope_->UnmadeTablesFreed = true;
+    // The numbers still to be given that hold pages of no table, and whether a table of the
+    // placeholder's name is there (left by a run killed while freeing them).
+    const QString placeholder = QStringLiteral("DBM$FREED_PAGES");
+    const QString lookup =
+        QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM RDB$PAGES P WHERE P.RDB$RELATION_ID >= D.RDB$RELATION_ID AND NOT EXISTS "
+            "(SELECT 1 FROM RDB$RELATIONS R WHERE R.RDB$RELATION_ID = P.RDB$RELATION_ID)), (SELECT COUNT(*) FROM "
+            "RDB$RELATIONS R WHERE R.RDB$RELATION_NAME = '%1') FROM RDB$DATABASE D")
+            .arg(placeholder);
+    bool freed = false;
+    // Each round gives the next number to a table made and dropped; a bound keeps a catalogue that
+    // never stops answering from holding the build.
+    for (int round = 0; round < 64; ++round) {
+        const std::unique_ptr<TSQLCommand> command = SQLMetaData_->Prepare(lookup);
+        command->Execute(nullptr);
+        const bool found = command->Next();
+        const int unmade = found ? command->Value(0).toInt() : 0;
+        const bool placeholderLeft = found && command->Value(1).toInt() > 0;
+        command->Close();
+        if (placeholderLeft)
+            SqlDropTable(SQLMetaData_, placeholder, true);
+        if (unmade == 0)
+            break;
+        SqlExecInTransaction(SQLMetaData_, QStringLiteral("CREATE TABLE %1 (ID INTEGER)").arg(placeholder));
+        SqlDropTable(SQLMetaData_, placeholder, true);
+        freed = true;
+    }
+    if (freed)
+        AppendWarning(DQxDbManager::MsgPagineTabellaNonCreata());
+}
+
+void TdmQxDBManager::ReadTableDefs(const QString& tableName, TFieldDefs& fieldDefs, TStringList* defaults)
+{
+    bool isSQLView = false;
+    bool isSQLSP = false;
+    GetSQLTableDef(tableName, isSQLView, isSQLSP, defaults);
+    const auto close = Finally([this] { VtSQLTable_->Close(); });
+    cdsDictDefinition_->FieldDefs().Clear();
+    cdsDictDefinition_->IndexDefs().Clear();
+    SqlAdjustFieldDefs(SQLMetaData_, cdsDictDefinition_, nullptr, VtSQLTable_);
+    fieldDefs.Assign(VtSQLTable_->FieldDefs());
+}
+
+void TdmQxDBManager::FinishInterruptedRebuild(const QString& tableName, const QString& tableSpace,
+                                              bool executeImmediate)
+{
+    const QString copy = kCopyPrefix + tableName;
+    if (!DatabaseHasTable(copy))
+        return;
+    const QString refusal = DQxDbManager::MsgTabellaCopiaEsistente()(copy, tableName);
+    // A script changes nothing before it is run: the copy stays, and so does the table.
+    if (!executeImmediate)
+        DatabaseError(refusal);
+    // A rebuild makes the copy after the table and fills it from the table, drops the table, makes
+    // it again, fills it from the copy and drops the copy. Each filling is one statement, done whole
+    // or not at all, and the catalogue numbers the tables in the order they were made.
+    const bool hasTable = DatabaseHasTable(tableName);
+    const TCatalogueTable tableEntry = hasTable ? CatalogueTable(SQLMetaData_, tableName) : TCatalogueTable{};
+    const TCatalogueTable copyEntry = CatalogueTable(SQLMetaData_, copy);
+    // Reading a table without its pages would stop the database engine for the whole program; the
+    // rows are in the other one.
+    if (!tableEntry.hasPages)
+        DatabaseError(DQxDbManager::MsgTabellaSenzaPagine()(tableName, copy));
+    if (!copyEntry.hasPages)
+        DatabaseError(DQxDbManager::MsgTabellaSenzaPagine()(copy, tableName));
+    const int copyRows = SqlRecordCount(SQLMetaData_, copy);
+    const int tableRows = hasTable ? SqlRecordCount(SQLMetaData_, tableName) : 0;
+    const int copyId = copyEntry.id;
+    const int tableId = tableEntry.id;
+    const bool tableMadeAgain = copyId >= 0 && tableId > copyId;
+    bool dropCopy = copyRows == 0;
+    if (!dropCopy && tableRows > 0) {
+        if (tableMadeAgain) {
+            // Filled from the copy.
+            dropCopy = tableRows == copyRows;
+        } else if (tableId >= 0 && copyId > tableId) {
+            // The copy of this very table, taken before it was dropped.
+            TFieldDefs tableDefs(nullptr);
+            TFieldDefs copyDefs(nullptr);
+            ReadTableDefs(tableName, tableDefs);
+            ReadTableDefs(copy, copyDefs);
+            dropCopy = tableRows == copyRows && SameColumns(tableDefs, copyDefs);
+        }
+        if (!dropCopy)
+            DatabaseError(refusal);
+    }
+    if (dropCopy) {
+        ReopenMetadata();
+        AddScript(SqlDropTable(SQLMetaData_, copy, true));
+        AppendWarning(DQxDbManager::MsgCopiaInterrottaEliminata()(copy, tableName));
+        return;
+    }
+    // The copy holds the only rows: the table was dropped, or made again and left empty. It is made
+    // again as it was when copied; the upgrade then goes on from there.
+    if (hasTable && !tableMadeAgain)
+        DatabaseError(refusal);
+    TFieldDefs copyDefs(nullptr);
+    TStringList copyDefaults;
+    ReadTableDefs(copy, copyDefs, &copyDefaults);
+    if (hasTable) {
+        ReopenMetadata();
+        AddScript(SqlDropTable(SQLMetaData_, tableName, true));
+    }
+    AddScript(SqlCreateTable(SQLMetaData_, tableName, tableSpace, copyDefs, false, &copyDefaults, true));
+    AddScript(SqlCopyTableData(SQLMetaData_, copy, tableName, copyDefs, copyDefs, nullptr, true));
+    ScriptCommit();
+    ReopenMetadata();
+    AddScript(SqlDropTable(SQLMetaData_, copy, true));
+    AppendWarning(DQxDbManager::MsgTabellaRifattaDaCopia()(tableName, copy));
+}
+
 void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& tableSpace, const TFieldDefs& dbDefs,
                                   const TIndexDefs& dbIndexes, const TStringList& dictDefaults,
                                   const TStringList& dbDefaults, const TDbBuildOptions& options)
@@ -195,7 +351,9 @@ void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& table
     if (!empty) {
         if (progressEvent)
             progressEvent(DQxDbManager::MsgCreaStrutturaTabella()(tableName), 0);
-        AddScript(SqlCreateTable(SQLMetaData_, copy, tableSpace, dbDefs, true, nullptr, executeImmediate));
+        // The copy is the table as it was but for its indexes, so that a run killed from here on can
+        // make the table again from it.
+        AddScript(SqlCreateTable(SQLMetaData_, copy, tableSpace, dbDefs, false, &dbDefaults, executeImmediate));
         // Until the table is dropped it holds the rows: a copy that failed goes.
         auto dropCopy = Finally([&] {
             ReopenMetadata();
