@@ -1393,11 +1393,6 @@ TDataSet* TDataSetField::NestedDataSet()
     return nested_;
 }
 
-TDataSet* TDataSetField::AssignedNestedDataSet() const
-{
-    return nested_;
-}
-
 void TDataSetField::AssignNestedDataSet(TDataSet* dataSet)
 {
     nested_ = dataSet;

@@ -772,8 +772,6 @@ public:
     Q_INVOKABLE explicit TDataSetField(corvix::TComponent* owner = nullptr);
     ~TDataSetField() override;
     TDataSet* NestedDataSet();
-    // The nested dataset when one was made or bound, without making one.
-    TDataSet* AssignedNestedDataSet() const;
     // Called by a dataset that binds itself to this field.
     void AssignNestedDataSet(TDataSet* dataSet);
 
