@@ -31,6 +31,7 @@
 #include "VtXControls.h"
 #include "VtXDBControls.h"
 #include "VtXDbGrid.h"
+#include "VtXForms.h"
 #include "VtXMenus.h"
 #include "WexgGlobal.h"
 #include "WexgGlobalWidgets.h"
@@ -56,6 +57,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -317,7 +319,7 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     setWindowTitle(QStringLiteral("Corvix"));
     // 2. The title before any dictionary name joins it (the error dialog is the application's,
     // set by the start-up).
-    RecordedApplicationTitle() = QApplication::applicationDisplayName();
+    RecordedApplicationTitle() = ApplicationTitle();
     // 4. The help file, beside the program's folder.
     HelpFile = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Help/Corvix.chm"));
     if (TApplication* application = TApplication::Instance())
@@ -367,6 +369,8 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     right->addWidget(paTitle);
 
     pcMain = Named(new TVtXPageControl(central), "pcMain");
+    // The six tabs of a class fit a narrow window: their captions shorten rather than scroll.
+    pcMain->setElideMode(Qt::ElideRight);
     right->addWidget(pcMain, 1);
     BuildPages();
 
@@ -377,6 +381,10 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     buttons->addWidget(btAnnulla);
     buttons->addWidget(btConferma);
     right->addLayout(buttons);
+    // The buttons take no focus: clicking them leaves the editor where it is, so Cancel never meets
+    // the check of a value it is about to drop, and Confirm checks it once, as it posts.
+    for (QPushButton* button : {btAnnulla, btConferma})
+        button->setFocusPolicy(Qt::NoFocus);
     connect(btAnnulla, &QPushButton::clicked, this, [this] { Action(QStringLiteral("VtDataSetCancel"))->Execute(); });
     connect(btConferma, &QPushButton::clicked, this, [this] { Action(QStringLiteral("VtDataSetPost"))->Execute(); });
     setCentralWidget(central);
@@ -403,8 +411,9 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     }
     // 11. The pages follow the side bar.
     SyncPagesWithSideBar();
-    for (QWidget* editor : NameEditors())
-        editor->installEventFilter(this);
+    for (const QHash<QString, QWidget*>& page : std::as_const(editors_))
+        for (QWidget* editor : page)
+            editor->installEventFilter(this);
     ActionList->OnUpdate = [this] { ActionsUpdate(); };
     connect(pcMain, &QTabWidget::currentChanged, this, [this] { RunGuarded([this] { PageChanged(); }); });
     for (TVtXDbGrid* grid :
@@ -761,10 +770,16 @@ TPageParts MakePage(QTabWidget* tabs, const char* name, const QString& caption, 
     auto* grid = Named(new TVtXDbGrid(splitter), gridName);
     grid->SetIncrementalSearch(true);
     grid->SetShowSortOrder(true);
-    auto* detail = new QWidget(splitter);
+    // The editors scroll when the window is made smaller than they need.
+    auto* scroll = new QScrollArea(splitter);
+    scroll->setObjectName(QLatin1String(name) + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* detail = new QWidget;
     detail->setObjectName(QLatin1String(name) + QStringLiteral("Detail"));
+    scroll->setWidget(detail);
     splitter->addWidget(grid);
-    splitter->addWidget(detail);
+    splitter->addWidget(scroll);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
     return {page, grid, detail};
@@ -774,7 +789,6 @@ TPageParts MakePage(QTabWidget* tabs, const char* name, const QString& caption, 
 
 void TfmWexmoorEnt::BuildPages()
 {
-    pcMain->tabBar()->hide();
     BuildModelsPage();
     BuildTablesPage();
     BuildFieldsPage();
@@ -834,8 +848,6 @@ void TfmWexmoorEnt::BuildPages()
                        true);
     tsScripts = sc.page;
     dgScripts = sc.grid;
-    // The page control's order: modules first.
-    pcMain->tabBar()->hide();
 }
 
 void TfmWexmoorEnt::BuildBodyPages(QWidget* holder, const QString& name, const QStringList& fields,
@@ -1184,7 +1196,7 @@ void TfmWexmoorEnt::SyncPagesWithSideBar()
     const bool hasTable = dmCorvix && dmCorvix->tbTables()->Active() && !dmCorvix->tbTables()->IsEmpty();
     pcMain->setUpdatesEnabled(false);
     pcMain->hide();
-    const auto show = [this](QWidget* page, bool visible) { pcMain->setTabVisible(pcMain->indexOf(page), visible); };
+    const auto show = [this](QWidget* page, bool visible) { SetPageVisible(pcMain, page, visible); };
     show(tsTables, item == 1);
     for (QWidget* page : {tsFields, tsIndex, tsLayouts, tsRelations, tsTriggers})
         show(page, item == 1 && hasTable);
@@ -1323,6 +1335,15 @@ void TfmWexmoorEnt::RebuildJumpMenus()
 
 void TfmWexmoorEnt::closeEvent(QCloseEvent* event)
 {
+    bool closing = false;
+    RunGuarded([&] {
+        ConfirmPendingEdit();
+        closing = true;
+    });
+    if (!closing) {
+        event->ignore();
+        return;
+    }
     RunGuarded([this] { CloseDictionary(); });
     QMainWindow::closeEvent(event);
 }
@@ -1410,6 +1431,18 @@ bool TfmWexmoorEnt::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return TfmTrxMainBase::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    // Esc in an editor cancels the edit, whatever the box holds.
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        TContainedAction* cancel = Action(QStringLiteral("VtDataSetCancel"));
+        cancel->Update();
+        if (cancel->isEnabled()) {
+            cancel->Execute();
+            return true;
+        }
+        return TfmTrxMainBase::eventFilter(watched, event);
+    }
+    if (!NameEditors().contains(qobject_cast<QWidget*>(watched)))
+        return TfmTrxMainBase::eventFilter(watched, event);
     if (key->text() == QLatin1String(" ")) {
         QApplication::beep();
         return true;
@@ -1488,7 +1521,7 @@ void TfmWexmoorEnt::ChangeLanguage()
         const TAppLanguage language = StrToAppLanguage(QString::fromLatin1(code));
         if (language == current)
             selected = int(lines.size());
-        lines << QString::fromLatin1(code) + QLatin1Char('=') + GetAppLanguageName(language);
+        lines << GetAppLanguageName(language);
         languages << language;
     }
     const int chosen =
@@ -1497,12 +1530,13 @@ void TfmWexmoorEnt::ChangeLanguage()
         return;
     const TAppLanguage language = languages[chosen];
     VtMessageDlgTitle(
-        QApplication::applicationDisplayName(),
+        ApplicationTitle(),
         QString(VtMultiLanguageMessages::RIAVVIA_APP()).replace(QLatin1String("%s"), GetAppLanguageName(language)),
         mtWarning, mbOK, 0);
     WriteLanguageSetting(QString::fromLatin1(WexgGlobal::CompanyKey), QCoreApplication::applicationFilePath(),
                          language);
-    close();
+    if (!close())
+        return;
     const QStringList arguments = QCoreApplication::arguments();
     const QString first = arguments.size() > 1 ? arguments[1] : QString();
     if (Restarter)
