@@ -196,6 +196,13 @@ bool IsSortableType(TFieldType type)
     }
 }
 
+// Help numbers, field numbers and codes are names, not quantities: no thousands separators.
+bool IsCodeField(const QString& name)
+{
+    return name.compare(QLatin1String("Id_Help"), Qt::CaseInsensitive) == 0 || name == QLatin1String("FldNumFld") ||
+           name == QLatin1String("Id") || name.endsWith(QLatin1String(".Id"));
+}
+
 int Sign(double value)
 {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
@@ -322,11 +329,23 @@ void TdmCorvix::MakeFields(TDataSet* dataSet, const QStringList& names, bool sho
         const auto label = FieldLabels().constFind(name);
         if (label != FieldLabels().constEnd())
             field->SetDisplayLabel(label->first);
+        // The record's own object is the key of the look-up lists, no column of a grid.
+        if (name == QLatin1String("Self"))
+            field->SetVisible(false);
+        // A reference reads as the description of the object it refers to, not as the number that
+        // stands for that object.
+        const QString description = name + QStringLiteral(".Description");
+        if (name != QLatin1String("Self") && dataSet->FieldDefs().IndexOf(description) >= 0) {
+            field->OnGetText = [dataSet, description](TField* sender, QString& text, bool displayText) {
+                TField* shown = displayText ? dataSet->FindField(description) : nullptr;
+                text = shown ? shown->DisplayText() : sender->AsString();
+            };
+        }
         if (auto* number = qobject_cast<TNumericField*>(field)) {
             if (name == QLatin1String("FldMinVal") || name == QLatin1String("FldMaxVal"))
                 number->SetDisplayFormat(QStringLiteral("#,##0.00"));
             else if (name == QLatin1String("FldContentType") || name == QLatin1String("FldCharCase") ||
-                     name == QLatin1String("Position") || name == QLatin1String("ScriptType"))
+                     name == QLatin1String("Position") || name == QLatin1String("ScriptType") || IsCodeField(name))
                 number->SetDisplayFormat(QStringLiteral("###0"));
             else if (field->DataType() == ftInteger || field->DataType() == ftSmallint || field->DataType() == ftWord ||
                      field->DataType() == ftLargeint)

@@ -23,6 +23,7 @@
 #include "VtDialogs.h"
 #include "VtXActnList.h"
 #include "VtXDbGrid.h"
+#include "VtXForms.h"
 #include "VtXMenus.h"
 #include "WexgGlobal.h"
 #include "WindowKeys.h"
@@ -479,7 +480,7 @@ void TfmDBStructureEnt::UpdateState()
 {
     const bool connected = dmQxDbManager_->SQLMetaData()->Connected();
     lbAlias->setEnabled(!connected);
-    pcDatabase->setTabVisible(pcDatabase->indexOf(tsStrutture), connected);
+    SetPageVisible(pcDatabase, tsStrutture, connected);
 }
 
 QString TfmDBStructureEnt::SelectedAlias() const

@@ -25,6 +25,7 @@
 #include "VtExProgressBar.h"
 #include "VtStrUtils.h"
 #include "VtXDbGrid.h"
+#include "VtXForms.h"
 #include "db/DataSource.h"
 #include "dbx/SqlDataSet.h"
 
@@ -463,10 +464,10 @@ void TfmDbManager::CreateActions()
 void TfmDbManager::UpdatePages()
 {
     const bool connected = SQLMetadata->Connected();
-    pcQuery->setTabVisible(pcQuery->indexOf(tsQueryResults), dsQuery->DataSet() != nullptr);
+    SetPageVisible(pcQuery, tsQueryResults, dsQuery->DataSet() != nullptr);
     lbAlias->setEnabled(!connected);
-    pcDatabase->setTabVisible(pcDatabase->indexOf(tsDataStructure), connected);
-    pcDatabase->setTabVisible(pcDatabase->indexOf(tsSQLScript), connected);
+    SetPageVisible(pcDatabase, tsDataStructure, connected);
+    SetPageVisible(pcDatabase, tsSQLScript, connected);
 }
 
 bool TfmDbManager::DataPending() const

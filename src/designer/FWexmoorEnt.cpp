@@ -31,6 +31,7 @@
 #include "VtXControls.h"
 #include "VtXDBControls.h"
 #include "VtXDbGrid.h"
+#include "VtXForms.h"
 #include "VtXMenus.h"
 #include "WexgGlobal.h"
 #include "WexgGlobalWidgets.h"
@@ -56,6 +57,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -180,7 +182,7 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     setWindowTitle(QStringLiteral("Corvix"));
     // The title before any dictionary name joins it (the error dialog is the application's,
     // set by the start-up).
-    RecordedApplicationTitle() = QApplication::applicationDisplayName();
+    RecordedApplicationTitle() = ApplicationTitle();
     // The help file, beside the program's folder.
     HelpFile = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Help/Corvix.chm"));
     if (TApplication* application = TApplication::Instance())
@@ -230,6 +232,8 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     right->addWidget(paTitle);
 
     pcMain = Named(new TVtXPageControl(central), "pcMain");
+    // The six tabs of a class fit a narrow window: their captions shorten rather than scroll.
+    pcMain->setElideMode(Qt::ElideRight);
     right->addWidget(pcMain, 1);
     BuildPages();
 
@@ -240,6 +244,10 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     buttons->addWidget(btAnnulla);
     buttons->addWidget(btConferma);
     right->addLayout(buttons);
+    // The buttons take no focus: clicking them leaves the editor where it is, so Cancel never meets
+    // the check of a value it is about to drop, and Confirm checks it once, as it posts.
+    for (QPushButton* button : {btAnnulla, btConferma})
+        button->setFocusPolicy(Qt::NoFocus);
     connect(btAnnulla, &QPushButton::clicked, this, [this] { cancel_->Execute(); });
     connect(btConferma, &QPushButton::clicked, this, [this] { post_->Execute(); });
     setCentralWidget(central);
@@ -266,8 +274,9 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     }
     // The pages follow the side bar.
     SyncPagesWithSideBar();
-    for (QWidget* editor : NameEditors())
-        editor->installEventFilter(this);
+    for (const QHash<QString, QWidget*>& page : std::as_const(editors_))
+        for (QWidget* editor : page)
+            editor->installEventFilter(this);
     ActionList->OnUpdate = [this] { ActionsUpdate(); };
     connect(pcMain, &QTabWidget::currentChanged, this, [this] { RunGuarded([this] { PageChanged(); }); });
     for (TVtXDbGrid* grid :
@@ -514,10 +523,16 @@ TPageParts MakePage(QTabWidget* tabs, const char* name, const QString& caption, 
     auto* grid = Named(new TVtXDbGrid(splitter), gridName);
     grid->SetIncrementalSearch(true);
     grid->SetShowSortOrder(true);
-    auto* detail = new QWidget(splitter);
+    // The editors scroll when the window is made smaller than they need.
+    auto* scroll = new QScrollArea(splitter);
+    scroll->setObjectName(QLatin1String(name) + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* detail = new QWidget;
     detail->setObjectName(QLatin1String(name) + QStringLiteral("Detail"));
+    scroll->setWidget(detail);
     splitter->addWidget(grid);
-    splitter->addWidget(detail);
+    splitter->addWidget(scroll);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
     return {page, grid, detail};
@@ -527,7 +542,6 @@ TPageParts MakePage(QTabWidget* tabs, const char* name, const QString& caption, 
 
 void TfmWexmoorEnt::BuildPages()
 {
-    pcMain->tabBar()->hide();
     BuildModelsPage();
     BuildTablesPage();
     BuildFieldsPage();
@@ -587,8 +601,6 @@ void TfmWexmoorEnt::BuildPages()
                        true);
     tsScripts = sc.page;
     dgScripts = sc.grid;
-    // The page control's order: modules first.
-    pcMain->tabBar()->hide();
 }
 
 void TfmWexmoorEnt::BuildBodyPages(QWidget* holder, const QString& name, const QStringList& fields,
@@ -937,7 +949,7 @@ void TfmWexmoorEnt::SyncPagesWithSideBar()
     const bool hasTable = dmCorvix && dmCorvix->tbTables()->Active() && !dmCorvix->tbTables()->IsEmpty();
     pcMain->setUpdatesEnabled(false);
     pcMain->hide();
-    const auto show = [this](QWidget* page, bool visible) { pcMain->setTabVisible(pcMain->indexOf(page), visible); };
+    const auto show = [this](QWidget* page, bool visible) { SetPageVisible(pcMain, page, visible); };
     show(tsTables, item == 1);
     for (QWidget* page : {tsFields, tsIndex, tsLayouts, tsRelations, tsTriggers})
         show(page, item == 1 && hasTable);
@@ -1076,6 +1088,15 @@ void TfmWexmoorEnt::RebuildJumpMenus()
 
 void TfmWexmoorEnt::closeEvent(QCloseEvent* event)
 {
+    bool closing = false;
+    RunGuarded([&] {
+        ConfirmPendingEdit();
+        closing = true;
+    });
+    if (!closing) {
+        event->ignore();
+        return;
+    }
     RunGuarded([this] { CloseDictionary(); });
     QMainWindow::closeEvent(event);
 }
@@ -1163,6 +1184,17 @@ bool TfmWexmoorEnt::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return TfmTrxMainBase::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    // Esc in an editor cancels the edit, whatever the box holds.
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        cancel_->Update();
+        if (cancel_->isEnabled()) {
+            cancel_->Execute();
+            return true;
+        }
+        return TfmTrxMainBase::eventFilter(watched, event);
+    }
+    if (!NameEditors().contains(qobject_cast<QWidget*>(watched)))
+        return TfmTrxMainBase::eventFilter(watched, event);
     if (key->text() == QLatin1String(" ")) {
         QApplication::beep();
         return true;
@@ -1245,7 +1277,7 @@ void TfmWexmoorEnt::ChangeLanguage()
         const TAppLanguage language = StrToAppLanguage(QString::fromLatin1(code));
         if (language == current)
             selected = int(lines.size());
-        lines << QString::fromLatin1(code) + QLatin1Char('=') + GetAppLanguageName(language);
+        lines << GetAppLanguageName(language);
         languages << language;
     }
     const int chosen =
@@ -1254,12 +1286,13 @@ void TfmWexmoorEnt::ChangeLanguage()
         return;
     const TAppLanguage language = languages[chosen];
     VtMessageDlgTitle(
-        QApplication::applicationDisplayName(),
+        ApplicationTitle(),
         QString(VtMultiLanguageMessages::RIAVVIA_APP()).replace(QLatin1String("%s"), GetAppLanguageName(language)),
         mtWarning, mbOK, 0);
     WriteLanguageSetting(QString::fromLatin1(WexgGlobal::CompanyKey), QCoreApplication::applicationFilePath(),
                          language);
-    close();
+    if (!close())
+        return;
     const QStringList arguments = QCoreApplication::arguments();
     const QString first = arguments.size() > 1 ? arguments[1] : QString();
     if (Restarter)

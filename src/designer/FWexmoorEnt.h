@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class QGridLayout;
 class QLabel;
@@ -32,6 +33,8 @@ namespace corvix {
 class TContainedAction;
 class TDataSet;
 class TDataSource;
+class TDBRadioGroup;
+class TField;
 class TfmDBStructureEnt;
 class TfmLogResult;
 class TfmLoginDB;
@@ -188,6 +191,9 @@ public:
     void AggiornaListBoxes(TDataSet* dataSet);
     void DataSetAfterPostOrDelete(TDataSet* dataSet);
     void DataSetBeforeDelete(TDataSet* dataSet);
+    // Before the window closes, an edit in progress is confirmed (Yes posts it, No cancels it);
+    // Cancel keeps the window open (a silent abort). Nothing is asked without an edit.
+    void ConfirmPendingEdit();
     // The guard of the edit and delete commands: the module of the record being edited.
     void CheckReadOnlyCurrent();
     void JumpToClass(const QString& className);
@@ -296,6 +302,8 @@ private:
     // cancel refreshes the field list boxes.
     QList<TWiredPage> WiredPages() const;
     QList<TDataSet*> ListBoxDataSets() const;
+    // The fields the pages' radio groups edit, with their groups.
+    QList<std::pair<TDBRadioGroup*, TField*>> CodedFields() const;
     void WireDataModule();
     void UnwireDataModule();
     void ShowFieldLabels();

@@ -59,6 +59,11 @@ TMessageFormat<QString> MsgClasseGiaPresente()
     return Message.Format<QString>(u"CLASSE_GIA_PRESENTE", u"%s non importato: la classe esiste già",
                                    u"%s not imported: the class exists already");
 }
+QString MsgModificheInCorso()
+{
+    return Message(u"MODIFICHE_IN_CORSO", u"Le modifiche in corso non sono state confermate. Confermarle?",
+                   u"The changes in progress have not been confirmed. Confirm them?");
+}
 QString MsgImportazioneClassi()
 {
     return Message(u"IMPORTAZIONE_CLASSI", u"Importazione classi", u"Class import");
@@ -160,7 +165,25 @@ void TfmWexmoorEnt::WireDataModule()
     dm->NotifyDataSetDelete = [this](TDataSet* dataSet) { DataSetAfterPostOrDelete(dataSet); };
     for (TDataSet* dataSet : ListBoxDataSets())
         dataSet->AfterCancel = [this](TDataSet* dataSet) { AggiornaListBoxes(dataSet); };
+    // A coded field reads in the grids as its radio group shows it.
+    for (const auto& [group, field] : CodedFields()) {
+        field->OnGetText = [group](TField* sender, QString& text, bool displayText) {
+            const int index = group->Values.indexOf(sender->AsString());
+            text =
+                displayText && index >= 0 && index < group->Items().size() ? group->Items()[index] : sender->AsString();
+        };
+    }
     ShowFieldLabels();
+}
+
+QList<std::pair<TDBRadioGroup*, TField*>> TfmWexmoorEnt::CodedFields() const
+{
+    QList<std::pair<TDBRadioGroup*, TField*>> coded;
+    for (const TWiredPage& wired : WiredPages())
+        for (TDBRadioGroup* group : wired.page->findChildren<TDBRadioGroup*>())
+            if (TField* field = wired.dataSet->FindField(group->DataField()))
+                coded.append({group, field});
+    return coded;
 }
 
 QList<TDataSet*> TfmWexmoorEnt::ListBoxDataSets() const
@@ -184,6 +207,8 @@ void TfmWexmoorEnt::UnwireDataModule()
     dm->NotifyDataSetDelete = nullptr;
     for (TDataSet* dataSet : ListBoxDataSets())
         dataSet->AfterCancel = nullptr;
+    for (const auto& coded : CodedFields())
+        coded.second->OnGetText = nullptr;
 }
 
 void TfmWexmoorEnt::ShowFieldLabels()
@@ -465,6 +490,19 @@ void TfmWexmoorEnt::DataSetBeforeDelete(TDataSet* dataSet)
         dm->LastFldNumFld = dataSet->FieldByName(QStringLiteral("FldNumFld"))->AsInteger();
     else if (dataSet == dm->tbLayouts())
         dm->LastLayLgName = dataSet->FieldByName(QStringLiteral("LayLgName"))->AsString();
+}
+
+void TfmWexmoorEnt::ConfirmPendingEdit()
+{
+    for (const TWiredPage& wired : WiredPages()) {
+        if (!IsEditing(wired.dataSet))
+            continue;
+        switch (VtMessageDlg(MsgModificheInCorso(), mtConfirmation, TMsgDlgButtons(mbYes) | mbNo | mbCancel, 0)) {
+        case mrYes: wired.dataSet->Post(); break;
+        case mrNo: wired.dataSet->Cancel(); break;
+        default: throw EAbort();
+        }
+    }
 }
 
 void TfmWexmoorEnt::CheckReadOnlyCurrent()

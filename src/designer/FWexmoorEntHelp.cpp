@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -155,6 +156,9 @@ void TfmWexmoorEnt::PrintExecute()
     LoadRichEditFromStrings(CorvixHelpGen::HideHelpMarkers(rows), editor.Editor);
     editor.Editor->document()->setModified(false);
     editor.Editor->moveCursor(QTextCursor::Start);
+    // Shown as a modal window over the main one, it closes with Esc as a dialog does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &editor);
+    connect(escape, &QShortcut::activated, &editor, &QWidget::close);
     if (RichEditorShower) {
         RichEditorShower(editor);
         return;

@@ -153,7 +153,10 @@ TEST_F(DataModuleTest, ComponentsCarryTheirNamesLabelsAndFormats)
     ASSERT_TRUE(number);
     EXPECT_TRUE(number->ReadOnly());
     EXPECT_EQ(number->DisplayLabel(), Str("Numero campo"));
-    EXPECT_EQ(qobject_cast<TNumericField*>(number)->DisplayFormat(), Str("#,##0"));
+    // Numbers that name something (field and help numbers, codes) show no thousands separators.
+    EXPECT_EQ(qobject_cast<TNumericField*>(number)->DisplayFormat(), Str("###0"));
+    EXPECT_EQ(qobject_cast<TNumericField*>(dm.FindComponent(Str("tbTablesId_help")))->DisplayFormat(), Str("###0"));
+    EXPECT_EQ(qobject_cast<TNumericField*>(dm.FindComponent(Str("tbFieldsFldLen")))->DisplayFormat(), Str("#,##0"));
     EXPECT_EQ(qobject_cast<TNumericField*>(dm.FindComponent(Str("tbFieldsFldMinVal")))->DisplayFormat(),
               Str("#,##0.00"));
     EXPECT_EQ(qobject_cast<TNumericField*>(dm.FindComponent(Str("tbFieldsFldCharCase")))->DisplayFormat(), Str("###0"));

@@ -127,7 +127,7 @@ TEST_F(MainRoadTest, TheWindowHasItsComponentsActionsAndMenus)
     EXPECT_EQ(captions, QStringList({"Moduli/Units", "Classi/Tabelle", "Attributi/Campi", "Indici SQL aggiuntivi",
                                      "Layouts mappe/elenchi", "Relazioni SQL aggiuntive", "Triggers SQL",
                                      "Procedure SQL", "Viste SQL", "Scripts SQL"}));
-    EXPECT_TRUE(window.pcMain->tabBar()->isHidden());
+    EXPECT_FALSE(window.pcMain->tabBar()->isHidden());
     // The five menus and the about item.
     QStringList menus;
     for (QAction* menu : window.menuBar()->actions())
@@ -330,7 +330,7 @@ TEST_F(MainRoadTest, LanguageStyleFontAndIcons)
     QStringList restarted;
     window.Restarter = [&](const QString& program, const QString& argument) { restarted << program << argument; };
     window.Action(QStringLiteral("actnTrxForm"))->trigger();
-    EXPECT_EQ(offered, QStringList({"ITA=Italiano", "ENG=Inglese"}));
+    EXPECT_EQ(offered, QStringList({"Italiano", "Inglese"}));
     EXPECT_EQ(preselected, 0);
     EXPECT_FALSE(warning.isEmpty());
     EXPECT_EQ(ReadLanguageSetting(QString::fromLatin1(WexgGlobal::CompanyKey), QCoreApplication::applicationFilePath()),
@@ -890,6 +890,7 @@ TEST_F(MainRoadSampleTest, PrintShowsTheClassTopicInTheRichTextWindow)
     bool modified = true;
     QList<qreal> plainRow;
     QList<qreal> referenceRow;
+    bool closedByEsc = false;
     window->RichEditorShower = [&](TfmRichEditor& editor) {
         fileName = editor.FileName();
         text = editor.Editor->toPlainText();
@@ -899,9 +900,13 @@ TEST_F(MainRoadSampleTest, PrintShowsTheClassTopicInTheRichTextWindow)
         plainRow = ColumnStarts(*editor.Editor->document(), QStringLiteral("ID\t"));
         referenceRow = ColumnStarts(*editor.Editor->document(), QStringLiteral("CATEGORY\t"));
         test::SaveScreenshot(&editor, QStringLiteral("fmRichEditor_Print"));
+        // Esc closes it, as it closes a dialog.
+        QTest::keyClick(editor.Editor, Qt::Key_Escape);
+        closedByEsc = !editor.isVisible();
         editor.hide();
     };
     print->trigger();
+    EXPECT_TRUE(closedByEsc);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(offered, QStringList({"Stampa in RTF"}));
     EXPECT_EQ(fileName, QStringLiteral("TProduct.rtf"));

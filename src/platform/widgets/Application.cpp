@@ -49,6 +49,12 @@ TApplication* TApplication::Instance()
     return qobject_cast<TApplication*>(QCoreApplication::instance());
 }
 
+QString ApplicationTitle()
+{
+    const TApplication* application = TApplication::Instance();
+    return application ? application->Title() : QGuiApplication::applicationDisplayName();
+}
+
 void TApplication::SetMainForm(QWidget* form)
 {
     mainForm_ = form;

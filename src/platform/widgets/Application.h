@@ -21,6 +21,9 @@ namespace corvix {
 
 using TExceptionEvent = std::function<void(const Exception& error)>;
 
+// The title of the running application object; the display name of any other application.
+QString ApplicationTitle();
+
 class TApplication : public QApplication {
     Q_OBJECT
 public:
@@ -30,8 +33,10 @@ public:
     // The running application object; null when the process's application is no TApplication.
     static TApplication* Instance();
 
-    QString Title() const { return applicationDisplayName(); }
-    void SetTitle(const QString& value) { setApplicationDisplayName(value); }
+    // The program's title, which captions and messages show; kept apart from the platform's
+    // display name, which would join every window's caption a second time.
+    QString Title() const { return title_; }
+    void SetTitle(const QString& value) { title_ = value; }
     QString HelpFile() const { return helpFile_; }
     void SetHelpFile(const QString& value) { helpFile_ = value; }
 
@@ -57,6 +62,7 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
+    QString title_;
     TExceptionShower previousShower_;
     TGuardedErrorHandler previousGuardedHandler_;
     QPointer<QWidget> mainForm_;

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -24,13 +25,25 @@ bool IsEditKey(const QKeyEvent* event)
     return !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
-// Writes the record on leaving; an error keeps the focus (and what was typed) in the control.
+// Focus that goes to another window (a drop-down, a dialog, another program) does not leave the
+// control: what was typed stays, unchecked, until the user leaves it within the window.
+bool LeavesForAnotherWindow(const QFocusEvent* event)
+{
+    return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+}
+
+// Writes the record on leaving; an error keeps the focus (and what was typed) in the control and
+// is shown once: the exit of another control while its dialog is up checks nothing.
 bool ExitUpdate(QWidget* control, TFieldDataLink& link)
 {
+    static bool showing = false;
+    if (showing)
+        return false;
     try {
         link.UpdateRecord();
         return true;
     } catch (const std::exception& e) {
+        QScopedValueRollback<bool> keep(showing, true);
         control->setFocus();
         ApplicationHandleException(e);
         return false;
@@ -119,7 +132,7 @@ void TDBEdit::keyPressEvent(QKeyEvent* event)
 void TDBEdit::focusOutEvent(QFocusEvent* event)
 {
     TMaskEdit::focusOutEvent(event);
-    if (dataLink_.Editing() && dataLink_.Modified() && !ExitUpdate(this, dataLink_))
+    if (dataLink_.Editing() && dataLink_.Modified() && (LeavesForAnotherWindow(event) || !ExitUpdate(this, dataLink_)))
         return;
     DataChange();
 }
@@ -175,7 +188,7 @@ void TDBCheckBox::nextCheckState()
 void TDBCheckBox::focusOutEvent(QFocusEvent* event)
 {
     QCheckBox::focusOutEvent(event);
-    if (dataLink_.Editing() && dataLink_.Modified())
+    if (!LeavesForAnotherWindow(event) && dataLink_.Editing() && dataLink_.Modified())
         ExitUpdate(this, dataLink_);
 }
 
@@ -263,7 +276,7 @@ void TDBComboBox::DoExit()
 void TDBComboBox::focusOutEvent(QFocusEvent* event)
 {
     QComboBox::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason)
+    if (!LeavesForAnotherWindow(event))
         GuardedHandler([this] { DoExit(); });
 }
 
@@ -389,7 +402,7 @@ void TDBMemo::keyPressEvent(QKeyEvent* event)
 void TDBMemo::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    if (dataLink_.Editing() && dataLink_.Modified())
+    if (!LeavesForAnotherWindow(event) && dataLink_.Editing() && dataLink_.Modified())
         ExitUpdate(this, dataLink_);
 }
 

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QWheelEvent>
 
 namespace corvix {
@@ -111,6 +112,13 @@ void SetControlEnabled(bool value, QWidget* control)
 void SetControlVisible(bool value, QWidget* control)
 {
     SetControlState(value, control, ControlVisible, &QWidget::setVisible);
+}
+
+void SetPageVisible(QTabWidget* pages, QWidget* page, bool visible)
+{
+    const int index = pages->indexOf(page);
+    if (index >= 0 && pages->isTabVisible(index) != visible)
+        pages->setTabVisible(index, visible);
 }
 
 // ---- Form position ------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <memory>
 
 class QPainter;
+class QTabWidget;
 
 namespace corvix {
 
@@ -39,6 +40,9 @@ bool ControlIsTabStop(const QWidget* control);
 void SetControlEnabled(bool value, QWidget* control);
 // The same with Visible.
 void SetControlVisible(bool value, QWidget* control);
+// Shows or hides the page's tab; nothing when the tab is already so, as an idle update that runs
+// on every pass must leave a window that has not changed alone.
+void SetPageVisible(QTabWidget* pages, QWidget* page, bool visible);
 // The next control after the control in its parent's tab order that can take the focus and is a
 // tab stop, searched cyclically and ending with the control itself; null when the parent has no
 // children in its tab order. A control not in that order starts the search at the first entry.

@@ -828,6 +828,17 @@ void TPermaCustomExposer::SetFieldData(TField* field, const QVariant& value)
         QScopedValueRollback<bool> guard(inSetFieldData_, true);
         if (field->FieldKind() == fkData && !field->IsBlob()) {
             DoBeforePostField(field);
+            // The object's own texts as they stand: those it changes with this one (a caption that
+            // follows a description) are undone with it when the edit is cancelled.
+            std::unique_ptr<TPermaRecordBuffer> others;
+            if (TObject* object = CurrentObject(); object && buffer) {
+                others = std::make_unique<TPermaRecordBuffer>(object, nullptr);
+                for (TField* other : Fields())
+                    if (other != field && other->FieldKind() == fkData && IsTextKind(other->DataType()) &&
+                        !other->FieldName().contains(QLatin1Char('.')) &&
+                        !(recordBuffer_ && recordBuffer_->IsRecorded(other)))
+                        others->RegisterField(other);
+            }
             try {
                 PostFieldValue(field);
             } catch (...) {
@@ -836,6 +847,8 @@ void TPermaCustomExposer::SetFieldData(TField* field, const QVariant& value)
                     (calc ? buffer->Calc : buffer->Data)[index] = old;
                 throw;
             }
+            if (others && recordBuffer_)
+                recordBuffer_->TakeDerived(*others);
             // Properties the object computes from the one written show at once; a field whose
             // value changed tells its controls.
             if (TObject* object = CurrentObject(); object && buffer) {
@@ -1237,7 +1250,8 @@ void TPermaCustomExposer::InternalPost()
     // field's size or zeroed where the object holds more.
     if (recordBuffer_ && object)
         for (int i = 0; i < recordBuffer_->FieldBufferCount(); ++i)
-            WriteBufferValue(recordBuffer_->FieldBuffers(i).Field, object);
+            if (!recordBuffer_->FieldBuffers(i).Derived)
+                WriteBufferValue(recordBuffer_->FieldBuffers(i).Field, object);
     if (inserting && options_.testFlag(eoDeferInsert) && object) {
         const TPermaBookmark bm = Buf(buffer)->BM;
         PlaceNewObject(object, buffer->BookmarkFlag == bfEOF || bm.RecNo < 1, bm.RecNo);

@@ -62,8 +62,15 @@ bool TPermaRecordBuffer::IsRecorded(const TField* field) const
 
 void TPermaRecordBuffer::RegisterField(TField* field)
 {
-    if (!subject_ || !field || IsRecorded(field))
+    if (!subject_ || !field)
         return;
+    // A derived value written in its own right goes back as the others do.
+    for (const auto& buffer : fieldBuffers_) {
+        if (buffer->Field == field) {
+            buffer->Derived = false;
+            return;
+        }
+    }
     auto buffer = std::make_unique<TPermaFieldBuffer>();
     buffer->Field = field;
     if (TPermaObject* persistent = AsPersistent(subject_))
@@ -75,6 +82,25 @@ void TPermaRecordBuffer::RegisterField(TField* field)
     fieldBuffers_.push_back(std::move(buffer));
     if (updateStatus_ == usUnmodified)
         updateStatus_ = usModified;
+}
+
+void TPermaRecordBuffer::TakeDerived(TPermaRecordBuffer& before)
+{
+    for (auto& buffer : before.fieldBuffers_) {
+        if (!buffer || IsRecorded(buffer->Field))
+            continue;
+        QVariant now;
+        if (buffer->Attribute)
+            now = buffer->Attribute->AsVariant();
+        else
+            ReadPathValue(subject_, buffer->Field->FieldName(), now);
+        if (now == (buffer->Attribute ? buffer->ClonedAttr->AsVariant() : buffer->PropertyValue))
+            continue;
+        buffer->Derived = true;
+        fieldBuffers_.push_back(std::move(buffer));
+        if (updateStatus_ == usUnmodified)
+            updateStatus_ = usModified;
+    }
 }
 
 void TPermaRecordBuffer::RegisterAttribute(TField* field, TPermaAttribute* attribute)

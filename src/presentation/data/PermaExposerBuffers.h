@@ -44,6 +44,9 @@ struct TPermaFieldBuffer {
     TPermaAttribute* Attribute = nullptr;
     std::unique_ptr<TPermaAttribute> ClonedAttr;
     QVariant PropertyValue;
+    // Changed by the object as another field was written (a caption that follows a description):
+    // undone with the edit, but never written back when it is posted.
+    bool Derived = false;
 };
 
 // The object a deletion took out of the content, at its record number; holds one count.
@@ -64,6 +67,9 @@ public:
 
     // Records the field's value before the first write of the edit; once per field.
     void RegisterField(TField* field);
+    // Takes over from a buffer recorded before a write the fields whose values that write changed
+    // and that this one has not recorded, as derived.
+    void TakeDerived(TPermaRecordBuffer& before);
     // Records one more attribute that a write through the field changes (a translation of its
     // memo); once per attribute.
     void RegisterAttribute(TField* field, TPermaAttribute* attribute);

@@ -1,5 +1,6 @@
 #include "FRichEditor.h"
 
+#include "Application.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "FRichEditEditor.h"
@@ -479,8 +480,7 @@ void TfmRichEditor::CreateToolBars()
 void TfmRichEditor::SetFileName(const QString& fileName)
 {
     fileName_ = fileName;
-    setWindowTitle(
-        Format(QStringLiteral("%s - %s"), {ExtractFileName(fileName), QApplication::applicationDisplayName()}));
+    setWindowTitle(Format(QStringLiteral("%s - %s"), {ExtractFileName(fileName), ApplicationTitle()}));
 }
 
 // --- formats -----------------------------------------------------------------------------------

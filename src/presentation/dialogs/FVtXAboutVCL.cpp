@@ -209,7 +209,7 @@ void ShowAboutBox(const TAboutFormClass& formClass, int major, int minor, int re
 {
     std::unique_ptr<TfmVtAbout> form((formClass ? formClass : AboutFormClass())());
     form->lbVersion->setText(Format(form->lbVersion->text(), {major, minor, release, build}));
-    form->lbAppName->setText(QGuiApplication::applicationDisplayName());
+    form->lbAppName->setText(ApplicationTitle());
     QFont font = form->lbAppName->font();
     font.setBold(true);
     font.setPointSize(10);
