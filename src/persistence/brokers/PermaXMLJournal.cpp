@@ -95,8 +95,8 @@ std::vector<TXMLJournalEntry> DecodeXMLJournal(const QByteArray& bytes, const QS
         const QString relative = QString::fromUtf8(content.sliced(5, pathSize));
         if (relative.isEmpty() || relative.startsWith(u'/') || !IsPathInside(relative, rootFolder))
             return entries;
-        entries.push_back(
-            {TXMLJournalEntry::TKind(content.at(0)), rootFolder + relative, content.sliced(5 + pathSize).toByteArray()});
+        entries.push_back({TXMLJournalEntry::TKind(content.at(0)), rootFolder + relative,
+                           content.sliced(5 + pathSize).toByteArray()});
         at += 4 + size + DigestSize;
         torn = false;
     }
