@@ -81,5 +81,10 @@ QString ERR_UNIDIR_DATASET()
     return Message(u"ERR_UNIDIR_DATASET", u"Operazione non disponibile su un selector unidirezionale",
                    u"Operation not allowed on an unidirectional selector");
 }
+TMessageFormat<QString, QString> ERR_ROLLBACK_FAILED()
+{
+    return Message.Format<QString, QString>(u"ERR_ROLLBACK_FAILED", u"%s\nAnche l'annullamento non è riuscito: %s",
+                                            u"%s\nThe rollback failed too: %s");
+}
 
 }  // namespace corvix::VtPermaMessages

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormatText.h"
+
 #include <QString>
 
 // Messages of the unit, each in the current language.
@@ -21,5 +23,7 @@ QString ERR_FLOAT_MIN_MAX();
 QString ERR_DATE_MIN_MAX();
 QString ERR_STRING_TOO_LONG();
 QString ERR_UNIDIR_DATASET();
+// A failed store whose rollback failed too: the store's error, then the rollback's.
+TMessageFormat<QString, QString> ERR_ROLLBACK_FAILED();
 
 }  // namespace corvix::VtPermaMessages

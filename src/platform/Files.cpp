@@ -1,5 +1,6 @@
 #include "Files.h"
 #include "AtomicFile.h"
+#include "FileStamps.h"
 
 #include "Exceptions.h"
 
@@ -170,7 +171,41 @@ std::optional<QByteArray> ReadFileWhole(const QString& fileName)
     return bytes;
 }
 
+namespace {
+
+TFileStamp StampOf(const struct stat& status)
+{
+    return {qint64(status.st_dev), qint64(status.st_ino), qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+TFileStamp FileStampOf(const QString& fileName)
+{
+    struct stat status;
+    if (fileName.isEmpty() || ::stat(QFile::encodeName(ToNativePath(fileName)).constData(), &status) != 0)
+        return {};
+    return StampOf(status);
+}
+
+bool SyncFolder(const QString& folder)
+{
+    const int handle = ::open(QFile::encodeName(ToNativePath(folder)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    const bool synced = ::fsync(handle) == 0;
+    ::close(handle);
+    return synced;
+}
+
 bool ReadFileInto(const QString& fileName, QByteArray& bytes)
+{
+    TFileStamp stamp;
+    return ReadFileInto(fileName, bytes, stamp);
+}
+
+bool ReadFileInto(const QString& fileName, QByteArray& bytes, TFileStamp& stamp)
 {
     const int handle = ::open(QFile::encodeName(ToNativePath(fileName)).constData(), O_RDONLY | O_CLOEXEC);
     if (handle < 0)
@@ -179,6 +214,7 @@ bool ReadFileInto(const QString& fileName, QByteArray& bytes)
     struct stat status;
     if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode))
         return false;
+    stamp = StampOf(status);
     // Files are replaced whole (WriteFileAtomic), never rewritten in place, so the size holds
     // and one read usually takes all; a file that ends early is taken as it is, and one that
     // reports no size (a file the system makes up) is read up to its end.
@@ -274,10 +310,16 @@ bool IsPathInside(const QString& path, const QString& root)
     return resolved.startsWith(resolvedRoot + QLatin1Char('/'));
 }
 
+// Each step starts with errno clear, so that a failure tells the system's reason ("No space left
+// on device") where there is one; the file's own text ("Unknown error" for most) only otherwise.
 TAtomicFile::TAtomicFile(const QString& fileName)
     : fileName_(fileName), file_(std::make_unique<QSaveFile>(ToNativePath(fileName)))
 {
-    if (!file_->open(QIODevice::WriteOnly))
+    // Unbuffered: a write the disk cuts short (a full disk) fails here. Buffered, the bytes would
+    // go out when the file is closed on commit, where a short write is not reported, and a
+    // truncated file would take the old one's place.
+    errno = 0;
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         Fail();
 }
 
@@ -285,19 +327,22 @@ TAtomicFile::~TAtomicFile() = default;
 
 void TAtomicFile::Write(const char* data, qsizetype size)
 {
+    errno = 0;
     if (file_->write(data, size) != size)
         Fail();
 }
 
 void TAtomicFile::Commit()
 {
+    errno = 0;
     if (!file_->commit())
         Fail();
 }
 
 void TAtomicFile::Fail()
 {
-    const QString reason = file_->errorString();
+    const int error = errno;
+    const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file_->errorString();
     file_->cancelWriting();
     throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName_, reason));
 }

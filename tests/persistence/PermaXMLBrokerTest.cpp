@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QScopedValueRollback>
 
 using namespace corvix;
 using namespace permatest;
@@ -189,6 +191,141 @@ TEST_F(PermaXMLBrokerTest, TransactionsJournalTheFilesTheyChange)
         }
     }
     accessor.SetRootFolder(folder.Path());
+}
+
+// The warnings logged while it lives.
+class TLogCatcher {
+public:
+    TLogCatcher() : previous_(qInstallMessageHandler(&Catch)) { Texts().clear(); }
+    ~TLogCatcher() { qInstallMessageHandler(previous_); }
+    static QStringList& Texts()
+    {
+        static QStringList texts;
+        return texts;
+    }
+
+private:
+    static void Catch(QtMsgType, const QMessageLogContext&, const QString& text) { Texts() << text; }
+    QtMessageHandler previous_;
+};
+
+// Copies every file and folder below one root to another.
+void CopyFolder(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else
+            WriteFileAtomic(target, ReadFileBytes(path));
+    }
+}
+
+// What a crash leaves at each change of a transaction (the folder copied as it stands before the
+// change, once its journal entry is on the disk) is put back by the next open to the folder before
+// the transaction, byte for byte; so is it when the journal's last entry or its header was torn
+// while being written (a crash before the change it would undo). The log says what was done.
+TEST_F(PermaXMLBrokerTest, AnOpenPutsBackWhatACrashedTransactionChanged)
+{
+    connector.SetUseTransactions(true);
+    Person anna = Stored("A", "Anna", 30);
+    Person bruno = Stored("B", "Bruno", 40);
+    Person dario = Stored("D", "Dario", 50);
+    const QMap<QString, QByteArray> before = Snapshot(folder.Path());
+    const QString journal = accessor.RootFolder() + "Corvix.journal";
+
+    struct TCrash {
+        std::unique_ptr<test::TempFolder> Copy;
+        QString Change;
+        // The journal's last entry was written for this change.
+        bool NewEntry = false;
+    };
+    std::vector<TCrash> crashes;
+    qint64 journalSize = 0;
+    QScopedValueRollback hook(TXMLFilesAccessor::BeforeJournalledChange);
+    TXMLFilesAccessor::BeforeJournalledChange = [&](const QString& fileName) {
+        TCrash crash{std::make_unique<test::TempFolder>(), ExtractFileName(fileName), false};
+        CopyFolder(folder.Path(), crash.Copy->Path());
+        // A storage folder is journalled and made between two calls for the same file.
+        crash.NewEntry =
+            QFileInfo(journal).size() > journalSize && (crashes.empty() || crashes.back().Change != crash.Change);
+        journalSize = QFileInfo(journal).size();
+        crashes.push_back(std::move(crash));
+    };
+    connector.StartTransaction();
+    anna->Age_->SetValue(31);
+    anna->Store();
+    anna->Age_->SetValue(32);
+    anna->Store();
+    bruno->SetId("B2");
+    bruno->Store();
+    Person carla = Stored("C", "Carla", 20);
+    TPermaHolder<TTestEmployee> eva = Stored<TTestEmployee>("E", "Eva", 60);
+    dario->Dispose();
+    connector.CommitTransaction();
+    EXPECT_FALSE(QFile::exists(journal));
+    ASSERT_GE(crashes.size(), 7u);
+    EXPECT_EQ(crashes.back().Change, "Corvix.journal");
+
+    enum TTear { Whole, LastEntryCut, LastEntryDamaged, HeaderCut };
+    for (const TCrash& crash : crashes)
+        for (const TTear tear : {Whole, LastEntryCut, LastEntryDamaged, HeaderCut}) {
+            // The header is written with the first entry only.
+            const bool first = &crash == &crashes.front();
+            if ((tear != Whole && !crash.NewEntry) || (tear == HeaderCut && !first))
+                continue;
+            SCOPED_TRACE(QStringLiteral("before %1, tear %2").arg(crash.Change).arg(int(tear)).toStdString());
+            test::TempFolder copy;
+            CopyFolder(crash.Copy->Path(), copy.Path());
+            const QString copied = copy.File("Corvix.journal");
+            QByteArray bytes = ReadFileBytes(copied);
+            if (tear == LastEntryCut)
+                bytes.chop(1);
+            if (tear == LastEntryDamaged)
+                bytes[bytes.size() - 20] = char(bytes.at(bytes.size() - 20) ^ 0x55);
+            if (tear == HeaderCut)
+                bytes.truncate(5);
+            WriteFileAtomic(copied, bytes);
+
+            TLogCatcher log;
+            TXMLFilesAccessor files;
+            files.SetRootFolder(copy.Path());
+            files.SetConnected(true);
+            EXPECT_TRUE(files.Connected());
+            EXPECT_EQ(Snapshot(copy.Path()), before);
+            ASSERT_EQ(log.Texts().size(), 1);
+            // A journal left without a whole entry had changed nothing.
+            EXPECT_TRUE(log.Texts().first().contains(tear != Whole && first ? "scartato" : "riportata"))
+                << log.Texts().first().toStdString();
+            EXPECT_EQ(ParsedByPython(copy.Path()), ParsedByPython(crashes.front().Copy->Path()));
+        }
+}
+
+// A journal another program holds (its transaction still runs) is left alone by an open, which
+// says so; a transaction of this program on that folder is refused.
+TEST_F(PermaXMLBrokerTest, AJournalInUseIsLeftAlone)
+{
+    connector.SetUseTransactions(true);
+    Person anna = Stored("A", "Anna", 30);
+    connector.StartTransaction();
+    anna->Age_->SetValue(31);
+    anna->Store();
+    {
+        TLogCatcher log;
+        TXMLFilesAccessor files;
+        files.SetRootFolder(folder.Path());
+        files.SetConnected(true);
+        EXPECT_TRUE(files.Connected());
+        ASSERT_EQ(log.Texts().size(), 1);
+        EXPECT_TRUE(log.Texts().first().contains("ancora in corso"));
+        EXPECT_EQ(ErrorOf([&] { files.StartJournal(); }),
+                  "EInOutError: Un altro programma sta memorizzando nella cartella " + files.RootFolder());
+    }
+    connector.RollbackTransaction();
+    EXPECT_EQ(Reread("A")->Age_->Value(), 30);
+    EXPECT_FALSE(QFile::exists(folder.File("Corvix.journal")));
 }
 
 // Storing writes the object's file byte for byte; retrieving reads it; an Id change leaves only

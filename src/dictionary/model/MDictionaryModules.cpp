@@ -3,11 +3,12 @@
 #include "MDictionary.h"
 
 #include "DictionaryObjects.h"
+#include "FileStamps.h"
 #include "Files.h"
 #include "Formats.h"
-#include "PermaMessages.h"
 #include "PermaObjectClasses.h"
 #include "PermaXMLBroker.h"
+#include "VtMessageTranslator.h"
 #include "WexgGlobal.h"
 
 #include <QHash>
@@ -20,6 +21,18 @@ namespace corvix {
 using namespace dictionary;
 
 namespace {
+
+constexpr TMessageUnit Message(u"WexgGlobal");
+
+TMessageFormat<QString> MsgErrModuloModificatoAltrove()
+{
+    return Message.Format<QString>(
+        u"ERR_MODULO_MODIFICATO_ALTROVE",
+        u"Errore: il modulo \"%s\" è stato modificato da un altro programma e ha modifiche non memorizzate: "
+        u"l'elenco delle sue classi non viene cambiato. Riaprire il dizionario e ripetere l'operazione",
+        u"Error: module \"%s\" was changed by another program and has changes not stored: its class list is "
+        u"not changed. Open the dictionary again and repeat the operation");
+}
 
 // A (class name, Id) pair as the lists compare it: without regard to case.
 QString PairKey(const QString& className, const QString& id)
@@ -103,6 +116,7 @@ public:
     // The modules listing the pair, in the order of their files.
     QStringList Listing(const QString& key) const { return byKey_.value(key); }
     QString Path(const QString& moduleId) const { return modules_.value(moduleId).Path; }
+    QStringList ModuleIds() const { return modules_.keys(); }
     // The path of the first module listing the pair; none when no module does.
     std::optional<QString> ListedPath(const QString& key) const
     {
@@ -201,6 +215,83 @@ TPermaHolder<TDictModule> ExistingModule(TPermaConnector* connector, const QStri
     return module;
 }
 
+// The stamp of each module's file as the module last read or wrote it, by connector and Id;
+// dropped with the connector.
+QHash<QString, TFileStamp>& ModuleStamps(TPermaConnector* connector)
+{
+    static QHash<const TPermaConnector*, QHash<QString, TFileStamp>> stamps;
+    const auto it = stamps.find(connector);
+    if (it != stamps.end())
+        return *it;
+    QObject::connect(connector, &QObject::destroyed, [connector] { stamps.remove(connector); });
+    return stamps[connector];
+}
+
+QString ModuleFileName(TVtXMLFilesAccessor* accessor, TDictModule* module);
+
+// Takes the stamp of the module's file as the files accessor last met it.
+void NoteModuleStamp(TDictModule* module)
+{
+    if (TVtXMLFilesAccessor* accessor = ModuleFilesAccessor(module->Connector()))
+        ModuleStamps(module->Connector()).insert(module->Id(), accessor->SeenStamp(ModuleFileName(accessor, module)));
+}
+
+// The module's file, as the accessor finds it.
+QString ModuleFileName(TVtXMLFilesAccessor* accessor, TDictModule* module)
+{
+    return accessor->ExistingFileName(
+        accessor->GetObjectFileName(module->Metadata()->StorageName(), module->ClassName(), module->Id()));
+}
+
+// The module's member list as its file holds it, the module's other values kept.
+void ReadMemberList(const QString& fileName, TDictModule* module)
+{
+    TPermaHolder<TDictModule> onDisk = CreateNew<TDictModule>(module->Connector());
+    onDisk->LoadFromFileXML_UTF8(fileName);
+    module->ClearDictClassList();
+    for (int i = 0; i < onDisk->DictClassListCount(); ++i) {
+        TPermaHolder<TDictObjectIdentifier> member = CreateNew<TDictObjectIdentifier>(module->Connector());
+        member->SetDescription(onDisk->GetDictClassList(i)->GetDescription());
+        member->SetId(onDisk->GetDictClassList(i)->Id());
+        module->AddDictClassList(member.Release());
+    }
+    NoteModuleStamp(module);
+}
+
+// A member list is changed on the module's file as it is now. A module whose file changed since
+// the module read or wrote it is read again: whole when it holds no changes of its own; when it
+// does, its list only if this program put the file back (the rollback of a failed store), and
+// refused if another program wrote it (nothing of either side is dropped without a word).
+void KeepModuleCurrent(TVtXMLFilesAccessor* accessor, TDictModule* module, TModuleIndex* index)
+{
+    const QString fileName = ModuleFileName(accessor, module);
+    const TFileStamp current = FileStampOf(fileName);
+    if (current == ModuleStamps(module->Connector()).value(module->Id()))
+        return;
+    if (!module->IsChanged()) {
+        module->Refresh();
+        NoteModuleStamp(module);
+    } else if (current == accessor->SeenStamp(fileName))
+        ReadMemberList(fileName, module);
+    else
+        RaiseDictionaryError(MsgErrModuloModificatoAltrove()(module->GetModName()));
+    if (index)
+        index->SetModule(QString(), module);
+}
+
+// Every module of the index kept current, before a member's store or delete works out the
+// lists and folders from them.
+void KeepModulesCurrent(TPermaConnector* connector)
+{
+    TVtXMLFilesAccessor* accessor = ModuleFilesAccessor(connector);
+    if (!accessor)
+        return;
+    TModuleIndex* index = ModuleIndex(connector);
+    for (const QString& id : index->ModuleIds())
+        if (TPermaHolder<TDictModule> module = RetrieveStored<TDictModule>(connector, id))
+            KeepModuleCurrent(accessor, module.Get(), index);
+}
+
 // The member's file in the storage folder below path, found without regard to case.
 QString MemberFileIn(TVtXMLFilesAccessor* accessor, TPermaObject* member, const QString& path)
 {
@@ -218,8 +309,8 @@ void DeleteFileLeftBehind(TPermaObject* member, const QString& oldPath, const QS
     const QString oldFile = MemberFileIn(accessor, member, oldPath);
     if (oldFile.compare(MemberFileIn(accessor, member, newPath), Qt::CaseInsensitive) == 0 || !FileExists(oldFile))
         return;
-    if (!DeleteFile(oldFile))
-        throw EInOutError(PermaMessage(permamsg::SCannotDeleteFile, oldFile));
+    // Through the accessor, so that a rollback of the store brings it back.
+    accessor->DeleteObjectFile(oldFile);
 }
 
 // The pair leaves the lists of the modules, each one stored.
@@ -244,6 +335,8 @@ void ModuleMemberBeforeStore(TPermaObject* member, const QString& moduleName)
     TPermaConnector* connector = member->Connector();
     TMemberChange change{member->ClassName(), member->PersistentId(), moduleName, QString(), QString()};
     if (!moduleName.isEmpty()) {
+        // A module that cannot take the member is refused before the member's file is written.
+        KeepModulesCurrent(connector);
         const QString path = ExistingModule(connector, moduleName)->GetRepositoryPath();
         change.Path = TDictModule::IsValidRepositoryPath(path) ? path : QString();
     }
@@ -274,6 +367,7 @@ void ModuleMemberAfterStore(TPermaObject* member)
 void ModuleMemberBeforeDispose(TPermaObject* member, const QString& moduleName)
 {
     TPermaConnector* connector = member->Connector();
+    KeepModulesCurrent(connector);
     if (!moduleName.isEmpty())
         ExistingModule(connector, moduleName);
     ModuleIndex(connector)->BeginChange(member, {member->ClassName(), member->PersistentId(), moduleName, {}, {}}, {});
@@ -314,6 +408,8 @@ void ChangeModuleList(TPermaConnector* connector, const QString& dictClassName, 
     if (moduleId.isEmpty() || dictObjectId.isEmpty())
         return;
     TPermaHolder<TDictModule> module = ExistingModule(connector, moduleId);
+    if (TVtXMLFilesAccessor* accessor = ModuleFilesAccessor(connector))
+        KeepModuleCurrent(accessor, module.Get(), ExistingModuleIndex(connector));
     (module.Get()->*change)(dictClassName, dictObjectId);
     module->Store(caFail);
 }
@@ -484,6 +580,7 @@ void TDictModule::BeforeStore()
 void TDictModule::AfterStore()
 {
     TVtPermaObject::AfterStore();
+    NoteModuleStamp(this);
     RegisterRepositoryPath();
     if (TModuleIndex* index = ExistingModuleIndex(Connector()))
         index->SetModule(index->ModuleStores.take(this), this);
@@ -492,6 +589,7 @@ void TDictModule::AfterStore()
 void TDictModule::AfterRetrieve()
 {
     TVtPermaObject::AfterRetrieve();
+    NoteModuleStamp(this);
     RegisterRepositoryPath();
 }
 

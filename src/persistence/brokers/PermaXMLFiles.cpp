@@ -1,5 +1,6 @@
 #include "PermaXMLFiles.h"
 
+#include "FileStamps.h"
 #include "Files.h"
 #include "PermaMessages.h"
 #include "PermaStreams.h"
@@ -8,6 +9,7 @@
 #include "Streams.h"
 #include "StringList.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -115,7 +117,14 @@ void TXMLFilesAccessor::DoConnect()
     ensuredStorages_.clear();
     folderIndexes_.clear();
     lastIndex_ = nullptr;
-    connected_ = DirectoryExists(RootFolder());
+    seen_.clear();
+    connected_ = false;
+    if (!DirectoryExists(RootFolder()))
+        return;
+    // Another program's transaction may still finish; the folder is read as it stands.
+    bool busy = false;
+    RecoverJournal(busy);
+    connected_ = true;
 }
 
 void TXMLFilesAccessor::CheckStorageName(const QString& storageName)
@@ -309,6 +318,7 @@ void TXMLFilesAccessor::DeleteObjectFile(const QString& fileName)
     if (!DeleteFile(fileName))
         throw EInOutError(PermaMessage(permamsg::SCannotDeleteFile, fileName));
     NoteFileChange(fileName, false);
+    seen_.remove(fileName);
 }
 
 void TXMLFilesAccessor::EnsureStorageFolder(const QString& storageName)
@@ -316,15 +326,17 @@ void TXMLFilesAccessor::EnsureStorageFolder(const QString& storageName)
     const QString folder = ToNativePath(RootFolder() + storageName);
     if (DirectoryExists(folder))
         return;
-    QStringList made;
-    if (journal_)
+    if (journal_) {
+        // Parents first, each on the disk before it is made.
+        QStringList made;
         for (QString missing = ExcludeTrailingPathDelimiter(folder); !missing.isEmpty() && !DirectoryExists(missing);
              missing = ExcludeTrailingPathDelimiter(ExtractFilePath(missing)))
             made.prepend(missing);
+        for (const QString& missing : made)
+            AddJournalEntry({TXMLJournalEntry::Folder, missing, {}});
+    }
     if (!ForceDirectories(folder))
         throw EInOutError(PermaMessage(permamsg::SCannotCreateDirectory, folder));
-    if (journal_)
-        journal_->Folders += made;
 }
 
 void TXMLFilesAccessor::EnsureStorageFolderOnce(const QString& storageName)
@@ -352,6 +364,7 @@ bool TXMLFilesAccessor::WriteXMLFile(TPermaObject* object, const QString& fileNa
         WriteNewFileAtomic(fileName, bytes);
         NoteFileChange(fileName, true);
     }
+    NoteSeen(fileName);
     return !bytes.isEmpty();
 }
 
@@ -360,7 +373,8 @@ bool TXMLFilesAccessor::ReadXMLFile(TPermaObject* object, const QString& objectI
     // One open and one read answer for the common case; the case-insensitive search only
     // follows a miss.
     QString existing = fileName;
-    const bool read = !OnCustomLoadXMLFile && ReadFileInto(existing, readBytes_);
+    TFileStamp stamp;
+    const bool read = !OnCustomLoadXMLFile && ReadFileInto(existing, readBytes_, stamp);
     if (!read) {
         existing = ExistingFileName(fileName);
         if (!FileExists(existing))
@@ -374,11 +388,13 @@ bool TXMLFilesAccessor::ReadXMLFile(TPermaObject* object, const QString& objectI
             if (!file.open(QIODevice::ReadOnly))
                 throw EFOpenError(PermaMessage(permamsg::SCannotOpenFile, existing, file.errorString()));
             readBytes_ = file.readAll();
+            stamp = FileStampOf(existing);
         }
         ReadObjectFromXml(readBytes_, readText_, object);
     } catch (const Exception& e) {
         throw EInOutError(PermaMessage(permamsg::SFileLoadError, existing, e.Message()));
     }
+    seen_.insert(existing, stamp);
     return true;
 }
 
@@ -530,25 +546,141 @@ void TVtXMLFilesAccessor::LoadFileList(TStringList* fileList, const TStrings* st
 
 // --- The journal of a transaction ----------------------------------------------------------
 
+void TXMLFilesAccessor::NoteSeen(const QString& fileName)
+{
+    seen_.insert(fileName, FileStampOf(fileName));
+}
+
 void TXMLFilesAccessor::StartJournal()
 {
+    bool busy = false;
+    RecoverJournal(busy);
+    if (busy)
+        throw EInOutError(PermaMessage(permamsg::SJournalBusy, RootFolder()));
     journal_.emplace();
 }
 
-void TXMLFilesAccessor::CommitJournal()
+void TXMLFilesAccessor::AddJournalEntry(TXMLJournalEntry entry)
 {
-    journal_.reset();
+    QByteArray bytes;
+    if (!journal_->File) {
+        journal_->File = std::make_unique<TXMLJournalFile>(RootFolder());
+        journal_->File->Create();
+        bytes = XMLJournalHeader();
+    }
+    bytes += EncodeXMLJournalEntry(entry, RootFolder());
+    journal_->File->Append(bytes);
+    journal_->Entries.push_back(std::move(entry));
 }
 
 void TXMLFilesAccessor::JournalFile(const QString& fileName)
 {
-    if (!journal_ || journal_->Recorded.contains(fileName))
+    if (!journal_)
         return;
-    std::optional<QByteArray> bytes;
-    if (FileExists(fileName))
-        bytes = ReadFileBytes(fileName);
-    journal_->Files.emplace_back(fileName, std::move(bytes));
-    journal_->Recorded.insert(fileName);
+    if (!journal_->Recorded.contains(fileName)) {
+        if (FileExists(fileName))
+            AddJournalEntry({TXMLJournalEntry::File, fileName, ReadFileBytes(fileName)});
+        else
+            AddJournalEntry({TXMLJournalEntry::Missing, fileName, {}});
+        journal_->Recorded.insert(fileName);
+    }
+    if (BeforeJournalledChange)
+        BeforeJournalledChange(fileName);
+}
+
+QString TXMLFilesAccessor::RestoreJournalEntries(const std::vector<TXMLJournalEntry>& entries)
+{
+    QString firstError;
+    QSet<QString> folders;
+    const auto restore = [&](const TXMLJournalEntry& entry) {
+        const QString& path = entry.Path;
+        switch (entry.Kind) {
+        case TXMLJournalEntry::File:
+            WriteFileAtomic(path, entry.Bytes);
+            NoteFileChange(path, true);
+            NoteSeen(path);
+            break;
+        case TXMLJournalEntry::Missing:
+            if (FileExists(path) && !DeleteFile(path))
+                throw EInOutError(PermaMessage(permamsg::SCannotDeleteFile, path));
+            NoteFileChange(path, false);
+            seen_.remove(path);
+            break;
+        case TXMLJournalEntry::Folder:
+            // Only when empty: a file another program put there stays.
+            QDir().rmdir(ToNativePath(path));
+            break;
+        }
+        folders.insert(ExtractFilePath(ToNativePath(ExcludeTrailingPathDelimiter(path))));
+    };
+    // The files first, the last changed first; then the folders made, each after those made in
+    // it (a file's entry may precede its folder's, when writing it found the folder missing).
+    for (const bool foldersNow : {false, true})
+        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+            if ((entry->Kind == TXMLJournalEntry::Folder) != foldersNow)
+                continue;
+            try {
+                restore(*entry);
+            } catch (const Exception& e) {
+                if (firstError.isEmpty())
+                    firstError = e.Message();
+            }
+        }
+    // The names put back reach the disk before the journal goes.
+    for (const QString& folder : std::as_const(folders))
+        if (DirectoryExists(folder))
+            SyncFolder(folder);
+    // A folder removed is made again by the next write that needs it.
+    ensuredStorages_.clear();
+    return firstError;
+}
+
+bool TXMLFilesAccessor::RecoverJournal(bool& busy)
+{
+    TXMLJournalFile file(RootFolder());
+    const TXMLJournalFile::TFound found = file.OpenExisting();
+    busy = found == TXMLJournalFile::Busy;
+    if (busy)
+        qWarning().noquote() << PermaMessage(permamsg::SJournalInUse, file.FileName());
+    if (found != TXMLJournalFile::Opened)
+        return false;
+    bool torn = false;
+    const std::vector<TXMLJournalEntry> entries = DecodeXMLJournal(file.ReadAll(), RootFolder(), torn);
+    const QString error = RestoreJournalEntries(entries);
+    if (!error.isEmpty())
+        throw EInOutError(PermaMessage(permamsg::SJournalRestoreFailed, RootFolder(), error, file.FileName()));
+    file.Remove();
+    if (entries.empty())
+        qWarning().noquote() << PermaMessage(permamsg::SJournalDiscarded, file.FileName());
+    else
+        qWarning().noquote() << PermaMessage(permamsg::SJournalRestored, RootFolder(), int(entries.size()));
+    return true;
+}
+
+void TXMLFilesAccessor::CommitJournal()
+{
+    if (!journal_)
+        return;
+    TJournal journal = std::move(*journal_);
+    journal_.reset();
+    if (!journal.File)
+        return;
+    // The changes reach the disk before the journal that would undo them goes.
+    QSet<QString> folders;
+    for (const TXMLJournalEntry& entry : journal.Entries)
+        folders.insert(ExtractFilePath(ToNativePath(ExcludeTrailingPathDelimiter(entry.Path))));
+    for (const QString& folder : std::as_const(folders))
+        if (DirectoryExists(folder))
+            SyncFolder(folder);
+    if (BeforeJournalledChange)
+        BeforeJournalledChange(journal.File->FileName());
+    try {
+        journal.File->Remove();
+    } catch (const Exception&) {
+        // A journal left behind would undo the changes at the next open: they are undone now.
+        RestoreJournalEntries(journal.Entries);
+        throw;
+    }
 }
 
 void TXMLFilesAccessor::RollbackJournal()
@@ -557,34 +689,12 @@ void TXMLFilesAccessor::RollbackJournal()
         return;
     TJournal journal = std::move(*journal_);
     journal_.reset();
-    QString firstError;
-    const auto attempt = [&](auto&& step) {
-        try {
-            step();
-        } catch (const Exception& e) {
-            if (firstError.isEmpty())
-                firstError = e.Message();
-        }
-    };
-    for (auto entry = journal.Files.rbegin(); entry != journal.Files.rend(); ++entry) {
-        const auto& [fileName, bytes] = *entry;
-        attempt([&] {
-            if (bytes) {
-                WriteFileAtomic(fileName, *bytes);
-                NoteFileChange(fileName, true);
-            } else if (FileExists(fileName)) {
-                if (!DeleteFile(fileName))
-                    throw EInOutError(PermaMessage(permamsg::SCannotDeleteFile, fileName));
-                NoteFileChange(fileName, false);
-            }
-        });
-    }
-    for (auto folder = journal.Folders.crbegin(); folder != journal.Folders.crend(); ++folder)
-        QDir().rmdir(ToNativePath(*folder));
-    // A folder removed is made again by the next write that needs it.
-    ensuredStorages_.clear();
-    if (!firstError.isEmpty())
-        throw EInOutError(firstError);
+    const QString error = RestoreJournalEntries(journal.Entries);
+    if (!journal.File)
+        return;
+    if (!error.isEmpty())
+        throw EInOutError(PermaMessage(permamsg::SJournalRestoreFailed, RootFolder(), error, journal.File->FileName()));
+    journal.File->Remove();
 }
 
 }  // namespace corvix

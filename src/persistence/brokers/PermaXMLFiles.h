@@ -4,7 +4,9 @@
 // stored object named "<class>.<Id>.1.xml", holding the XML declaration line, a line break and
 // the object's XML form, all UTF-8 without byte-order mark.
 
+#include "FileStamps.h"
 #include "PermaObject.h"
+#include "PermaXMLJournal.h"
 #include "Published.h"
 #include "db/CustomConnection.h"
 
@@ -13,6 +15,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -94,25 +97,41 @@ public:
     QString ListedFileName(const QString& fileName);
     // The same, also telling whether the folder's listing holds it.
     QString ListedFileName(const QString& fileName, bool& listed);
+    // Deletes an object file, within a transaction through its journal; EInOutError when it
+    // cannot be.
+    void DeleteObjectFile(const QString& fileName);
     // Raises EPermaError for a storage name that is absolute or has a ".." part.
     static void CheckStorageName(const QString& storageName);
 
-    // The journal of a transaction: from StartJournal on, each file keeps the bytes it had
-    // before its first change (or that it was missing) and each storage folder made is noted.
-    // Writes still go to the files at once, each whole, so reads and listings see them.
+    // The journal of a transaction (PermaXMLJournal.h): from StartJournal on, before each file
+    // changes for the first time its bytes (or that it was missing) go to the journal file in the
+    // root folder, flushed to the disk, as does each storage folder before it is made. Writes
+    // still go to the files at once, each whole, so reads and listings see them. StartJournal
+    // first puts back a folder that a journal left behind names (EInOutError when it cannot, or
+    // while another program's transaction runs on the folder).
     void StartJournal();
-    // Keeps the changes and forgets the journal.
+    // Keeps the changes and removes the journal (a journal that cannot be removed puts every
+    // file back and raises).
     void CommitJournal();
-    // Puts every journalled file back as it was and removes the folders made since, when empty.
-    // Every file is tried; the first failure is then raised (EInOutError) and the journal is
-    // forgotten.
+    // Puts every journalled file back as it was and removes the folders made since, when empty,
+    // then the journal. Every file is tried; on a failure the journal file stays, to be taken up
+    // by the next open or transaction, and EInOutError names the first failure.
     void RollbackJournal();
     bool InJournal() const { return journal_.has_value(); }
 
+    // The file's stamp as this accessor last read, wrote or put it back since connecting (all
+    // zero when it has not met it): another stamp on the disk means another program wrote it.
+    TFileStamp SeenStamp(const QString& fileName) const { return seen_.value(fileName); }
+
     TXMLFileOpenEvent OnCustomLoadXMLFile;
+    // For tests: called within a transaction before each change of a file, once its journal entry
+    // is on the disk, and at commit before the journal goes (with the journal's name).
+    static inline std::function<void(const QString& fileName)> BeforeJournalledChange;
 
 protected:
     bool GetConnected() const override { return connected_; }
+    // Puts back what a journal left behind names first (EInOutError when it cannot), and says so
+    // in the log.
     void DoConnect() override;
     void DoDisconnect() override { connected_ = false; }
 
@@ -143,11 +162,19 @@ private:
     QString StoredFileName(TPermaObject* object, const QString& storageName);
     // Keeps the folder's case index in step with a file this accessor made or removed.
     void NoteFileChange(const QString& fileName, bool exists);
-    // Deletes an object file; EInOutError when it cannot be.
-    void DeleteObjectFile(const QString& fileName);
     // Before a file changes within a journal: its bytes, once (EFOpenError when they cannot be
     // read: a file that could not be put back is not changed).
     void JournalFile(const QString& fileName);
+    // Writes an entry to the journal (made on the first one), then keeps it.
+    void AddJournalEntry(TXMLJournalEntry entry);
+    // Puts back what the entries undo, the last first; every entry is tried and the first
+    // failure's text is answered (empty when none).
+    QString RestoreJournalEntries(const std::vector<TXMLJournalEntry>& entries);
+    // Puts back the folder a journal left behind names (false when there is none, or another
+    // program holds it: busy then tells), and logs it.
+    bool RecoverJournal(bool& busy);
+    // Notes the file's stamp as this accessor's own version of it.
+    void NoteSeen(const QString& fileName);
 
     // The names of one folder by folded name, valid while the folder's time stamp holds.
     struct TFolderIndex {
@@ -201,13 +228,15 @@ private:
     QSet<QString> ensuredStorages_;
 
     struct TJournal {
-        // In the order of their first change; nothing for a file that was missing.
-        std::vector<std::pair<QString, std::optional<QByteArray>>> Files;
+        // In the order they were written to the journal file.
+        std::vector<TXMLJournalEntry> Entries;
         QSet<QString> Recorded;
-        // Parents first.
-        QStringList Folders;
+        // Made with the first entry.
+        std::unique_ptr<TXMLJournalFile> File;
     };
     std::optional<TJournal> journal_;
+    // The stamp of each file as this accessor last read, wrote or put it back.
+    QHash<QString, TFileStamp> seen_;
 };
 
 // The designer's accessor: a storage redirect and extra folders that listings also scan.

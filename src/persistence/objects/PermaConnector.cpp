@@ -174,11 +174,21 @@ void TPermaConnector::EndTransaction(void (TPermaConnector::*storageStep)(), voi
         if (transactedObjectList_)
             transactedObjectList_->Clear();
     });
-    (this->*storageStep)();
-    if (!transactedObjectList_)
+    const auto stepStates = [this, stateStep] {
+        if (!transactedObjectList_)
+            return;
+        for (int i = 0; i < transactedObjectList_->Count(); ++i)
+            (static_cast<TPermaObject*>(transactedObjectList_->Items(i))->*stateStep)();
+    };
+    // A rollback whose storage step fails still takes the objects back to their state before
+    // the transaction (changed, not stored), so that a later run stores them again.
+    if (stateStep == &TPermaObject::RestoreState) {
+        auto restoreStates = Finally(stepStates);
+        (this->*storageStep)();
         return;
-    for (int i = 0; i < transactedObjectList_->Count(); ++i)
-        (static_cast<TPermaObject*>(transactedObjectList_->Items(i))->*stateStep)();
+    }
+    (this->*storageStep)();
+    stepStates();
 }
 
 void TPermaConnector::AddTransactedObject(TPermaObject* object)

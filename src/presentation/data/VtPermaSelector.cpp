@@ -229,11 +229,25 @@ void TVtPermaSelector::StoreAllObjects()
                 object->Store(caFail);
         connector->CommitTransaction();
     } catch (...) {
-        connector->RollbackTransaction();
+        // The first error is the one raised; a rollback that fails as well (a full disk) is
+        // named beside it.
+        QString rollbackError;
+        try {
+            connector->RollbackTransaction();
+        } catch (const Exception& e) {
+            rollbackError = e.Message();
+        }
         for (TPermaObject* object : changed)
             if (!object->IsChanged())
                 object->SetIsChanged(true);
-        throw;
+        if (rollbackError.isEmpty())
+            throw;
+        try {
+            throw;
+        } catch (Exception& e) {
+            e.SetMessage(VtPermaMessages::ERR_ROLLBACK_FAILED()(e.Message(), rollbackError));
+            throw;
+        }
     }
 }
 
