@@ -20,8 +20,7 @@ bool IsEditKey(const QKeyEvent* event)
         return true;
     if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))
         return true;
-    const QString text = event->text();
-    return !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    return IsTypedText(event);
 }
 
 // Writes the record on leaving; an error keeps the focus (and what was typed) in the control.
