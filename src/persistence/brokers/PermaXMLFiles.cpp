@@ -563,7 +563,8 @@ void TXMLFilesAccessor::RollbackJournal()
         }
     };
     for (auto entry = journal.Files.rbegin(); entry != journal.Files.rend(); ++entry) {
-        const auto& [fileName, bytes] = *entry;
+        const QString& fileName = entry->first;
+        const std::optional<QByteArray>& bytes = entry->second;
         attempt([&] {
             if (bytes) {
                 WriteFileAtomic(fileName, *bytes);
