@@ -230,6 +230,9 @@ TdmCorvix::TdmCorvix(TComponent* owner)
     FormTranslatorVCL()->AddForm(Name());
     CreateComponents();
     WireEvents();
+    // Through the setter, which finds the field to compare: the folder's DEFAULTCLASSORDER, by
+    // default the same, then changes nothing.
+    SetCurrentTableIndexField(QStringLiteral("Id_Help"));
     generator_->tbModels = tbModels_;
     generator_->tbTables = tbTables_;
     // The pick lists read the connector of the module in use.
@@ -370,7 +373,6 @@ void TdmCorvix::CreateComponents()
 
     tbModels_ = MakeSelector("tbModels", QStringLiteral("TDictModule"));
     tbTables_ = MakeSelector("tbTables", QStringLiteral("TDictTable"));
-    tbTables_->SetSorted(true);
     const auto listOf = [this](const char* name, const char* className) {
         TVtPermaSelector* selector = MakeSelector(name, QString::fromLatin1(className));
         selector->SetOrderByClause(QStringLiteral("Id_Help"));

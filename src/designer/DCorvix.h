@@ -226,7 +226,7 @@ private:
     TVtXImageList* LanguageList_ = nullptr;
     TFormTranslatorVCL* translator_ = nullptr;
 
-    QString currentTableIndexField_ = QStringLiteral("Id_Help");
+    QString currentTableIndexField_;  // set through its setter at creation
     TFieldType compareDataType_ = ftUnknown;
     QString compareProperty_;
     bool moduleFilterEnabled_ = false;

@@ -459,6 +459,24 @@ TEST_F(DataModuleTest, RecordMoveExchangesTheHelpNumbersOfTwoTables)
     EXPECT_TRUE(TableFile("TSaleRow").contains("<Id_help>3</Id_help>"));
 }
 
+// Sorted by help number from the opening on, without being asked: a table moved up changes
+// places with the one above it in that order.
+TEST_F(DataModuleTest, TheTableListFollowsTheHelpNumbersFromTheStart)
+{
+    Open();
+    EXPECT_EQ(dm.CompareDataType(), ftInteger);
+    EXPECT_TRUE(dm.tbTables()->Sorted());
+    EXPECT_EQ(Column(dm.tbTables(), "TabLgName"), QStringList({"TSaleRow", "TSale", "TItem"}));
+    GotoTable("TItem");
+    dm.RecordMove(true, dm.tbTables());
+    EXPECT_EQ(dictionary::RetrieveStored<TDictTable>(dm.icDictXML(), Str("TItem"))->GetId_help(), 3);
+    EXPECT_EQ(dictionary::RetrieveStored<TDictTable>(dm.icDictXML(), Str("TSale"))->GetId_help(), 5);
+    EXPECT_EQ(dictionary::RetrieveStored<TDictTable>(dm.icDictXML(), Str("TSaleRow"))->GetId_help(), 2);
+    dm.tbTables()->Close();
+    dm.tbTables()->Open();
+    EXPECT_EQ(Column(dm.tbTables(), "TabLgName"), QStringList({"TSaleRow", "TItem", "TSale"}));
+}
+
 TEST_F(DataModuleTest, RecordMoveMovesAFieldByItsPlace)
 {
     Open();

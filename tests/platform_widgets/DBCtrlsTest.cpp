@@ -2,17 +2,68 @@
 #include "MemDataSet.h"
 #include "Screenshots.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace corvix;
 using corvix::test::TMemDataSet;
 
 namespace {
+
+// What comes in through the menu, or as a key whose text is not a plain printable character,
+// changes the field like any typed key: through the mask when the field has one.
+TEST(DBEditTest, APasteByTheMenuAndAnyTypedTextReachTheField)
+{
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    struct Case {
+        QString mask;
+        bool byMenu;
+        QString posted;
+    };
+    const Case cases[] = {
+        {QStringLiteral("LLL;1;_"), true, QStringLiteral("xyz")},
+        {QString(), false, QStringLiteral("abc") + emoji},
+        {QStringLiteral("LLL;1;_"), false, QStringLiteral("abc")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask.toStdString() + (c.byMenu ? " by the menu" : " typed"));
+        TMemDataSet list;
+        list.defs = {{QStringLiteral("Code"), ftString, 10}};
+        list.AddRow({QStringLiteral("abc")});
+        list.Open();
+        TField* code = list.FieldByName(QStringLiteral("Code"));
+        code->SetEditMask(c.mask);
+        TDataSource source;
+        source.SetDataSet(&list);
+        TDBEdit edit;
+        edit.SetDataSource(&source);
+        edit.SetDataField(QStringLiteral("Code"));
+        if (c.byMenu) {
+            list.Edit();
+            edit.setCursorPosition(0);
+            QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
+            const std::unique_ptr<QMenu> menu(edit.CreateContextMenu());
+            for (QAction* action : menu->actions())
+                if (action->objectName() == QLatin1String("edit-paste"))
+                    action->trigger();
+        } else {
+            edit.setCursorPosition(edit.text().size());
+            QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, emoji, {});
+        }
+        list.Post();
+        EXPECT_EQ(code->AsString(), c.posted);
+    }
+}
 
 // A look-up box asks, at least, for the room of its longest item, up to a limit in average
 // characters: a longer item is cut at its minimum size rather than widen the page that holds it.

@@ -5,7 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHash>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
+
+#include <functional>
+#include <memory>
 
 using namespace corvix;
 
@@ -18,6 +29,66 @@ TFormatSettings SlashDates()
     settings.TimeSeparator = u':';
     return settings;
 }
+
+QAction* MenuAction(QMenu& menu, const char* name)
+{
+    for (QAction* action : menu.actions())
+        if (action->objectName() == QLatin1String(name))
+            return action;
+    ADD_FAILURE() << "no action " << name;
+    return nullptr;
+}
+
+// Opens the edit's context menu as the user does and chooses an entry.
+void ChooseFromMenu(TMaskEdit& edit, const char* name)
+{
+    QContextMenuEvent open(QContextMenuEvent::Keyboard, QPoint(1, 1), edit.mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(&edit, &open);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    if (QAction* action = MenuAction(*menu, name))
+        action->trigger();
+    menu->close();
+}
+
+void PasteByMenu(TMaskEdit& edit, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    ChooseFromMenu(edit, "edit-paste");
+}
+
+// The ways text comes into an edit from outside.
+struct TInput {
+    const char* name;
+    std::function<void(TMaskEdit&, const QString&)> put;
+};
+
+const TInput kInputs[] = {
+    {"typed",
+     [](TMaskEdit& edit, const QString& text) { QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, text, {}); }},
+    {"pasted by key",
+     [](TMaskEdit& edit, const QString& text) {
+         QGuiApplication::clipboard()->setText(text);
+         QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+     }},
+    {"pasted by the menu", PasteByMenu},
+    {"dropped",
+     [](TMaskEdit& edit, const QString& text) {
+         QMimeData data;
+         data.setText(text);
+         const QPoint at(1, edit.height() / 2);
+         QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+         QApplication::sendEvent(&edit, &enter);
+         QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+         QApplication::sendEvent(&edit, &drop);
+     }},
+    {"committed by an input method",
+     [](TMaskEdit& edit, const QString& text) {
+         QInputMethodEvent commit;
+         commit.setCommitString(text);
+         QApplication::sendEvent(&edit, &commit);
+     }},
+};
 
 }  // namespace
 
@@ -87,4 +158,99 @@ TEST(MaskEditTest, RequiredSlotsAndTextsThatDoNotFit)
     edit.SetText("<libero>");
     QTest::keyClicks(&edit, "x");
     EXPECT_EQ(edit.Text(), "<libero>x") << "without a mask a plain edit";
+}
+
+// Whatever way a character comes in, it goes through the slots, which refuse what they do not take:
+// a character outside the basic plane, format characters, private-use characters.
+TEST(MaskEditTest, EveryCharacterFromOutsideGoesThroughTheSlots)
+{
+    struct Char {
+        QString text;
+        const char* takenBy;  // the slot kinds that take it
+    };
+    const Char chars[] = {
+        {QString::fromUtf8("\U0001F600"), ""},  // an emoji: a surrogate pair
+        {QString(QChar(0x00AD)), ""},           // soft hyphen
+        {QString(QChar(0x200D)), ""},           // zero-width joiner
+        {QString(QChar(0x200F)), ""},           // right-to-left mark
+        {QString(QChar(0xE000)), ""},           // private use
+        {QStringLiteral("k"), "LAC"},          {QStringLiteral("7"), "9AC#"}, {QStringLiteral("-"), "C#"},
+    };
+    const QHash<QString, QString> behind = {
+        {"999", "7__"}, {"LLL", "k__"}, {"AAA", "7k_"}, {"CCC", "7k_"}, {"###", "7__"}};
+    for (const TInput& input : kInputs)
+        for (const QString mask : {"999", "LLL", "AAA", "CCC", "###"})
+            for (const Char& c : chars) {
+                SCOPED_TRACE(QStringLiteral("%1, mask %2, U+%3")
+                                 .arg(QLatin1String(input.name), mask)
+                                 .arg(c.text[0].unicode(), 4, 16, QLatin1Char('0'))
+                                 .toStdString());
+                TMaskEdit edit;
+                edit.SetEditMask(mask + QStringLiteral(";1;_"));
+                edit.setCursorPosition(0);
+                const bool taken = QByteArray(c.takenBy).contains(mask[0].toLatin1());
+                input.put(edit, c.text);
+                EXPECT_EQ(edit.EditText(), taken ? c.text + QStringLiteral("__") : QStringLiteral("___"));
+                if (!taken) {
+                    // Behind a refused character the next ones still find the first slot.
+                    input.put(edit, c.text + QStringLiteral("7k"));
+                    EXPECT_EQ(edit.EditText(), behind.value(mask));
+                }
+                edit.selectAll();
+                QTest::keyClick(&edit, Qt::Key_Backspace);
+                EXPECT_EQ(edit.EditText(), QStringLiteral("___"));
+                EXPECT_EQ(edit.Text(), QStringLiteral("   "));
+            }
+}
+
+TEST(MaskEditTest, TheMenuPastesCutsAndDeletesThroughTheSlots)
+{
+    test::Override<TFormatSettings> settings(GetFormatSettings, SetFormatSettings, SlashDates());
+    TMaskEdit edit;
+    edit.SetEditMask("!99/99/9999;1;_");
+    edit.setCursorPosition(0);
+    PasteByMenu(edit, "25/12/2026");
+    EXPECT_EQ(edit.EditText(), "25/12/2026") << "the literals typed with the text are passed over";
+    edit.setSelection(3, 2);
+    PasteByMenu(edit, "x0");
+    EXPECT_EQ(edit.EditText(), "25/0_/2026") << "the selection is replaced";
+    edit.setSelection(0, 2);
+    PasteByMenu(edit, "xy");
+    EXPECT_EQ(edit.EditText(), "25/0_/2026") << "nothing taken: the selection stays";
+
+    edit.setSelection(6, 4);
+    ChooseFromMenu(edit, "edit-cut");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "2026");
+    EXPECT_EQ(edit.EditText(), "25/0_/____");
+    edit.setSelection(0, 3);
+    ChooseFromMenu(edit, "edit-delete");
+    EXPECT_EQ(edit.EditText(), "__/0_/____");
+    const std::unique_ptr<QMenu> menu(edit.CreateContextMenu());
+    for (QAction* action : menu->actions()) {
+        if (action->text().startsWith("&Undo") || action->text().startsWith("&Redo")) {
+            EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
+    }
+}
+
+// With "!" the characters given move to the end only where their slots take them.
+TEST(MaskEditTest, LeadingBlanksNeverMoveACharacterIntoASlotThatRefusesIt)
+{
+    struct Case {
+        QString mask;
+        QString value;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"!c9", "s", "s_"}, {"!c9", "5", "_5"},    {"!999", "7", "__7"},
+        {"!a9", "b", "b_"}, {"!cc9", "x4", "_x4"}, {"!c99", "a1", "a1_"},
+    };
+    for (const Case& c : cases) {
+        TMaskEdit edit;
+        edit.SetEditMask(c.mask);
+        edit.SetText(c.value);
+        EXPECT_EQ(edit.EditText(), c.shown) << c.mask.toStdString() << " " << c.value.toStdString();
+        edit.SetText(edit.Text());
+        EXPECT_EQ(edit.EditText(), c.shown) << c.mask.toStdString() << " set again";
+    }
 }

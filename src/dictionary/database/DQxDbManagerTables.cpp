@@ -151,7 +151,11 @@ void TdmQxDBManager::UpdateTable(const QString& logicalName, const QString& phys
         TIndexDefs dbIndexes;
         TLoadedTable loaded;
         LoadTableDefinitions(logicalName, physicalName, options, loaded);
-        auto& [dictDefaults, dbDefaults, isSQLView, isSQLSP] = loaded;
+        // Named members, not a structured binding: the lambdas below capture them.
+        TStringList& dictDefaults = loaded.dictDefaults;
+        TStringList& dbDefaults = loaded.dbDefaults;
+        bool& isSQLView = loaded.isSQLView;
+        bool& isSQLSP = loaded.isSQLSP;
         dbDefs.Assign(VtSQLTable_->FieldDefs());
         dbIndexes.Assign(VtSQLTable_->IndexDefs());
         VtSQLTable_->Close();

@@ -2,6 +2,7 @@
 
 #include <Qsci/qscilexersql.h>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QScopedValueRollback>
 
 namespace corvix {
@@ -65,9 +66,24 @@ TCodeEditor::~TCodeEditor() = default;
 QFont TCodeEditor::DefaultFont()
 {
     static const QString courier = QStringLiteral("Courier New");
-    if (QFontDatabase::families().contains(courier))
+    const QStringList families = QFontDatabase::families();
+    if (families.contains(courier) && QFontDatabase::isFixedPitch(courier))
         return QFont(courier, 10);
+    // The system's fixed font is not always of fixed pitch (a monospace family that has glyphs of
+    // other widths): then the first of the known families that is, else any that is.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(fixed).fixedPitch())
+        return fixed;
+    QStringList candidates = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                              QStringLiteral("Noto Mono"), QStringLiteral("Nimbus Mono PS"),
+                              QStringLiteral("FreeMono")};
+    candidates += families;
+    for (const QString& family : std::as_const(candidates))
+        if (families.contains(family) && QFontDatabase::isFixedPitch(family) &&
+            !QFontDatabase::isPrivateFamily(family)) {
+            fixed.setFamily(family);
+            return fixed;
+        }
     return fixed;
 }
 

@@ -17,7 +17,8 @@ public:
     explicit TCodeEditor(QWidget* parent = nullptr);
     ~TCodeEditor() override;
 
-    // Courier New when the system has it, else the system's fixed-pitch font.
+    // Courier New when the system has it, else the system's fixed font when it is of fixed pitch,
+    // else a family that is.
     static QFont DefaultFont();
 
     // SQL highlighting in the editor's font (a lexer owned by the editor).

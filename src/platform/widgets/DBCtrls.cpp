@@ -21,8 +21,7 @@ bool IsEditKey(const QKeyEvent* event)
         return true;
     if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))
         return true;
-    const QString text = event->text();
-    return !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    return IsTypedText(event);
 }
 
 // Focus that goes to another window (a drop-down, a dialog, another program) does not leave the

@@ -83,6 +83,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // A paste or drop through the mask, outside the keys, changes the field all the same.
+    void MaskedChange() override { dataLink_.SetModified(); }
     // The field's text while editing, else its display text; its size limits the length.
     virtual void DataChange();
 

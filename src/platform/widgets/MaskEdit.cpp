@@ -4,7 +4,10 @@
 #include "MaskUtils.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 
 namespace corvix {
 
@@ -68,6 +71,17 @@ QChar TEditMask::TSlot::Accept(QChar c) const
     return Case > 0 ? c.toUpper() : Case < 0 ? c.toLower() : c;
 }
 
+bool IsTypedText(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.isEmpty() || text.front().category() == QChar::Other_Control)
+        return false;
+    if (text.front().category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return modifiers != Qt::ControlModifier && modifiers != (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
 TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent) {}
 
 void TMaskEdit::SetEditMask(const QString& value)
@@ -115,35 +129,52 @@ void TMaskEdit::SetText(const QString& value)
         const QChar c = i < laidOut.size() ? laidOut[i] : QChar();
         chars_[i] = c.isNull() || c == mask_.Blank() || c == u' ' ? QChar() : maskSlots[i].Accept(c);
     }
-    if (mask_.LeadingBlanks()) {
-        // Missing optional characters go first: the filled ones move to the end of their run.
-        QList<int> editable;
-        for (int i = 0; i < maskSlots.size(); ++i)
-            if (maskSlots[i].Editable())
-                editable << i;
-        QString filled;
-        for (int i : editable)
-            if (!chars_[i].isNull())
-                filled += chars_[i];
-        bool optionalOnly = true;
-        for (int i : editable)
-            optionalOnly = optionalOnly && !maskSlots[i].Required();
-        if (optionalOnly && filled.size() < editable.size() && value.size() < editable.size()) {
-            const int skip = int(editable.size() - filled.size());
-            for (int k = 0; k < editable.size(); ++k)
-                chars_[editable[k]] = k < skip ? QChar() : filled[k - skip];
-        }
-    }
+    if (mask_.LeadingBlanks())
+        PadLeft(value.size());
     Show();
 }
 
-void TMaskEdit::Show()
+// Missing optional characters go first: the filled ones move to the end of the slots, unless one
+// would land in a slot that does not take it.
+void TMaskEdit::PadLeft(qsizetype valueLength)
+{
+    const auto& maskSlots = mask_.Slots();
+    QList<int> editable;
+    QString filled;
+    for (int i = 0; i < maskSlots.size(); ++i) {
+        if (!maskSlots[i].Editable())
+            continue;
+        if (maskSlots[i].Required())
+            return;
+        editable << i;
+        if (!chars_[i].isNull())
+            filled += chars_[i];
+    }
+    if (filled.size() == editable.size() || valueLength >= editable.size())
+        return;
+    const qsizetype skip = editable.size() - filled.size();
+    QList<QChar> shifted = chars_;
+    for (qsizetype k = 0; k < editable.size(); ++k) {
+        const QChar c = k < skip ? QChar() : maskSlots[editable[k]].Accept(filled[k - skip]);
+        if (k >= skip && c.isNull())
+            return;
+        shifted[editable[k]] = c;
+    }
+    chars_ = shifted;
+}
+
+QString TMaskEdit::ShownText() const
 {
     QString shown;
     for (const QChar c : chars_)
         shown += c.isNull() ? mask_.Blank() : c;
+    return shown;
+}
+
+void TMaskEdit::Show()
+{
     const int cursor = cursorPosition();
-    setText(shown);
+    setText(ShownText());
     setCursorPosition(cursor);
 }
 
@@ -175,23 +206,66 @@ int TMaskEdit::PriorEditable(int before) const
     return -1;
 }
 
-bool TMaskEdit::TypeChar(QChar c)
+void TMaskEdit::EmptySelectedSlots(QList<QChar>& chars) const
 {
-    const int at = NextEditable(hasSelectedText() ? selectionStart() : cursorPosition());
-    if (at < 0)
+    for (int i = selectionStart(); i < qMin(selectionEnd(), int(chars.size())); ++i)
+        if (mask_.Slots()[i].Editable())
+            chars[i] = QChar();
+}
+
+bool TMaskEdit::ClearSelection()
+{
+    if (!hasSelectedText())
         return false;
-    const QChar accepted = mask_.Slots()[at].Accept(c);
-    if (accepted.isNull())
-        return false;
-    if (hasSelectedText())
-        for (int i = selectionStart(); i < selectionStart() + selectionLength(); ++i)
-            if (mask_.Slots()[i].Editable())
-                chars_[i] = QChar();
-    chars_[at] = accepted;
+    const int start = selectionStart();
+    EmptySelectedSlots(chars_);
     Show();
-    const int next = NextEditable(at + 1);
+    setCursorPosition(start);
+    return true;
+}
+
+bool TMaskEdit::TypeText(const QString& typed)
+{
+    QList<QChar> chars = chars_;
+    const bool replacing = hasSelectedText();
+    int at = replacing ? selectionStart() : cursorPosition();
+    bool taken = false;
+    for (const QChar c : typed) {
+        const int slot = NextEditable(at);
+        if (slot < 0)
+            break;
+        // A character that no slot takes (half of a surrogate pair, a format or private-use
+        // character) is refused here.
+        const QChar accepted = mask_.Slots()[slot].Accept(c);
+        if (accepted.isNull())
+            continue;
+        if (!taken && replacing)
+            EmptySelectedSlots(chars);
+        taken = true;
+        chars[slot] = accepted;
+        at = slot + 1;
+    }
+    if (!taken)
+        return false;
+    chars_ = chars;
+    Show();
+    const int next = NextEditable(at);
     setCursorPosition(next < 0 ? int(chars_.size()) : next);
     return true;
+}
+
+void TMaskEdit::UserTyped(const QString& typed)
+{
+    if (TypeText(typed))
+        MaskedChange();
+    else
+        QApplication::beep();
+}
+
+void TMaskEdit::UserCleared()
+{
+    if (ClearSelection())
+        MaskedChange();
 }
 
 void TMaskEdit::keyPressEvent(QKeyEvent* event)
@@ -203,34 +277,112 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
         if (hasSelectedText()) {
-            const int start = selectionStart();
-            for (int i = start; i < start + selectionLength(); ++i)
-                if (mask_.Slots()[i].Editable())
-                    chars_[i] = QChar();
-            Show();
-            setCursorPosition(start);
-        } else {
-            const int at = key == Qt::Key_Backspace ? PriorEditable(cursorPosition()) : NextEditable(cursorPosition());
-            if (at < 0)
-                return;
-            chars_[at] = QChar();
-            Show();
-            setCursorPosition(key == Qt::Key_Backspace ? at : at + 1);
+            UserCleared();
+            return;
         }
+        const int at = key == Qt::Key_Backspace ? PriorEditable(cursorPosition()) : NextEditable(cursorPosition());
+        if (at < 0)
+            return;
+        chars_[at] = QChar();
+        Show();
+        setCursorPosition(key == Qt::Key_Backspace ? at : at + 1);
         MaskedChange();
         return;
     }
-    const QString typed = event->text();
-    if (!typed.isEmpty() && typed[0].isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        if (TypeChar(typed[0]))
-            MaskedChange();
-        else
-            QApplication::beep();
+    if (event->matches(QKeySequence::Paste)) {
+        UserTyped(QGuiApplication::clipboard()->text());
         return;
     }
-    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Undo))
+    if (event->matches(QKeySequence::Cut)) {
+        copy();
+        UserCleared();
         return;
+    }
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))
+        return;
+    if (IsTypedText(event)) {
+        UserTyped(event->text());
+        return;
+    }
     QLineEdit::keyPressEvent(event);
+    // A key of the line edit's own that edits (to the end of the line, the whole line) would
+    // bypass the slots: what it did is undone.
+    if (IsMasked() && text() != ShownText())
+        Show();
+}
+
+QMenu* TMaskEdit::CreateContextMenu()
+{
+    QMenu* menu = createStandardContextMenu();
+    if (!IsMasked() || isReadOnly())
+        return menu;
+    // The line edit's entries are known by their texts (the same translations); the editing ones
+    // give way to entries of the same look that go through the slots.
+    const auto replace = [this, menu](QAction* action, const char* name, auto&& handler) {
+        auto* replacement = new QAction(action->icon(), action->text(), menu);
+        replacement->setObjectName(QLatin1String(name));
+        replacement->setEnabled(action->isEnabled());
+        connect(replacement, &QAction::triggered, this, handler);
+        menu->insertAction(action, replacement);
+        menu->removeAction(action);
+    };
+    for (QAction* action : menu->actions()) {
+        const QString text = action->text().section(u'\t', 0, 0);
+        if (action->menu()) {
+            // The control characters it inserts would bypass the slots, and no slot takes them.
+            menu->removeAction(action);
+        } else if (text == QLineEdit::tr("&Paste")) {
+            replace(action, "edit-paste", [this] { UserTyped(QGuiApplication::clipboard()->text()); });
+        } else if (text == QLineEdit::tr("Cu&t")) {
+            replace(action, "edit-cut", [this] {
+                copy();
+                UserCleared();
+            });
+        } else if (text == QLineEdit::tr("Delete")) {
+            replace(action, "edit-delete", [this] { UserCleared(); });
+        } else if (text == QLineEdit::tr("&Undo") || text == QLineEdit::tr("&Redo")) {
+            // Edits of the slots are no steps of the line edit's history.
+            action->setEnabled(false);
+        }
+    }
+    return menu;
+}
+
+void TMaskEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = CreateContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TMaskEdit::dropEvent(QDropEvent* event)
+{
+    if (!IsMasked()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    if (isReadOnly() || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    // Dropped text is typed where it falls; the dragged text is copied, never moved out of its
+    // source.
+    setCursorPosition(cursorPositionAt(event->position().toPoint()));
+    UserTyped(event->mimeData()->text());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TMaskEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!IsMasked() || isReadOnly()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    // The composition is not shown in the slots; what the input method commits is typed.
+    if (!event->commitString().isEmpty())
+        UserTyped(event->commitString());
+    event->accept();
 }
 
 }  // namespace corvix

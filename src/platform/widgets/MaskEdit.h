@@ -5,13 +5,18 @@
 // alphanumeric, C/c any character; ">" and "<" turn what follows to upper or lower case ("<>" ends
 // that); "\" makes the next character literal; ":" and "/" are the time and date separators;
 // "!" shows missing optional characters as leading blanks; any other character is a literal.
-// Typing fills the slots and passes over the literals. Without a mask it is a plain edit.
+// Typing fills the slots and passes over the literals; whatever is typed, pasted (by key or by the
+// context menu), dropped or committed by an input method goes through the slots one character at
+// a time, and a character that the slot at hand does not take is left out. Without a mask it is a
+// plain edit.
 
 #include "Exceptions.h"
 #include "Object.h"
 
 #include <QLineEdit>
 #include <QList>
+
+class QMenu;
 
 namespace corvix {
 
@@ -45,6 +50,11 @@ private:
     QChar blank_ = u'_';
 };
 
+// Whether the key types its text into an edit: any text but a control character, unless Ctrl
+// (with or without Shift) makes it a shortcut; format characters (joiners, direction marks) are
+// typed whatever the modifiers.
+bool IsTypedText(const QKeyEvent* event);
+
 class TMaskEdit : public QLineEdit {
     Q_OBJECT
     CORVIX_PUBLISHED(QString, EditMask)
@@ -62,16 +72,33 @@ public:
     virtual void ValidateEdit();
     bool IsMasked() const { return !mask_.IsEmpty(); }
 
+    // The line edit's context menu; with a mask its cut, paste and delete go through the slots
+    // and undo and redo are off.
+    QMenu* CreateContextMenu();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     // The user changed the text through the mask.
     virtual void MaskedChange() {}
 
 private:
     int NextEditable(int from) const;
     int PriorEditable(int before) const;
+    QString ShownText() const;
     void Show();
-    bool TypeChar(QChar c);
+    void PadLeft(qsizetype valueLength);
+    void EmptySelectedSlots(QList<QChar>& chars) const;
+    // Empties the editable slots of the selection; false when nothing is selected.
+    bool ClearSelection();
+    // Puts the characters into the slots from the cursor (or the selection, which they replace);
+    // false when no slot takes any of them, and nothing changes then.
+    bool TypeText(const QString& typed);
+    // The user's edits through the mask: a change is reported, a refusal beeps.
+    void UserTyped(const QString& typed);
+    void UserCleared();
 
     TEditMask mask_;
     QList<QChar> chars_;  // one per slot; null for an empty editable slot
