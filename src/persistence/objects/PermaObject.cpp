@@ -463,22 +463,13 @@ TPermaConnector* TPermaObject::GetConnector() const
     return typed;
 }
 
-namespace {
-
-// The store of the class on the connector when there is one, without making one.
-TPermaObjectStore* KnownStore(TPermaConnector* connector, TPermaObjectStore* known, TPermaObjectClass cls)
-{
-    return known ? known : connector->ObjectStores()->FindObjectStore(cls);
-}
-
-}  // namespace
-
 void TPermaObject::SetConnector(TComponent* connector)
 {
     // An object that leaves its connector leaves that connector's store too.
     TPermaConnector* old = Connector();
     if (old && connector != old) {
-        if (TPermaObjectStore* store = KnownStore(old, objectStore_, ClassType()))
+        TPermaObjectStore* store = objectStore_ ? objectStore_ : old->ObjectStores()->FindObjectStore(ClassType());
+        if (store)
             store->ObjectLeft(this);
         if (old->InTransaction())
             old->RemoveTransactedObject(this);
@@ -546,9 +537,8 @@ void TPermaObject::TearDown()
         if (!IsAbandoned()) {
             if (Connector()->InTransaction())
                 Connector()->RemoveTransactedObject(this);
-            // A new object made by Retrieve is known to its store too, however it came there.
-            if (TPermaObjectStore* store =
-                    IsPersistent() ? GetObjectStore() : KnownStore(Connector(), objectStore_, ClassType()))
+            // A new object made by Retrieve is known to its store too.
+            if (TPermaObjectStore* store = IsPersistent() ? GetObjectStore() : objectStore_)
                 store->ObjectDestroyed(this);
         }
         DestroyAttributes();

@@ -50,7 +50,11 @@ void TVtPermaExposer::SetGetDictionaryAttributes(bool value)
 
 QString TVtPermaExposer::VtClassName()
 {
-    return rules_.VtClassName(Subject());
+    if (!ObjectClassName().isEmpty())
+        return ObjectClassName();
+    if (ObjectClass())
+        return ClassNameOf(ObjectClass());
+    return Subject() ? Subject()->ClassName() : QString();
 }
 
 void TVtPermaExposer::SetSubject(TObject* value)

@@ -53,7 +53,6 @@ public:
     void DataEvent(TDataEvent event, qintptr info) override;
 
 protected:
-    bool KeepsFieldOrder() const override { return true; }
     void DoIncludeField(const QString& fieldName, bool& include) override;
     bool DoAddClassFieldDef(const QString& fieldName) override;
     void InitFieldDef(TFieldDef* fieldDef) override;
