@@ -61,9 +61,9 @@ const QString Judge = QStringLiteral(R"(
 import sys, io, csv, json, base64, decimal, xml.etree.ElementTree as ET
 import openpyxl, openpyxl.worksheet._reader as sheetreader
 D = decimal.Decimal
-road, path, spec = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
-names = [c[0] for c in spec['columns']]
-kinds = dict(spec['columns'])
+road, path, table = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
+names = [c[0] for c in table['columns']]
+kinds = dict(table['columns'])
 
 class Digits(float):
     # a number cell that keeps the digits the sheet holds
@@ -117,9 +117,9 @@ def same(kind, got, want):
     return got == want
 
 rows = {'csv': read_csv, 'document': read_document, 'packet': read_packet, 'workbook': read_workbook}[road]()
-if len(rows) != len(spec['rows']):
+if len(rows) != len(table['rows']):
     print('%s: %d rows' % (road, len(rows)))
-for number, (row, wanted) in enumerate(zip(rows, spec['rows']), 1):
+for number, (row, wanted) in enumerate(zip(rows, table['rows']), 1):
     for name, want in zip(names, wanted):
         got = row.get(name)
         try:
@@ -170,9 +170,9 @@ protected:
                 values.append(value.isNull() ? QJsonValue() : QJsonValue(value.toString()));
             rows.append(values);
         }
-        const QString spec =
+        const QString table =
             QString::fromUtf8(QJsonDocument(QJsonObject{{"columns", columns}, {"rows", rows}}).toJson());
-        return test::RunPython(Judge, {QString::fromLatin1(road), file, spec});
+        return test::RunPython(Judge, {QString::fromLatin1(road), file, table});
     }
 
     test::TempFolder folder_;
