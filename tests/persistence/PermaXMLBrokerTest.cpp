@@ -1,6 +1,7 @@
 #include "PermaXMLBroker.h"
 
 #include "Files.h"
+#include "FolderBytes.h"
 #include "db/Params.h"
 
 #include "PermaComplexTestModel.h"
@@ -104,18 +105,6 @@ TEST_F(PermaXMLBrokerTest, ConnectorSettingsAndConnection)
     EXPECT_EQ(ErrorOf([&] { bare.BuildDatabase(GetClassModel()); }), "EPermaError: Connessione non assegnata");
 }
 
-// Every file below the root with its bytes.
-QMap<QString, QByteArray> Snapshot(const QString& root)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(path.mid(root.size()), it.fileInfo().isDir() ? QByteArray("<folder>") : ReadFileBytes(path));
-    }
-    return files;
-}
-
 // The root element and the Id of every object file, as python3's XML parser reads them.
 QString ParsedByPython(const QString& root)
 {
@@ -139,7 +128,7 @@ TEST_F(PermaXMLBrokerTest, TransactionsJournalTheFilesTheyChange)
         Person anna = Stored("A", "Anna", 30);
         Person bruno = Stored("B", "Bruno", 40);
         Person dario = Stored("D", "Dario", 50);
-        const QMap<QString, QByteArray> before = Snapshot(root.Path());
+        const QMap<QString, QByteArray> before = test::FolderBytes(root.Path());
         const QString pythonBefore = ParsedByPython(root.Path());
 
         connector.StartTransaction();
@@ -163,7 +152,7 @@ TEST_F(PermaXMLBrokerTest, TransactionsJournalTheFilesTheyChange)
         if (!commit) {
             connector.RollbackTransaction();
             EXPECT_FALSE(connector.InTransaction());
-            EXPECT_EQ(Snapshot(root.Path()), before);
+            EXPECT_EQ(test::FolderBytes(root.Path()), before);
             EXPECT_FALSE(QDir(root.File(employees)).exists());
             EXPECT_EQ(ParsedByPython(root.Path()), pythonBefore);
             EXPECT_EQ(Reread("A")->Name_->Value(), "Anna");
@@ -233,7 +222,7 @@ TEST_F(PermaXMLBrokerTest, AnOpenPutsBackWhatACrashedTransactionChanged)
     Person anna = Stored("A", "Anna", 30);
     Person bruno = Stored("B", "Bruno", 40);
     Person dario = Stored("D", "Dario", 50);
-    const QMap<QString, QByteArray> before = Snapshot(folder.Path());
+    const QMap<QString, QByteArray> before = test::FolderBytes(folder.Path());
     const QString journal = accessor.RootFolder() + "Corvix.journal";
 
     struct TCrash {
@@ -294,7 +283,7 @@ TEST_F(PermaXMLBrokerTest, AnOpenPutsBackWhatACrashedTransactionChanged)
             files.SetRootFolder(copy.Path());
             files.SetConnected(true);
             EXPECT_TRUE(files.Connected());
-            EXPECT_EQ(Snapshot(copy.Path()), before);
+            EXPECT_EQ(test::FolderBytes(copy.Path()), before);
             ASSERT_EQ(log.Texts().size(), 1);
             // A journal left without a whole entry had changed nothing.
             EXPECT_TRUE(log.Texts().first().contains(tear != Whole && first ? "scartato" : "riportata"))

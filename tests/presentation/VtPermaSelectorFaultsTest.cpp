@@ -4,6 +4,7 @@
 #include "VtPermaSelector.h"
 
 #include "ExplorerSamples.h"
+#include "FolderBytes.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -49,18 +50,6 @@ TChildRun RunChild(const QString& step, const QString& folder, const QString& ar
     process.waitForFinished(120000);
     return {process.exitStatus(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
-}
-
-// Every file and folder below the root with its bytes.
-QMap<QString, QByteArray> Snapshot(const QString& root)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(path.mid(root.size()), it.fileInfo().isDir() ? QByteArray("<folder>") : ReadFileBytes(path));
-    }
-    return files;
 }
 
 // Each table file's place, table name and description, and each module's members, as python's
@@ -174,7 +163,7 @@ protected:
     void SetUp() override
     {
         NewModule(samples.dictionary.Connector(), QStringLiteral("NewMod"), QStringLiteral("NewMod\\"));
-        before = Snapshot(Root());
+        before = test::FolderBytes(Root());
         parsedBefore = ParsedByPython(Root());
     }
     QString Root() const { return samples.folder.Path(); }
@@ -201,7 +190,7 @@ TEST_F(VtPermaSelectorFaultsTest, AStoreKilledAnywhereIsPutBackByTheNextOpen)
         EXPECT_TRUE(open.Output.contains(QStringLiteral("opened\n"))) << open.Log.toStdString();
         EXPECT_TRUE(open.Log.contains(QStringLiteral("è stata riportata allo stato precedente")))
             << open.Log.toStdString();
-        EXPECT_EQ(Snapshot(copy.Path()), before);
+        EXPECT_EQ(test::FolderBytes(copy.Path()), before);
         EXPECT_EQ(ParsedByPython(copy.Path()), parsedBefore);
     }
 
@@ -236,10 +225,10 @@ TEST_F(VtPermaSelectorFaultsTest, AFailedStoreKeepsTheMovedTableAndTheRetryStore
     const QString blocker = samples.folder.File(QStringLiteral("XMLClasses/TDictTable.TZBlocked.1.xml"));
     ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/x")));
     const int changes = selector.ChangeCount();
-    before = Snapshot(Root());
+    before = test::FolderBytes(Root());
 
     EXPECT_THROW(selector.StoreAllObjects(), Exception);
-    EXPECT_EQ(Snapshot(Root()), before);
+    EXPECT_EQ(test::FolderBytes(Root()), before);
     EXPECT_TRUE(QFile::exists(samples.folder.File(QStringLiteral("XMLClasses/TDictTable.TStock.1.xml"))));
     EXPECT_EQ(selector.ChangeCount(), changes);
 
@@ -314,7 +303,7 @@ TEST(VtPermaSelectorFullDisk, ARunAfterAFullDiskStoresEveryTable)
         }
     }
     QFile::resize(filler, QFileInfo(filler).size() - 48 * 1024);
-    const QMap<QString, QByteArray> full = Snapshot(disk.Path());
+    const QMap<QString, QByteArray> full = test::FolderBytes(disk.Path());
 
     QString error;
     try {
@@ -329,7 +318,7 @@ TEST(VtPermaSelectorFullDisk, ARunAfterAFullDiskStoresEveryTable)
     EXPECT_FALSE(error.contains(QStringLiteral("Unknown error"))) << error.toStdString();
     EXPECT_EQ(selector.ChangeCount(), changes);
     if (!QFile::exists(disk.Path() + QStringLiteral("/Corvix.journal"))) {
-        const QMap<QString, QByteArray> after = Snapshot(disk.Path());
+        const QMap<QString, QByteArray> after = test::FolderBytes(disk.Path());
         EXPECT_EQ(after.keys(), full.keys());
         for (auto it = full.cbegin(); it != full.cend(); ++it)
             EXPECT_TRUE(after.value(it.key()) == it.value()) << it.key().toStdString();
@@ -368,7 +357,7 @@ TEST_F(VtPermaSelectorFaultsTest, TwoProgramsAddingToOneModuleKeepBothMembers)
     ASSERT_TRUE(stock->IsChanged());
     const TChildRun again = RunChild(QStringLiteral("add"), Root(), QStringLiteral("TFromChildAgain"));
     ASSERT_TRUE(again.Output.contains(QStringLiteral("added\n"))) << again.Log.toStdString();
-    const QMap<QString, QByteArray> stored = Snapshot(Root());
+    const QMap<QString, QByteArray> stored = test::FolderBytes(Root());
     TPermaHolder<TDictTable> refused = dictionary::CreateNew<TDictTable>(connector);
     refused->SetTabLgName(QStringLiteral("TRefused"));
     refused->SetTabPhName(QStringLiteral("REFUSED"));
@@ -377,7 +366,7 @@ TEST_F(VtPermaSelectorFaultsTest, TwoProgramsAddingToOneModuleKeepBothMembers)
     EXPECT_TRUE(error.startsWith(
         QStringLiteral("EDictionaryError: Errore: il modulo \"Stock\" è stato modificato da un altro programma")))
         << error.toStdString();
-    EXPECT_EQ(Snapshot(Root()), stored);
+    EXPECT_EQ(test::FolderBytes(Root()), stored);
 }
 
 }  // namespace
