@@ -23,7 +23,14 @@ TfmElencoTabelle::TfmElencoTabelle(QWidget* owner) : TfmElencoBase(owner, QStrin
     edRicNomeClasse = MakeSearchBox(this, "edRicNomeClasse", "Ricerca nome classe");
     edRicNomeTabella = MakeSearchBox(this, "edRicNomeTabella", "Ricerca nome tabella");
     edRicDesc = MakeSearchBox(this, "edRicDesc", "Ricerca descrizione");
-    Build(dsTables, {edRicNomeClasse, edRicNomeTabella, edRicDesc});
+    // The first rule that applies: table name and description, class name and description, class
+    // name, table name, description.
+    Build(dsTables, {edRicNomeClasse, edRicNomeTabella, edRicDesc},
+          {{{edRicNomeTabella, edRicDesc}, QStringLiteral("TABPHNAME;DESCRIPTION")},
+           {{edRicNomeClasse, edRicDesc}, QStringLiteral("TABLGNAME;DESCRIPTION")},
+           {{edRicNomeClasse}, QStringLiteral("TABLGNAME")},
+           {{edRicNomeTabella}, QStringLiteral("TABPHNAME")},
+           {{edRicDesc}, QStringLiteral("DESCRIPTION")}});
     AddColumn(QStringLiteral("TABLGNAME"), QStringLiteral("Nome classe"));
     AddColumn(QStringLiteral("TABPHNAME"), QStringLiteral("Nome fisico tabella"));
     AddColumn(QStringLiteral("DESCRIPTION"), QStringLiteral("Descrizione Tabella"));
@@ -34,23 +41,6 @@ TfmElencoTabelle::TfmElencoTabelle(QWidget* owner) : TfmElencoBase(owner, QStrin
 QWidget* TfmElencoTabelle::StartBox() const
 {
     return edRicNomeTabella->text().isEmpty() ? edRicNomeClasse : edRicNomeTabella;
-}
-
-void TfmElencoTabelle::Search()
-{
-    const QString className = edRicNomeClasse->text();
-    const QString tableName = edRicNomeTabella->text();
-    const QString description = edRicDesc->text();
-    if (!tableName.isEmpty() && !description.isEmpty())
-        LocateLeading(tbTables, QStringLiteral("TABPHNAME;DESCRIPTION"), {tableName, description});
-    else if (!className.isEmpty() && !description.isEmpty())
-        LocateLeading(tbTables, QStringLiteral("TABLGNAME;DESCRIPTION"), {className, description});
-    else if (!className.isEmpty())
-        LocateLeading(tbTables, QStringLiteral("TABLGNAME"), {className});
-    else if (!tableName.isEmpty())
-        LocateLeading(tbTables, QStringLiteral("TABPHNAME"), {tableName});
-    else if (!description.isEmpty())
-        LocateLeading(tbTables, QStringLiteral("DESCRIPTION"), {description});
 }
 
 bool SelectDictTables(TPermaConnector* connector, const QString& tableNameSearch, const QString& classNameSearch,

@@ -40,9 +40,4 @@ TfmTrxBase::TfmTrxBase(QWidget* owner, const QString& formName) : TModalDialog(o
     trx_.BeginCreate(formName);
 }
 
-TfmTrxMainBase::TfmTrxMainBase(QWidget* owner, const QString& formName) : QMainWindow(owner), trx_(this)
-{
-    trx_.BeginCreate(formName);
-}
-
 }  // namespace corvix

@@ -20,9 +20,6 @@ public:
     TVtXEdit* edRicNome = nullptr;
     TVtXEdit* edRicDesc = nullptr;
 
-    // Both boxes: name and description; one box: its field; none: the cursor stays.
-    void Search() override;
-
 protected:
     QWidget* StartBox() const override;
 };

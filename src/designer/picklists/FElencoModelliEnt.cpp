@@ -21,7 +21,11 @@ TfmElencoModelli::TfmElencoModelli(QWidget* owner) : TfmElencoBase(owner, QStrin
     dsModels->SetDataSet(tbModels);
     edRicNome = MakeSearchBox(this, "edRicNome", "Ricerca nome");
     edRicDesc = MakeSearchBox(this, "edRicDesc", "Ricerca descrizione");
-    Build(dsModels, {edRicNome, edRicDesc});
+    // Both boxes: name and description; one box: its field.
+    Build(dsModels, {edRicNome, edRicDesc},
+          {{{edRicNome, edRicDesc}, QStringLiteral("MODNAME;DESCRIPTION")},
+           {{edRicNome}, QStringLiteral("MODNAME")},
+           {{edRicDesc}, QStringLiteral("DESCRIPTION")}});
     AddColumn(QStringLiteral("MODNAME"), QStringLiteral("Nome"));
     AddColumn(QStringLiteral("DESCRIPTION"), QStringLiteral("Descrizione"));
     // A module keeps no location of its own: the column shows the folder its unit goes to.
@@ -32,18 +36,6 @@ TfmElencoModelli::TfmElencoModelli(QWidget* owner) : TfmElencoBase(owner, QStrin
 QWidget* TfmElencoModelli::StartBox() const
 {
     return edRicNome;
-}
-
-void TfmElencoModelli::Search()
-{
-    const QString name = edRicNome->text();
-    const QString description = edRicDesc->text();
-    if (!name.isEmpty() && !description.isEmpty())
-        LocateLeading(tbModels, QStringLiteral("MODNAME;DESCRIPTION"), {name, description});
-    else if (!name.isEmpty())
-        LocateLeading(tbModels, QStringLiteral("MODNAME"), {name});
-    else if (!description.isEmpty())
-        LocateLeading(tbModels, QStringLiteral("DESCRIPTION"), {description});
 }
 
 bool SelectModuleForClass(TPermaConnector* connector, QString& moduleName)

@@ -11,6 +11,7 @@
 #include "VtHelpProject.h"
 
 #include <QHash>
+#include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 
@@ -76,12 +77,14 @@ struct TAppErrorHandling {
 };
 TAppErrorHandling SetAppErrorHandling(TAppErrorHandling handling);
 
-class TfmWexmoorEnt : public TfmTrxMainBase {
+class TfmWexmoorEnt : public QMainWindow {
     Q_OBJECT
 public:
     // The folder is the program's first parameter (empty without one).
     explicit TfmWexmoorEnt(const QString& folder = {}, QWidget* owner = nullptr);
     ~TfmWexmoorEnt() override;
+
+    TFormTranslatorVCL* FormTranslator() { return trx_.FormTranslator(); }
 
     // ---- components -------------------------------------------------------------------------
     QListWidget* IconView = nullptr;
@@ -258,6 +261,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    TTrxFormSupport trx_{this};
     // The places of the commands: the four tool bars and the five menus.
     enum TCommandPlaces {
         plFileBar,

@@ -40,7 +40,11 @@ TfmElencoCampi::TfmElencoCampi(QWidget* owner) : TfmElencoBase(owner, QStringLit
     dsFields->SetDataSet(tbFields);
     edRicNome = MakeSearchBox(this, "edRicNome", "Ricerca nome");
     edRicDesc = MakeSearchBox(this, "edRicDesc", "Ricerca descrizione");
-    Build(dsFields, {edRicNome, edRicDesc});
+    // Both boxes: physical name and description; one box: its field.
+    Build(dsFields, {edRicNome, edRicDesc},
+          {{{edRicNome, edRicDesc}, QStringLiteral("FLDPHNAME;DESCRIPTION")},
+           {{edRicNome}, QStringLiteral("FLDPHNAME")},
+           {{edRicDesc}, QStringLiteral("DESCRIPTION")}});
     AddColumn(QStringLiteral("FLDPHNAME"), QStringLiteral("Nome Fisico Campo"));
     AddColumn(QStringLiteral("DESCRIPTION"), QStringLiteral("Descrizione Estesa"));
     AddColumn(QStringLiteral("FLDLGNAME"), QStringLiteral("Attributo"));
@@ -60,18 +64,6 @@ TfmElencoCampi::~TfmElencoCampi()
 QWidget* TfmElencoCampi::StartBox() const
 {
     return edRicNome;
-}
-
-void TfmElencoCampi::Search()
-{
-    const QString name = edRicNome->text();
-    const QString description = edRicDesc->text();
-    if (!name.isEmpty() && !description.isEmpty())
-        LocateLeading(tbFields, QStringLiteral("FLDPHNAME;DESCRIPTION"), {name, description});
-    else if (!name.isEmpty())
-        LocateLeading(tbFields, QStringLiteral("FLDPHNAME"), {name});
-    else if (!description.isEmpty())
-        LocateLeading(tbFields, QStringLiteral("DESCRIPTION"), {description});
 }
 
 int TfmElencoCampi::CurrentFieldType()

@@ -2,7 +2,7 @@
 
 // What the dictionary pick lists share: a grid over their dataset under a row of search boxes,
 // "Seleziona" and "Annulla" below it, a double click on the grid pressing "Seleziona", and the
-// search run on each change of a box and once when the window is shown.
+// one search, by the list's rules, run on each change of a box and once when the window is shown.
 
 #include "Component.h"
 #include "FTrxBase.h"
@@ -38,13 +38,20 @@ public:
     QPushButton* bbOK = nullptr;
     QPushButton* bbCancel = nullptr;
 
-    // Moves the cursor by the boxes' texts.
-    virtual void Search() = 0;
+    // A way of searching the list: the boxes that must all hold text, and the fields ("A;B") their
+    // texts locate on, each text taken as the start of its field.
+    struct TSearchRule {
+        QList<TVtXEdit*> Boxes;
+        QString Fields;
+    };
+
+    // Moves the cursor by the first rule whose boxes all hold text; no such rule leaves it.
+    void Search();
 
 protected:
     // Lays out the boxes (their captions above them), the grid over the data source and the
-    // buttons, and runs the search on each change of a box.
-    void Build(TVtDataSource* dataSource, const QList<TVtXEdit*>& boxes);
+    // buttons, and runs the search by the rules, in their order, on each change of a box.
+    void Build(TVtDataSource* dataSource, const QList<TVtXEdit*>& boxes, QList<TSearchRule> rules);
     // A grid column of the field with its caption, in the grid's layout.
     void AddColumn(const QString& fieldName, const QString& title);
     // The box that has the focus when the window is shown.
@@ -61,6 +68,8 @@ private:
 
     std::unique_ptr<TComponent> components_;
     QList<QPair<QString, QString>> captions_;
+    TDataSet* dataSet_ = nullptr;
+    QList<TSearchRule> searchRules_;
 };
 
 // The connector of the dictionary the main data module holds open; null without one. The main

@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace corvix {
 
 TfmElencoBase::TfmElencoBase(QWidget* owner, const QString& formName)
@@ -34,15 +36,17 @@ TVtXEdit* TfmElencoBase::MakeSearchBox(QWidget* parent, const char* name, const 
     return box;
 }
 
-void TfmElencoBase::Build(TVtDataSource* dataSource, const QList<TVtXEdit*>& boxes)
+void TfmElencoBase::Build(TVtDataSource* dataSource, const QList<TVtXEdit*>& boxes, QList<TSearchRule> rules)
 {
+    dataSet_ = dataSource->DataSet();
+    searchRules_ = std::move(rules);
     dgElenco = new TVtXDbGrid(this);
     dgElenco->setObjectName(QStringLiteral("dgElenco"));
     dgElenco->SetDataSource(dataSource);
     dgElenco->SetOptions((dgElenco->Options() | dgRowSelect) & ~TDBGridOptions(dgEditing));
     dgElenco->OnDblClick = [this](TDBGrid*) { bbOK->click(); };
     // The datasets' fields are made as they open: the captions follow each opening.
-    dataSource->DataSet()->AfterOpen = [this](TDataSet* dataSet) { ApplyCaptions(dataSet); };
+    dataSet_->AfterOpen = [this](TDataSet* dataSet) { ApplyCaptions(dataSet); };
 
     auto* grid = new QGridLayout(this);
     // The boxes' captions stand in the row above them.
@@ -71,6 +75,19 @@ void TfmElencoBase::Build(TVtDataSource* dataSource, const QList<TVtXEdit*>& box
     grid->addLayout(bottom, 3, 0);
     CloseOnEscape(this);
     resize(640, 420);
+}
+
+void TfmElencoBase::Search()
+{
+    for (const TSearchRule& rule : std::as_const(searchRules_)) {
+        QStringList texts;
+        for (const TVtXEdit* box : rule.Boxes)
+            texts.append(box->text());
+        if (std::none_of(texts.cbegin(), texts.cend(), [](const QString& text) { return text.isEmpty(); })) {
+            LocateLeading(dataSet_, rule.Fields, texts);
+            return;
+        }
+    }
 }
 
 void TfmElencoBase::AddColumn(const QString& fieldName, const QString& title)

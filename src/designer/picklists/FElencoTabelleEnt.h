@@ -20,10 +20,6 @@ public:
     TVtXEdit* edRicNomeTabella = nullptr;
     TVtXEdit* edRicDesc = nullptr;
 
-    // The first rule that applies: table name and description, class name and description, class
-    // name, table name, description.
-    void Search() override;
-
 protected:
     // The table-name box when it has text, else the class-name box.
     QWidget* StartBox() const override;

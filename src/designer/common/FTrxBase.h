@@ -2,13 +2,13 @@
 
 // The translated window every designer window derives from: registered with its form translator
 // under its name before and after its children are built, then translated, and given the
-// system's general font.
+// system's general font. The two windows whose Qt window is another one (the main window, the
+// library's about box) hold the same translation support themselves.
 
 #include "Dialogs.h"
 #include "Object.h"
 
 #include <QDialog>
-#include <QMainWindow>
 
 class QLabel;
 
@@ -19,7 +19,7 @@ class TFormTranslatorVCL;
 // The caption label of a control, translated with it (its buddy).
 QLabel* MakeBoundLabel(QWidget* parent, const QString& caption, QWidget* control);
 
-// What both window kinds share: the translator, made on first use with the form as owner.
+// A translated window's translation: the translator, made on first use with the form as owner.
 class TTrxFormSupport {
 public:
     explicit TTrxFormSupport(QWidget* form) : form_(form) {}
@@ -41,26 +41,6 @@ class TfmTrxBase : public TModalDialog {
 public:
     // The form named formName; a descendant builds its children and then calls EndCreate.
     TfmTrxBase(QWidget* owner, const QString& formName);
-
-    TFormTranslatorVCL* FormTranslator() { return trx_.FormTranslator(); }
-    int ExplicitWidth() const { return width(); }
-    void SetExplicitWidth(int) {}
-    int ExplicitHeight() const { return height(); }
-    void SetExplicitHeight(int) {}
-
-protected:
-    void EndCreate() { trx_.EndCreate(); }
-
-private:
-    TTrxFormSupport trx_;
-};
-
-class TfmTrxMainBase : public QMainWindow {
-    Q_OBJECT
-    CORVIX_PUBLISHED(int, ExplicitWidth)
-    CORVIX_PUBLISHED(int, ExplicitHeight)
-public:
-    TfmTrxMainBase(QWidget* owner, const QString& formName);
 
     TFormTranslatorVCL* FormTranslator() { return trx_.FormTranslator(); }
     int ExplicitWidth() const { return width(); }

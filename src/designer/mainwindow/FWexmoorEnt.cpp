@@ -176,9 +176,9 @@ TAppErrorDialog AppErrorDialog(const Exception& error)
 
 // ---- creation -------------------------------------------------------------------------------------
 
-TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
-    : TfmTrxMainBase(owner, QStringLiteral("fmWexmoorEnt")), CommandLineFolder(folder)
+TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner) : QMainWindow(owner), CommandLineFolder(folder)
 {
+    trx_.BeginCreate(QStringLiteral("fmWexmoorEnt"));
     setWindowTitle(QStringLiteral("Corvix"));
     // The title before any dictionary name joins it (the error dialog is the application's,
     // set by the start-up).
@@ -309,7 +309,7 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner)
     });
     connect(btRipara, &QPushButton::clicked, this, [this] { RunGuarded([this] { Ripara(); }); });
     WireDataModule();
-    EndCreate();
+    trx_.EndCreate();
 }
 
 TfmWexmoorEnt::~TfmWexmoorEnt()
@@ -1182,7 +1182,7 @@ void TfmWexmoorEnt::ApplyNameCharCase(bool upper)
 bool TfmWexmoorEnt::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
-        return TfmTrxMainBase::eventFilter(watched, event);
+        return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     // Esc in an editor cancels the edit, whatever the box holds.
     if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
@@ -1191,10 +1191,10 @@ bool TfmWexmoorEnt::eventFilter(QObject* watched, QEvent* event)
             cancel_->Execute();
             return true;
         }
-        return TfmTrxMainBase::eventFilter(watched, event);
+        return QMainWindow::eventFilter(watched, event);
     }
     if (!NameEditors().contains(qobject_cast<QWidget*>(watched)))
-        return TfmTrxMainBase::eventFilter(watched, event);
+        return QMainWindow::eventFilter(watched, event);
     if (key->text() == QLatin1String(" ")) {
         QApplication::beep();
         return true;
@@ -1205,7 +1205,7 @@ bool TfmWexmoorEnt::eventFilter(QObject* watched, QEvent* event)
         QCoreApplication::sendEvent(watched, &changed);
         return true;
     }
-    return TfmTrxMainBase::eventFilter(watched, event);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfmWexmoorEnt::ArrangeToolBars()

@@ -27,8 +27,6 @@ public:
     QSet<int> CampiSelezionabili;
     TPermaConnector* DictConnector = nullptr;
 
-    // Both boxes: physical name and description; one box: its field.
-    void Search() override;
     // Shows the fields of the class (none: an empty list) on the first selectable field, else the
     // first one.
     void ShowClass(const QString& className);

@@ -1,0 +1,4 @@
+#pragma once
+
+// A common window that wrongly includes the main window.
+#include "FMain.h"
