@@ -1015,6 +1015,8 @@ void TfmWexmoorEnt::POGenerateExecute()
         dm->tbModels()->EnableControls();
         dm->tbModels()->First();
         dm->Computing = false;
+        // The move to the first module came while computing: the window catches up with it now.
+        DataSetAfterScroll(dm->tbModels());
         sb->setVisible(true);
         tables->SetFilter(filter);
         if (!filter.isEmpty())
