@@ -156,6 +156,12 @@ TEST_F(MainRoadTest, EnglishComesFromTheShippedRepository)
         EXPECT_EQ(window.Action(QStringLiteral("CambiaDirectory"))->text(), QStringLiteral("Data folder..."));
         EXPECT_EQ(window.Action(QStringLiteral("POGenerate"))->toolTip(),
                   QStringLiteral("Generate PermaObject classes"));
+        // What the status bar says while a button is pointed at is English too.
+        QAction* insert = window.Action(QStringLiteral("VtDataSetInsert"));
+        EXPECT_EQ(insert->statusTip(), QStringLiteral("New"));
+        QWidget* insertButton = window.toDati->widgetForAction(insert);
+        ASSERT_NE(insertButton, nullptr);
+        EXPECT_EQ(insertButton->statusTip(), QStringLiteral("New"));
         EXPECT_EQ(window.pcMain->tabText(window.pcMain->indexOf(window.tsTables)), QStringLiteral("Classes/Tables"));
         EXPECT_EQ(window.menuBar()->actions()[1]->text(), QStringLiteral("Operations"));
         EXPECT_EQ(window.btConferma->text(), QStringLiteral("Confirm"));
