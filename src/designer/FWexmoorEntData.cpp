@@ -1015,13 +1015,14 @@ void TfmWexmoorEnt::POGenerateExecute()
         dm->tbModels()->EnableControls();
         dm->tbModels()->First();
         dm->Computing = false;
-        // The move to the first module came while computing: the window catches up with it now.
-        DataSetAfterScroll(dm->tbModels());
         sb->setVisible(true);
         tables->SetFilter(filter);
         if (!filter.isEmpty())
             tables->SetFiltered(true);
         dm->SetTableFilter(tableFilter);
+        // The move to the first module came while computing: the window catches up with it now,
+        // once everything else is put back.
+        DataSetAfterScroll(dm->tbModels());
     });
     tables->SetFilter(QString());
     dm->SetTableFilter(QString());
