@@ -10,9 +10,11 @@
 #include "Formats.h"
 #include "MessageForms.h"
 #include "TestDatabase.h"
+#include "TestUtils.h"
 #include "VtDBXpress.h"
 #include "VtDbxMetadata.h"
 #include "VtExProgressBar.h"
+#include "VtMultiLanguage.h"
 #include "VtXDbGrid.h"
 #include "db/DataSource.h"
 #include "dbx/SqlDataSet.h"
@@ -166,6 +168,15 @@ TEST_F(DbManagerTest, TheSummaryListsTheAliasParametersWithThePasswordMasked)
     EXPECT_EQ(form.sgRiepilogo->item(3, 1)->text(), QStringLiteral("SYSDBA"));
     EXPECT_EQ(form.sgRiepilogo->item(4, 0)->text(), QStringLiteral("Password"));
     EXPECT_EQ(form.sgRiepilogo->item(4, 1)->text(), QStringLiteral("********"));
+    {
+        // The headers speak the window's language.
+        test::Override<TAppLanguage> language{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
+        QTest::mouseClick(form.lbAlias->viewport(), Qt::LeftButton, {},
+                          form.lbAlias->visualItemRect(form.lbAlias->item(2)).center());
+        EXPECT_EQ(form.sgRiepilogo->item(0, 0)->text(), QStringLiteral("Parameter"));
+        EXPECT_EQ(form.sgRiepilogo->item(0, 1)->text(), QStringLiteral("Value"));
+        test::SaveScreenshot(&form, QStringLiteral("fmDbManager_SummaryEnglish"));
+    }
     form.alDbManager->UpdateActions();
     EXPECT_FALSE(form.acDisconnect->isEnabled());
     EXPECT_FALSE(form.pcDatabase->isTabVisible(form.pcDatabase->indexOf(form.tsSQLScript)));

@@ -156,6 +156,12 @@ TEST_F(MainRoadTest, EnglishComesFromTheShippedRepository)
         EXPECT_EQ(window.Action(QStringLiteral("CambiaDirectory"))->text(), QStringLiteral("Data folder..."));
         EXPECT_EQ(window.Action(QStringLiteral("POGenerate"))->toolTip(),
                   QStringLiteral("Generate PermaObject classes"));
+        // What the status bar says while a button is pointed at is English too.
+        QAction* insert = window.Action(QStringLiteral("VtDataSetInsert"));
+        EXPECT_EQ(insert->statusTip(), QStringLiteral("New"));
+        QWidget* insertButton = window.toDati->widgetForAction(insert);
+        ASSERT_NE(insertButton, nullptr);
+        EXPECT_EQ(insertButton->statusTip(), QStringLiteral("New"));
         EXPECT_EQ(window.pcMain->tabText(window.pcMain->indexOf(window.tsTables)), QStringLiteral("Classes/Tables"));
         EXPECT_EQ(window.menuBar()->actions()[1]->text(), QStringLiteral("Operations"));
         EXPECT_EQ(window.btConferma->text(), QStringLiteral("Confirm"));
@@ -626,6 +632,10 @@ TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)
     window->ActionList->UpdateActions();
     QAction* generate = window->Action(QStringLiteral("POGenerate"));
     ASSERT_TRUE(generate->isEnabled());
+    // Begun on the last module: the run ends on the first, and the module's tree shows that one's
+    // objects, not those of the module the run visited last.
+    dm->tbModels()->Last();
+    ASSERT_EQ(window->ieDictClassList->RootObject(), dm->CurrentModule()->DictClassList());
     test::TAnswers answers;
     // The run ends in its log, which says what was written.
     QStringList shown;
@@ -645,6 +655,9 @@ TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(dm->Computing);
     EXPECT_TRUE(window->sb->isVisible());
+    EXPECT_TRUE(dm->tbModels()->Bof());
+    EXPECT_EQ(window->ieDictClassList->RootObject(), dm->CurrentModule()->DictClassList());
+    test::SaveScreenshot(window.get(), QStringLiteral("MainRoad_AfterGeneration"));
     EXPECT_EQ(answers.messages.value(0), QStringLiteral("Confermi operazione: Generazione sorgenti di PermaObjects?"));
     // One unit per module, in the folder of the dictionary the modules name, which the run made.
     const QString source = Folder() + QStringLiteral("Units/");

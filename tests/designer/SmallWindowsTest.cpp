@@ -247,6 +247,22 @@ TEST_F(LogResultTest, AnEmptyListShowsNothing)
     EXPECT_TRUE(shown);
 }
 
+// A log shown without an action keeps the form's caption, and the window widens to show the
+// summary its last line holds.
+TEST_F(LogResultTest, ALogWithoutActionIsTitledAndItsSummaryLineShowsWhole)
+{
+    const QString summary = QStringLiteral(
+        "Creazione/aggiornamento database \"OrdiniEMagazzino\": terminata in 2,7 secondi, 0 errori, 0 avvisi");
+    test::WhenModal([&](QWidget*) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Risultati"));
+        const int text = form.meVerifyResult->fontMetrics().horizontalAdvance(summary);
+        EXPECT_GE(form.meVerifyResult->viewport()->width(), text);
+        test::SaveScreenshot(&form, QStringLiteral("fmLogResult_summary"));
+        QTest::mouseClick(form.bbClose, Qt::LeftButton);
+    });
+    form.ShowLogResult({}, folder.Path(), {}, {QStringLiteral("Unit scritta: Ordini.pas"), summary});
+}
+
 TEST_F(LogResultTest, UncheckingHidesTheWarningsOfTheCurrentLanguage)
 {
     struct Case {

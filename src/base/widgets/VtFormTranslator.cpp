@@ -321,7 +321,17 @@ void RegisterBuiltInProperties(TPropertyTable& table)
         TextAccess(&QAbstractButton::text, &QAbstractButton::setText));
     add(&QGroupBox::staticMetaObject, "Caption", pkText, TextAccess(&QGroupBox::title, &QGroupBox::setTitle));
     add(&QAction::staticMetaObject, "Caption", pkText, TextAccess(&QAction::text, &QAction::setText));
-    add(&QAction::staticMetaObject, "Hint", pkText, TextAccess(&QAction::toolTip, &QAction::setToolTip));
+    // An action's hint is both its tool tip and what the status bar says while it is pointed at.
+    add(&QAction::staticMetaObject, "Hint", pkText,
+        Access<QAction>(
+            [](QAction* action, QString& text) {
+                text = action->toolTip();
+                return true;
+            },
+            [](QAction* action, const QString& text) {
+                action->setToolTip(text);
+                action->setStatusTip(text);
+            }));
     add(&QMenu::staticMetaObject, "Caption", pkText, TextAccess(&QMenu::title, &QMenu::setTitle));
     add(&QLineEdit::staticMetaObject, "Text", pkText, TextAccess(&QLineEdit::text, &QLineEdit::setText));
     add(&QLineEdit::staticMetaObject, "TextHint", pkText,

@@ -16,7 +16,11 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvix {
 
@@ -86,6 +90,7 @@ TfmLogResult::TfmLogResult(QWidget* owner) : TfmTrxBase(owner, QStringLiteral("f
     CloseOnEscape(this);
     resize(640, 420);
     EndCreate();
+    formCaption_ = windowTitle();
     meVerifyResult->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
@@ -98,7 +103,8 @@ void TfmLogResult::ShowLogResult(const QString& databaseName, const QString& def
     DefaultDir = defaultDir;
     Action = action;
     LogResult = lines;
-    setWindowTitle(action);
+    // A window without a title would show the program's file name instead.
+    setWindowTitle(action.isEmpty() ? formCaption_ : action);
     ShowModal();
 }
 
@@ -107,6 +113,20 @@ void TfmLogResult::showEvent(QShowEvent* event)
     SetMemoLines(LogResult);
     cbWarning->setChecked(true);
     TfmTrxBase::showEvent(event);
+    FitLastLine();
+}
+
+void TfmLogResult::FitLastLine()
+{
+    if (LogResult.isEmpty())
+        return;
+    const int text = meVerifyResult->fontMetrics().horizontalAdvance(LogResult.last()) +
+                     2 * int(meVerifyResult->document()->documentMargin());
+    const int missing = text - meVerifyResult->viewport()->width();
+    if (missing <= 0)
+        return;
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    resize(area.isEmpty() ? width() + missing : std::min(width() + missing, area.width()), height());
 }
 
 QStringList TfmLogResult::MemoLines() const

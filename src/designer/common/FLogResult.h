@@ -22,8 +22,8 @@ class TfmLogResult : public TfmTrxBase {
 public:
     explicit TfmLogResult(QWidget* owner = nullptr);
 
-    // Nothing for an empty list; else stores the values, takes Action as caption and shows the
-    // window modally.
+    // Nothing for an empty list; else stores the values, takes Action as caption (the form's own
+    // caption when there is none) and shows the window modally.
     void ShowLogResult(const QString& databaseName, const QString& defaultDir, const QString& action,
                        const QStringList& lines);
 
@@ -64,6 +64,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    // The last line sums the run up: the window widens, as far as its screen allows, to show it whole.
+    void FitLastLine();
+
+    // The form's own caption, for a log shown without an action.
+    QString formCaption_;
 };
 
 }  // namespace corvix

@@ -499,8 +499,8 @@ void TfmDbManager::ShowAliasParams()
     const QString alias = SelectedAlias();
     if (alias.isEmpty() || !connIni_)
         return;
-    FillAliasSummary(sgRiepilogo, connIni_->ReadSectionValues(alias), QStringLiteral("Parametro"),
-                     QStringLiteral("Valore"));
+    FillAliasSummary(sgRiepilogo, connIni_->ReadSectionValues(alias), WexgGlobal::MsgStrParametro(),
+                     WexgGlobal::MsgStrValore());
 }
 
 void TfmDbManager::LoadAliasParams(const QString& alias)

@@ -1020,6 +1020,9 @@ void TfmWexmoorEnt::POGenerateExecute()
         if (!filter.isEmpty())
             tables->SetFiltered(true);
         dm->SetTableFilter(tableFilter);
+        // The move to the first module came while computing: the window catches up with it now,
+        // once everything else is put back.
+        DataSetAfterScroll(dm->tbModels());
     });
     tables->SetFilter(QString());
     dm->SetTableFilter(QString());

@@ -23,12 +23,26 @@ void ScaleFont(QWidget* widget, int multiplier, int divisor)
     widget->setFont(font);
 }
 
+// A size bound set on a widget (a fixed width or height among them) grows and shrinks with it;
+// the unbounded ones stay so.
+void ScaleBounds(QWidget* widget, int multiplier, int divisor)
+{
+    const auto bound = [&](int value, int unbounded) {
+        return value == unbounded ? value : Scaled(value, multiplier, divisor);
+    };
+    const QSize minimum = widget->minimumSize();
+    const QSize maximum = widget->maximumSize();
+    widget->setMinimumSize(bound(minimum.width(), 0), bound(minimum.height(), 0));
+    widget->setMaximumSize(bound(maximum.width(), QWIDGETSIZE_MAX), bound(maximum.height(), QWIDGETSIZE_MAX));
+}
+
 void ScaleChildren(QWidget* widget, int multiplier, int divisor)
 {
     for (QObject* object : widget->children()) {
         auto* child = qobject_cast<QWidget*>(object);
         if (!child || child->isWindow())
             continue;
+        ScaleBounds(child, multiplier, divisor);
         const QRect r = child->geometry();
         child->setGeometry(Scaled(r.x(), multiplier, divisor), Scaled(r.y(), multiplier, divisor),
                            Scaled(r.width(), multiplier, divisor), Scaled(r.height(), multiplier, divisor));

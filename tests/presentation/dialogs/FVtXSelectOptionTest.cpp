@@ -80,6 +80,33 @@ TEST(FVtXSelectOption, CancelEscapeAndNoChoiceAnswerMinusOne)
     EXPECT_EQ(RunSelectOption(QStringLiteral("Uno\nDue"), nullptr, false, QStringLiteral("Scegli"), 0, -1), -1);
 }
 
+// Resizing on, on a screen taller than the one the dialog was drawn for: everything grows by the
+// screen's height, the bottom panel and its fixed-width button panel with the buttons they hold,
+// so that both buttons show whole.
+TEST(FVtXSelectOption, OnATallerScreenTheButtonsGrowWithTheirPanel)
+{
+    struct TTallScreen : TScreenService {
+        QRect ScreenRect(const QWidget*) const override { return {0, 0, 1600, 1000}; }
+        QRect WorkArea(const QWidget*) const override { return {0, 0, 1600, 1000}; }
+        int PixelsPerInch(const QWidget*) const override { return 96; }
+    } screen;
+    test::Override<TScreenService*> keep(ScreenService, SetScreenService, &screen);
+    Driver driver;
+    driver.drive = [&](TfmSelectOption* form) {
+        test::SaveScreenshot(form, QStringLiteral("vtx_select_option_tall_screen"));
+        EXPECT_GT(form->bbCancel->width(), 78) << "the buttons grew";
+        for (QWidget* button : {static_cast<QWidget*>(form->bbOK), static_cast<QWidget*>(form->bbCancel)}) {
+            EXPECT_TRUE(form->paButtons->rect().contains(button->geometry()))
+                << button->objectName().toStdString() << " lies within its panel";
+        }
+        EXPECT_TRUE(form->paBottom->rect().contains(form->paButtons->geometry()));
+        EXPECT_TRUE(form->rect().contains(form->paBottom->geometry()));
+        QTest::mouseClick(form->bbCancel, Qt::LeftButton);
+        EXPECT_FALSE(form->isVisible());
+    };
+    EXPECT_EQ(RunSelectOption(QStringLiteral("Italiano\nInglese"), nullptr, true, QStringLiteral("Lingua"), 0, 0), -1);
+}
+
 TEST(FVtXSelectOption, HelpShowsTheDialogsHelpContext)
 {
     struct Help : THelpService {
