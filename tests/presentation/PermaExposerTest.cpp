@@ -200,6 +200,27 @@ TEST_F(PermaExposerTest, NestedExposersFollowTheirMaster)
     EXPECT_NE(nested->FindField(QStringLiteral("Code")), nullptr);
 }
 
+// The money field keeps the precision of its definition; an insert without a subject has nowhere
+// to go and ends silently.
+TEST_F(PermaExposerTest, MoneyPrecisionAndInsertsWithoutSubject)
+{
+    OpenItems();
+    auto* price = qobject_cast<TBCDField*>(F("Price"));
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->Precision(), 18);
+    EXPECT_EQ(price->Size(), 4);
+
+    TPermaExposer empty;
+    empty.SetObjectClass(&TExpoThing::staticMetaObject);
+    empty.Open();
+    EXPECT_EQ(empty.CurrentObject(), nullptr);
+    for (void (TDataSet::*insert)() : {&TDataSet::Insert, &TDataSet::Append}) {
+        EXPECT_THROW((empty.*insert)(), EAbort);
+        EXPECT_EQ(empty.State(), dsBrowse);
+        EXPECT_EQ(empty.RecordCount(), 0);
+    }
+}
+
 TEST_F(PermaExposerTest, DeletingAReferenceWithNotDisposeOnlyRemovesIt)
 {
     for (int i = 0; i < 3; ++i)

@@ -438,10 +438,10 @@ void TPermaCustomExposer::InternalOpen()
         if (ClassInheritsFrom(cls, PermaObjectRootClass())) {
             TField* id = FindField(QStringLiteral("Id"));
             TField* classId = FindField(QStringLiteral("ClassId"));
-            if (id && classId) {
-                id->SetProviderFlags(id->ProviderFlags() | pfInKey);
-                classId->SetProviderFlags(classId->ProviderFlags() | pfInKey);
-            } else {
+            for (TField* key : {id, classId})
+                if (key)
+                    key->SetProviderFlags(key->ProviderFlags() | pfInKey);
+            if (!id || !classId) {
                 for (TField* field : Fields()) {
                     if (field->FieldName().contains(QLatin1Char('.')) || field->IsBlob() ||
                         qobject_cast<TObjectField*>(field))
@@ -488,7 +488,7 @@ void TPermaCustomExposer::InternalInitFieldDefs()
     };
     builder.AddClassFieldDef = [this](const QString& name) { return DoAddClassFieldDef(name); };
     builder.InitFieldDef = [this](TFieldDef* def) { InitFieldDef(def); };
-    builder.Build(ObjectClass());
+    builder.Build(ObjectClass(), KeepsFieldOrder());
 }
 
 bool TPermaCustomExposer::IsDefaultFields() const
@@ -1146,6 +1146,14 @@ QVariant TPermaCustomExposer::Lookup(const QString& keyFields, const QVariant& k
 }
 
 // --- insert, post, cancel, delete -------------------------------------------------------------
+
+void TPermaCustomExposer::BeginInsertAppend()
+{
+    // Without a subject a new object has nowhere to go: the insert ends silently.
+    if (!HasSubject())
+        Abort();
+    TDataSet::BeginInsertAppend();
+}
 
 void TPermaCustomExposer::DoBeforeInsert()
 {

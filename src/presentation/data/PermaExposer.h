@@ -223,6 +223,8 @@ protected:
     virtual bool DoAddClassFieldDef(const QString& fieldName);
     virtual TObject* CreateObject();
     bool IncludeField(const QString& fieldName, bool defaultAnswer);
+    // The field definitions keep the order of the class's properties; else they are sorted by name.
+    virtual bool KeepsFieldOrder() const { return false; }
     void FreeAccessor();
     // The exposers nested in this one, or linked to it as details.
     QList<TPermaCustomExposer*> DetailExposers() const;
@@ -250,6 +252,7 @@ protected:
     bool GetCanModify() const override;
     void DoSetActive(bool value) override;
     void DoSetRecNo(int value) override;
+    void BeginInsertAppend() override;
     void DoBeforeInsert() override;
     void DoBeforeCancel() override;
     void DoBeforeRefresh() override;
