@@ -247,6 +247,8 @@ TEST_F(VtPermaSelectorTest, TheCommandIsBuiltFromClassWhereAndOrderBy)
     selector.AfterOpen = [&](TDataSet*) { ++opens; };
     selector.SetWhereCondition(QStringLiteral("Count >= 2"));
     EXPECT_EQ(opens, 1);
+    // Each clause set keeps the other one.
+    EXPECT_EQ(selector.OrderByClause(), QStringLiteral("Name"));
     EXPECT_EQ(Names(selector), QStringList({"item2", "item3"}));
     selector.SetWhereCondition(QStringLiteral("Count >= 2"));
     EXPECT_EQ(opens, 1);
@@ -264,6 +266,9 @@ TEST_F(VtPermaSelectorTest, TheCommandIsBuiltFromClassWhereAndOrderBy)
         EXPECT_EQ(selector.Command()->Text(), command);
         EXPECT_EQ(Names(selector), QStringList({"item2", "item3"}));
     }
+    selector.SetOrderByClause(QStringLiteral("Name DESC"));
+    EXPECT_EQ(selector.WhereCondition(), QStringLiteral("Count >= 2"));
+    EXPECT_EQ(Names(selector), QStringList({"item3", "item2"}));
 }
 
 TEST_F(VtPermaSelectorTest, TheOrderPropertyAndDirectionComeFromTheClause)

@@ -129,11 +129,11 @@ void TVtPermaSelector::SetAutoCommand(const QString& whereCond, const QString& o
         rules_.ContentDescription = contentDesc;
 }
 
-void TVtPermaSelector::SetClauses(const QString& whereCond, const QString& orderBy)
+void TVtPermaSelector::SetClauses(QString whereCond, QString orderBy)
 {
-    // Clauses the query refuses are not kept.
-    const QString oldWhere = std::exchange(whereCondition_, whereCond);
-    const QString oldOrderBy = std::exchange(orderByClause_, orderBy);
+    // Clauses the query refuses are not kept. Taken by value: a caller passes the clause it keeps.
+    const QString oldWhere = std::exchange(whereCondition_, std::move(whereCond));
+    const QString oldOrderBy = std::exchange(orderByClause_, std::move(orderBy));
     auto restore = Finally([&] {
         whereCondition_ = oldWhere;
         orderByClause_ = oldOrderBy;

@@ -100,7 +100,7 @@ protected:
 private:
     friend class TVtSelectorMasterLink;
     // Stores both clauses and builds the command; a command the query refuses keeps neither.
-    void SetClauses(const QString& whereCond, const QString& orderBy);
+    void SetClauses(QString whereCond, QString orderBy);
     void BuildCommand();
     void MasterChanged();
     TDetailDataLink* MasterLink();
