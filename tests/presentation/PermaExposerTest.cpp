@@ -7,6 +7,7 @@
 #include "Variants.h"
 #include "db/DataSource.h"
 
+#include <QPointer>
 #include <QVariantList>
 
 #include <gtest/gtest.h>
@@ -198,6 +199,20 @@ TEST_F(PermaExposerTest, NestedExposersFollowTheirMaster)
     ds.Next();  // B has no items: the nested dataset still has the fields of the element class
     EXPECT_EQ(nested->RecordCount(), 0);
     EXPECT_NE(nested->FindField(QStringLiteral("Code")), nullptr);
+}
+
+// With recursive nesting a nested dataset has containers of its own; a close visits the nested
+// datasets there are and makes none.
+TEST_F(PermaExposerTest, ClosingWithRecursiveNestingMakesNoNestedDatasets)
+{
+    ds.SetFieldOptions(TPermaExposerFieldOptions(foRecurseNesting));
+    OpenItems();
+    const QPointer<TPermaExposer> nested =
+        qobject_cast<TPermaExposer*>(qobject_cast<TDataSetField*>(F("Items"))->NestedDataSet());
+    ASSERT_NE(nested, nullptr);
+    ASSERT_NE(nested->FindField(QStringLiteral("Items")), nullptr);
+    ds.Close();
+    EXPECT_FALSE(nested && nested->Active());
 }
 
 // The money field keeps the precision of its definition; an insert without a subject has nowhere

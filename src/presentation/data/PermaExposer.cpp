@@ -425,6 +425,12 @@ void TPermaCustomExposer::DoSetActive(bool value)
     TDataSet::DoSetActive(value);
 }
 
+TDataSet* TPermaCustomExposer::CreateNestedDataSet(TDataSetField* field)
+{
+    // A nested dataset made for an undo would open, and with recursive nesting make its own.
+    return undoing_ ? nullptr : TDataSet::CreateNestedDataSet(field);
+}
+
 void TPermaCustomExposer::InternalOpen()
 {
     if (options_.testFlag(eoAutoRemember))
@@ -1297,6 +1303,8 @@ void TPermaCustomExposer::DoBeforeCancel()
 
 void TPermaCustomExposer::UndoRecordBuffer()
 {
+    // Only a nested dataset there is can hold an edit.
+    const QScopedValueRollback undoing(undoing_, true);
     for (TPermaCustomExposer* detail : DetailExposers())
         detail->UndoRecordBuffer();
     if (recordBuffer_) {

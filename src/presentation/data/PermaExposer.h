@@ -251,6 +251,7 @@ protected:
     void InternalSetToRecord(TRecordBuffer buffer) override;
     bool GetCanModify() const override;
     void DoSetActive(bool value) override;
+    TDataSet* CreateNestedDataSet(TDataSetField* field) override;
     void DoSetRecNo(int value) override;
     void BeginInsertAppend() override;
     void DoBeforeInsert() override;
@@ -284,6 +285,7 @@ private:
     QString containerName_;
     std::unique_ptr<TPermaContentBuffer> contentBuffer_;
     bool contentChanged_ = false;
+    bool undoing_ = false;  // an undo visits the nested datasets there are and makes none
     TPermaExposerFieldOptions fieldOptions_ = foThorough;
     bool inSetFieldData_ = false;
     bool isOpen_ = false;
