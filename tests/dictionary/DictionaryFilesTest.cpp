@@ -393,6 +393,38 @@ TEST_F(DictionaryFilesTest, ReadingEveryPropertyOfAnOpenedDictionaryChangesNothi
     EXPECT_TRUE(FolderFiles(folder.Path()) == before);
 }
 
+// The derived values read from the parts of an opened dictionary are the ones its files hold:
+// every table stored after they were read comes back byte for byte.
+TEST_F(DictionaryFilesTest, TablesStoredAfterTheirDerivedValuesWereReadComeBackAsTheyWere)
+{
+    TempFolder folder;
+    CopyFolder(QStringLiteral("../../samples"), folder.Path());
+    const QMap<QString, QByteArray> before = FolderFiles(folder.Path());
+    TDictionaryFolder dictionary;
+    dictionary.Open(folder.Path());
+    for (int i = 0; i < dictionary.Objects()->Count(); ++i) {
+        auto* table = dynamic_cast<TDictTable*>(dictionary.Objects()->Items(i));
+        if (!table)
+            continue;
+        for (int f = 0; f < table->GetDictFieldCount(); ++f) {
+            TDictField* field = table->GetDictFields(f);
+            const std::string name = (table->Id() + u'.' + field->GetFldLgName()).toStdString();
+            EXPECT_EQ(field->GetFldLgTab(), table->GetTabLgName()) << name;
+            EXPECT_EQ(field->GetFldNumFld(), f + 1) << name;
+            EXPECT_FALSE(field->GetDesType().isEmpty()) << name;
+            EXPECT_FALSE(field->GetDesKind().isEmpty()) << name;
+        }
+        table->SetIsChanged(true);
+        table->Store();
+    }
+    dictionary.Close();
+    const QMap<QString, QByteArray> after = FolderFiles(folder.Path());
+    EXPECT_EQ(after.keys(), before.keys());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_EQ(WithoutStamp(after.value(it.key())).toStdString(), WithoutStamp(it.value()).toStdString())
+            << it.key().toStdString();
+}
+
 // A generated dictionary of 1,000 classes opens and writes nothing; its tables are found by
 // physical name and by Id, and the name check finds its names.
 TEST_F(DictionaryFilesTest, GeneratedThousandClassFolderOpens)

@@ -362,6 +362,37 @@ TEST_F(PermaXMLBrokerTest, ANewObjectWithAStoredIdIsRefused)
     EXPECT_EQ(Reread("A")->Name_->Value(), "first");
 }
 
+// An object made for a missing Id leaves its store when it goes, before or after it was stored,
+// and the connector then goes without touching it.
+TEST_F(PermaXMLBrokerTest, AnObjectMadeForAMissingIdLeavesItsStoreWhenItGoes)
+{
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored" : "new");
+        TXMLFilesAccessor otherFiles;
+        otherFiles.SetRootFolder(folder.Path());
+        auto other = std::make_unique<TPermaXMLConnector>();
+        other->SetConnection(&otherFiles);
+        other->Connect();
+        TPermaObjectStore* store = other->EnsureObjectStore(&TTestPerson::staticMetaObject);
+        const QString id = stored ? QStringLiteral("M2") : QStringLiteral("M1");
+        {
+            Person made(static_cast<TTestPerson*>(static_cast<TPermaObject*>(
+                PermaObjectInfo(&TTestPerson::staticMetaObject).Retrieve(id, true, false, other.get(), nullptr))));
+            ASSERT_TRUE(made);
+            EXPECT_EQ(store->FindCreated(id), made.Get());
+            if (stored) {
+                made->Name_->SetValue(QStringLiteral("kept"));
+                made->Store();
+            }
+        }
+        EXPECT_EQ(store->FindCreated(id), nullptr);
+        EXPECT_EQ(store->Find(id), nullptr);
+        other.reset();
+    }
+    EXPECT_EQ(Reread("M2")->Name_->Value(), "kept");
+    EXPECT_FALSE(Reread("M1"));
+}
+
 // A subclass lives in its own folder only; the ancestor's storage map needs no file.
 TEST_F(PermaXMLBrokerTest, SubclassesLiveInTheirOwnFolder)
 {

@@ -7,6 +7,7 @@
 #include "Variants.h"
 #include "db/DataSource.h"
 
+#include <QPointer>
 #include <QVariantList>
 
 #include <gtest/gtest.h>
@@ -198,6 +199,41 @@ TEST_F(PermaExposerTest, NestedExposersFollowTheirMaster)
     ds.Next();  // B has no items: the nested dataset still has the fields of the element class
     EXPECT_EQ(nested->RecordCount(), 0);
     EXPECT_NE(nested->FindField(QStringLiteral("Code")), nullptr);
+}
+
+// With recursive nesting a nested dataset has containers of its own; a close visits the nested
+// datasets there are and makes none.
+TEST_F(PermaExposerTest, ClosingWithRecursiveNestingMakesNoNestedDatasets)
+{
+    ds.SetFieldOptions(TPermaExposerFieldOptions(foRecurseNesting));
+    OpenItems();
+    const QPointer<TPermaExposer> nested =
+        qobject_cast<TPermaExposer*>(qobject_cast<TDataSetField*>(F("Items"))->NestedDataSet());
+    ASSERT_NE(nested, nullptr);
+    ASSERT_NE(nested->FindField(QStringLiteral("Items")), nullptr);
+    ds.Close();
+    EXPECT_FALSE(nested && nested->Active());
+}
+
+// The money field keeps the precision of its definition; an insert without a subject has nowhere
+// to go and ends silently.
+TEST_F(PermaExposerTest, MoneyPrecisionAndInsertsWithoutSubject)
+{
+    OpenItems();
+    auto* price = qobject_cast<TBCDField*>(F("Price"));
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->Precision(), 18);
+    EXPECT_EQ(price->Size(), 4);
+
+    TPermaExposer empty;
+    empty.SetObjectClass(&TExpoThing::staticMetaObject);
+    empty.Open();
+    EXPECT_EQ(empty.CurrentObject(), nullptr);
+    for (void (TDataSet::*insert)() : {&TDataSet::Insert, &TDataSet::Append}) {
+        EXPECT_THROW((empty.*insert)(), EAbort);
+        EXPECT_EQ(empty.State(), dsBrowse);
+        EXPECT_EQ(empty.RecordCount(), 0);
+    }
 }
 
 TEST_F(PermaExposerTest, DeletingAReferenceWithNotDisposeOnlyRemovesIt)

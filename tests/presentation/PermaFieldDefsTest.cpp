@@ -1,6 +1,7 @@
 #include "PermaFieldDefs.h"
 
 #include "ExposerTestModel.h"
+#include "PermaModel.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,21 @@ TEST_F(PermaFieldDefsTest, OptionsEventsAndTheGuardDecideWhatIsExpanded)
     const QString atCap = QStringLiteral("Owner.").repeated(MaxFieldPathDepth) + QStringLiteral("Code");
     EXPECT_TRUE(HasField(deep, atCap));
     EXPECT_FALSE(HasField(deep, QStringLiteral("Owner.") + atCap));
+}
+
+// Under Unicode every text field is wide: strings, sets and plain enumerations alike.
+TEST_F(PermaFieldDefsTest, UnicodeMakesEveryTextFieldWide)
+{
+    TPermaFieldDefBuilder builder(&defs);
+    builder.UseUnicode = true;
+    builder.Build(&TExpoThing::staticMetaObject);
+    EXPECT_EQ(defs.Find(QStringLiteral("Code"))->DataType, ftWideString);
+    EXPECT_EQ(defs.Find(QStringLiteral("Colours"))->DataType, ftWideString);
+    EXPECT_EQ(defs.Find(QStringLiteral("Kind"))->DataType, ftInteger);  // an enumeration attribute
+    // An enumeration of a class without attributes.
+    defs.Clear();
+    builder.Build(&TPermaAttributeMetadata::staticMetaObject);
+    EXPECT_EQ(defs.Find(QStringLiteral("StorageKind"))->DataType, ftWideString);
 }
 
 TEST_F(PermaFieldDefsTest, ValidCharactersReadRangesBetweenTwoPoints)

@@ -5,6 +5,7 @@
 
 #include "DictionaryGenerator.h"
 #include "ExplorerSamples.h"
+#include "PermaExposer.h"
 #include "db/DataSource.h"
 #include "db/Params.h"
 
@@ -108,6 +109,46 @@ TEST(VtPermaSelectorDictionary, TheSampleTablesAreListedEditedAndStored)
                                              "'Description').startswith('Tabella ')))\n"),
                               {samples.folder.Path()}),
               QStringLiteral("7"));
+}
+
+// A field deleted under auto-apply leaves its table's file at once; the copy kept for a revert is
+// that field with its Id, and the revert writes it back.
+TEST(VtPermaSelectorDictionary, ADeletedFieldLeavesItsTablesFileAndARevertWritesItBack)
+{
+    explorertest::TSampleDictionary samples;
+    TPermaHolder<TDictTable> table = samples.Retrieve<TDictTable>(QStringLiteral("TProduct"));
+    ASSERT_TRUE(table);
+    const auto storedIds = [&] {
+        return test::RunPython(
+            QStringLiteral("import sys, glob, xml.etree.ElementTree as ET\n"
+                           "[name] = glob.glob(sys.argv[1] + '/XMLClasses/TDictTable.TProduct.*.xml')\n"
+                           "fields = ET.parse(name).getroot().find('DictFields')\n"
+                           "print(' '.join(f.findtext('Id') for f in fields))\n"),
+            {samples.folder.Path()});
+    };
+    const QString before = storedIds();
+    TPermaExposer ds;
+    ds.SetMode(amContent);
+    ds.SetContainerName(QStringLiteral("DictFields"));
+    ds.SetSubject(table.Get());
+    // A field of the table's own: an inherited one comes back with every store of the table.
+    while (static_cast<TDictField*>(ds.CurrentObject())->GetFldInherited())
+        ds.Next();
+    const int place = ds.RecNo() - 1;
+    const QString id = static_cast<TDictField*>(ds.CurrentObject())->Id();
+    ASSERT_FALSE(id.isEmpty());
+    ds.Delete();
+    QStringList left = before.split(u' ');
+    ASSERT_TRUE(left.removeOne(id));
+    EXPECT_EQ(storedIds(), left.join(u' '));
+    ASSERT_NE(ds.ContentBuffer(), nullptr);
+    ASSERT_EQ(ds.ContentBuffer()->RecordBufferCount(), 1);
+    TPermaObject* kept = ds.ContentBuffer()->RecordBuffers(0)->DeletedObjectInstance();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Id(), id);
+    ds.Revert();
+    EXPECT_EQ(storedIds(), before);
+    EXPECT_EQ(table->GetDictFields(place)->Id(), id);
 }
 
 // A selector of modules drives a selector of tables through a parameter named like its "Id".

@@ -130,6 +130,27 @@ TEST_F(VtPermaSelectorTest, TheDepthSettingsDecideWhichFieldsThereAreAndWhichSho
     }
 }
 
+// The fields of a dictionary-aware exposer keep the class's order, where the plain exposer sorts
+// them by name; Id is the key also without ClassId.
+TEST_F(VtPermaSelectorTest, FieldsKeepTheClassOrderAndIdIsTheKey)
+{
+    TVtPermaExposer ds;
+    EXPECT_EQ(ds.VtClassName(), QString());
+    ds.SetGetDictionaryAttributes(false);
+    ds.SetSubject(items[0]);
+    EXPECT_EQ(ds.VtClassName(), QStringLiteral("TSelItem"));
+    const QStringList names = ds.Fields().Names();
+    ASSERT_TRUE(names.contains(QStringLiteral("Name")) && names.contains(QStringLiteral("Count")));
+    EXPECT_LT(names.indexOf(QStringLiteral("Name")), names.indexOf(QStringLiteral("Count")));
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("Id"))->ProviderFlags().testFlag(pfInKey));
+    EXPECT_FALSE(ds.FieldByName(QStringLiteral("Name"))->ProviderFlags().testFlag(pfInKey));
+
+    TPermaExposer plain;
+    plain.SetSubject(items[0]);
+    const QStringList sorted = plain.Fields().Names();
+    EXPECT_GT(sorted.indexOf(QStringLiteral("Name")), sorted.indexOf(QStringLiteral("Count")));
+}
+
 TEST_F(VtPermaSelectorTest, ATypedIdSetsTheReferenceAndCancelSetsItBack)
 {
     TVtPermaExposer ds;
@@ -226,15 +247,28 @@ TEST_F(VtPermaSelectorTest, TheCommandIsBuiltFromClassWhereAndOrderBy)
     selector.AfterOpen = [&](TDataSet*) { ++opens; };
     selector.SetWhereCondition(QStringLiteral("Count >= 2"));
     EXPECT_EQ(opens, 1);
+    // Each clause set keeps the other one.
+    EXPECT_EQ(selector.OrderByClause(), QStringLiteral("Name"));
     EXPECT_EQ(Names(selector), QStringList({"item2", "item3"}));
     selector.SetWhereCondition(QStringLiteral("Count >= 2"));
     EXPECT_EQ(opens, 1);
     selector.SetAutoCommand(QStringLiteral("Count >= 2"), QStringLiteral("Name"), QStringLiteral("big"));
     EXPECT_EQ(opens, 2);
     EXPECT_EQ(selector.ContentDescription(), QStringLiteral("big"));
-    // A clause the query refuses: the error, and the selector stays closed.
-    EXPECT_THROW(selector.SetWhereCondition(QStringLiteral("Count >")), Exception);
-    EXPECT_FALSE(selector.Active());
+    // A clause the query refuses: the error, and the selector stays open on its old command and
+    // records.
+    const QString command = selector.Command()->Text();
+    for (const char* where : {"Count >", "Count >= 2 SELEKT"}) {
+        SCOPED_TRACE(where);
+        EXPECT_THROW(selector.SetWhereCondition(QString::fromLatin1(where)), Exception);
+        EXPECT_TRUE(selector.Active());
+        EXPECT_EQ(selector.WhereCondition(), QStringLiteral("Count >= 2"));
+        EXPECT_EQ(selector.Command()->Text(), command);
+        EXPECT_EQ(Names(selector), QStringList({"item2", "item3"}));
+    }
+    selector.SetOrderByClause(QStringLiteral("Name DESC"));
+    EXPECT_EQ(selector.WhereCondition(), QStringLiteral("Count >= 2"));
+    EXPECT_EQ(Names(selector), QStringList({"item3", "item2"}));
 }
 
 TEST_F(VtPermaSelectorTest, TheOrderPropertyAndDirectionComeFromTheClause)
@@ -282,6 +316,13 @@ TEST_F(VtPermaSelectorTest, AMasterDrivesTheParametersNamedLikeItsFields)
     EXPECT_EQ(detail.Params()->ParamByName(QStringLiteral("Count"))->Value().toInt(), 2);
     EXPECT_EQ(detail.Params()->ParamByName(QStringLiteral("Other"))->Value().toString(), QStringLiteral("item3"));
     EXPECT_EQ(Names(detail), QStringList({"item2"}));
+    // The detail closes with its master, and opens again only when both are active.
+    master.Close();
+    EXPECT_FALSE(detail.Active());
+    master.Open();
+    EXPECT_FALSE(detail.Active());
+    detail.Open();
+    EXPECT_EQ(Names(detail), QStringList({"item0", "item1", "item2"}));
 }
 
 TEST_F(VtPermaSelectorTest, AUnidirectionalSelectorForgetsWhatItPassed)
@@ -292,6 +333,9 @@ TEST_F(VtPermaSelectorTest, AUnidirectionalSelectorForgetsWhatItPassed)
     selector.SetUniDirectional(true);
     EXPECT_TRUE(selector.IsUniDirectional());
     selector.Open();
+    // Not even from the first record.
+    EXPECT_THROW(selector.Prior(), EDatabaseError);
+    EXPECT_EQ(selector.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("item0"));
     selector.Next();
     EXPECT_EQ(selector.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("item1"));
     EXPECT_EQ(selector.ObjectCount(), 3);

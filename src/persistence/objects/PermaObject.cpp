@@ -463,13 +463,22 @@ TPermaConnector* TPermaObject::GetConnector() const
     return typed;
 }
 
+namespace {
+
+// The store of the class on the connector when there is one, without making one.
+TPermaObjectStore* KnownStore(TPermaConnector* connector, TPermaObjectStore* known, TPermaObjectClass cls)
+{
+    return known ? known : connector->ObjectStores()->FindObjectStore(cls);
+}
+
+}  // namespace
+
 void TPermaObject::SetConnector(TComponent* connector)
 {
     // An object that leaves its connector leaves that connector's store too.
     TPermaConnector* old = Connector();
     if (old && connector != old) {
-        TPermaObjectStore* store = objectStore_ ? objectStore_ : old->ObjectStores()->FindObjectStore(ClassType());
-        if (store)
+        if (TPermaObjectStore* store = KnownStore(old, objectStore_, ClassType()))
             store->ObjectLeft(this);
         if (old->InTransaction())
             old->RemoveTransactedObject(this);
@@ -537,8 +546,9 @@ void TPermaObject::TearDown()
         if (!IsAbandoned()) {
             if (Connector()->InTransaction())
                 Connector()->RemoveTransactedObject(this);
-            // A new object made by Retrieve is known to its store too.
-            if (TPermaObjectStore* store = IsPersistent() ? GetObjectStore() : objectStore_)
+            // A new object made by Retrieve is known to its store too, however it came there.
+            if (TPermaObjectStore* store =
+                    IsPersistent() ? GetObjectStore() : KnownStore(Connector(), objectStore_, ClassType()))
                 store->ObjectDestroyed(this);
         }
         DestroyAttributes();

@@ -26,6 +26,15 @@ bool GoOn(int verdict, TPermaMessageText<QString, QString> refusal, const QStrin
     }
 }
 
+// An object stored by itself is in storage; a part is when the object it is stored in is, having
+// no Id of its own in storage: it leaves with its owner's next store.
+bool IsInStorage(const TPermaObject* object)
+{
+    while (object->Owner())
+        object = object->Owner();
+    return object->IsPersistent();
+}
+
 }  // namespace
 
 bool IsPassingError(const Exception& e)
@@ -63,6 +72,8 @@ TPermaAbstractObject* TPermaObjectInfo::Retrieve(const QString& objectId, bool c
         return held.Release();
     }
     TPermaObject* object = NewInstanceOn(resolved);
+    // The store hears of the object's end, found or made.
+    object->objectStore_ = store;
     // Until prepared, the bare instance goes without any hook.
     auto undo = qScopeGuard([object] { delete object; });
     object->PrepareInstance();
@@ -206,7 +217,7 @@ void TPermaObject::DoStore(TPermaConflictAction conflictAction)
 
 void TPermaObject::DoDispose(TPermaConflictAction conflictAction)
 {
-    if (!IsPersistent() || IsAbandoned())
+    if (!IsInStorage(this) || IsAbandoned())
         return;
     if (!GoOn(VerifyOperation(otDispose), permamsg::SDisposeRefused, ClassName(), GetId()))
         return;

@@ -306,6 +306,7 @@ inline const char* const SDataSetOpen = "Cannot perform this operation on an ope
 inline const char* const SNotEditing = "Dataset not in edit or insert mode";
 inline const char* const SDataSetReadOnly = "Cannot modify a read-only dataset";
 inline const char* const SDataSetEmpty = "Cannot perform this operation on an empty dataset";
+inline const char* const SDataSetUnidirectional = "Operation not allowed on a unidirectional dataset";
 inline const char* const SFieldNotFound = "Field '%1' not found";
 inline const char* const SFieldRequired = "Field '%1' must have a value";
 inline const char* const SFieldReadOnly = "Field '%1' cannot be modified";

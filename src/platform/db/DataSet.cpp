@@ -476,9 +476,18 @@ void TDataSet::Last()
     DoAfterScroll();
 }
 
+void TDataSet::CheckBiDirectional()
+{
+    if (isUniDirectional_)
+        DatabaseError(DbMessage(dbmsg::SDataSetUnidirectional), this);
+}
+
 int TDataSet::MoveBy(int distance)
 {
     CheckBrowseMode();
+    // Also at the first record, and before any record kept in a buffer is served.
+    if (distance < 0)
+        CheckBiDirectional();
     int result = 0;
     DoBeforeScroll();
     if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {

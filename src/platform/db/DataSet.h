@@ -358,6 +358,11 @@ protected:
     }
     TRecordBuffer TempBuffer() const { return buffers_.at(recordCount_); }
     void CheckCanModify() const;
+    // Raises when the dataset is unidirectional: it keeps no record behind the current one.
+    virtual void CheckBiDirectional();
+    // The first step of an insert or an append: a pending edit is posted, then a dataset that
+    // cannot be modified refuses, then the before-insert event.
+    virtual void BeginInsertAppend();
     // Scans from the first record for one whose fields match the values; on success the cursor
     // and the temporary buffer hold it.
     virtual bool ScanForRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options);
@@ -389,7 +394,6 @@ private:
     }
     void RotateBuffers(int from, int to);
     void PositionOnBuffer(int index);
-    void BeginInsertAppend();
     void KeepOldValues(bool inserting);
     void EndInsertAppend();
     void AddDataSource(TDataSource* source);

@@ -795,7 +795,9 @@ void TFloatField::SetCurrency(bool value)
 
 void TFloatField::SetPrecision(int value)
 {
-    value = qBound(2, value, 15);
+    // A float shows at most 15 digits; a fixed-point number holds up to 32.
+    const bool fixedPoint = DataType() == ftBCD || DataType() == ftFMTBcd;
+    value = qBound(2, value, fixedPoint ? 32 : 15);
     if (value == precision_)
         return;
     precision_ = value;

@@ -425,6 +425,12 @@ void TPermaCustomExposer::DoSetActive(bool value)
     TDataSet::DoSetActive(value);
 }
 
+TDataSet* TPermaCustomExposer::CreateNestedDataSet(TDataSetField* field)
+{
+    // A nested dataset made for an undo would open, and with recursive nesting make its own.
+    return undoing_ ? nullptr : TDataSet::CreateNestedDataSet(field);
+}
+
 void TPermaCustomExposer::InternalOpen()
 {
     if (options_.testFlag(eoAutoRemember))
@@ -438,10 +444,10 @@ void TPermaCustomExposer::InternalOpen()
         if (ClassInheritsFrom(cls, PermaObjectRootClass())) {
             TField* id = FindField(QStringLiteral("Id"));
             TField* classId = FindField(QStringLiteral("ClassId"));
-            if (id && classId) {
-                id->SetProviderFlags(id->ProviderFlags() | pfInKey);
-                classId->SetProviderFlags(classId->ProviderFlags() | pfInKey);
-            } else {
+            for (TField* key : {id, classId})
+                if (key)
+                    key->SetProviderFlags(key->ProviderFlags() | pfInKey);
+            if (!id || !classId) {
                 for (TField* field : Fields()) {
                     if (field->FieldName().contains(QLatin1Char('.')) || field->IsBlob() ||
                         qobject_cast<TObjectField*>(field))
@@ -488,7 +494,7 @@ void TPermaCustomExposer::InternalInitFieldDefs()
     };
     builder.AddClassFieldDef = [this](const QString& name) { return DoAddClassFieldDef(name); };
     builder.InitFieldDef = [this](TFieldDef* def) { InitFieldDef(def); };
-    builder.Build(ObjectClass());
+    builder.Build(ObjectClass(), KeepsFieldOrder());
 }
 
 bool TPermaCustomExposer::IsDefaultFields() const
@@ -1147,6 +1153,14 @@ QVariant TPermaCustomExposer::Lookup(const QString& keyFields, const QVariant& k
 
 // --- insert, post, cancel, delete -------------------------------------------------------------
 
+void TPermaCustomExposer::BeginInsertAppend()
+{
+    // Without a subject a new object has nowhere to go: the insert ends silently.
+    if (!HasSubject())
+        Abort();
+    TDataSet::BeginInsertAppend();
+}
+
 void TPermaCustomExposer::DoBeforeInsert()
 {
     if (!InContent())
@@ -1289,6 +1303,8 @@ void TPermaCustomExposer::DoBeforeCancel()
 
 void TPermaCustomExposer::UndoRecordBuffer()
 {
+    // Only a nested dataset there is can hold an edit.
+    const QScopedValueRollback undoing(undoing_, true);
     for (TPermaCustomExposer* detail : DetailExposers())
         detail->UndoRecordBuffer();
     if (recordBuffer_) {

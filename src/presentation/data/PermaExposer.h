@@ -223,6 +223,8 @@ protected:
     virtual bool DoAddClassFieldDef(const QString& fieldName);
     virtual TObject* CreateObject();
     bool IncludeField(const QString& fieldName, bool defaultAnswer);
+    // The field definitions keep the order of the class's properties; else they are sorted by name.
+    virtual bool KeepsFieldOrder() const { return false; }
     void FreeAccessor();
     // The exposers nested in this one, or linked to it as details.
     QList<TPermaCustomExposer*> DetailExposers() const;
@@ -249,7 +251,9 @@ protected:
     void InternalSetToRecord(TRecordBuffer buffer) override;
     bool GetCanModify() const override;
     void DoSetActive(bool value) override;
+    TDataSet* CreateNestedDataSet(TDataSetField* field) override;
     void DoSetRecNo(int value) override;
+    void BeginInsertAppend() override;
     void DoBeforeInsert() override;
     void DoBeforeCancel() override;
     void DoBeforeRefresh() override;
@@ -281,6 +285,7 @@ private:
     QString containerName_;
     std::unique_ptr<TPermaContentBuffer> contentBuffer_;
     bool contentChanged_ = false;
+    bool undoing_ = false;  // an undo visits the nested datasets there are and makes none
     TPermaExposerFieldOptions fieldOptions_ = foThorough;
     bool inSetFieldData_ = false;
     bool isOpen_ = false;

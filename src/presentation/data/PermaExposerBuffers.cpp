@@ -160,8 +160,11 @@ void TPermaRecordBuffer::RegisterAsDeleted(int recNo, bool autoApplyChanges, boo
     ReleaseDeletedInstance();
     if (TPermaObject* persistent = AsPersistent(subject_)) {
         if (autoApplyChanges && dispose) {
-            // The object itself is about to be disposed.
-            deletedObjectBM_.Instance = persistent->Clone();
+            // The object itself is about to be disposed. A copy of a part takes no Id of its own:
+            // the one kept here comes back as the very part, with its Id.
+            TPermaObject* copy = persistent->Clone();
+            copy->SetId(persistent->Id());
+            deletedObjectBM_.Instance = copy;
         } else {
             persistent->AddRef();
             deletedObjectBM_.Instance = persistent;

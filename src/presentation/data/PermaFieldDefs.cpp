@@ -164,9 +164,9 @@ void TPermaFieldDefBuilder::AddProperty(const QString& prefix, const TPropInfo* 
     case tkEnumeration:
         if (metadata) {
             const TPermaAttributeType type = metadata->AttributeType();
-            AddDef(name, type == atBoolean ? ftBoolean : type == atEnum ? ftInteger : ftString, readOnly);
+            AddDef(name, type == atBoolean ? ftBoolean : type == atEnum ? ftInteger : TextType(), readOnly);
         } else {
-            AddDef(name, prop->Property.metaType().id() == QMetaType::Bool ? ftBoolean : ftString, readOnly);
+            AddDef(name, prop->Property.metaType().id() == QMetaType::Bool ? ftBoolean : TextType(), readOnly);
         }
         return;
     case tkFloat: {
@@ -183,7 +183,7 @@ void TPermaFieldDefBuilder::AddProperty(const QString& prefix, const TPropInfo* 
             AddDef(name, ftFloat, readOnly);
         return;
     }
-    case tkSet: AddDef(name, UseUnicode ? ftWideString : ftString, readOnly); return;
+    case tkSet: AddDef(name, TextType(), readOnly); return;
     default: break;
     }
     if (!IsStringKind(prop->Kind))
@@ -196,7 +196,7 @@ void TPermaFieldDefBuilder::AddProperty(const QString& prefix, const TPropInfo* 
     else if (type == atGraphic)
         AddDef(name, ftGraphic, readOnly);
     else
-        AddDef(name, UseUnicode ? ftWideString : ftString, readOnly);
+        AddDef(name, TextType(), readOnly);
 }
 
 void TPermaFieldDefBuilder::AddContainerFields(const QString& prefix, TClass cls)

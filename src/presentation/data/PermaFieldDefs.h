@@ -69,6 +69,7 @@ private:
     void AddContainerFields(const QString& prefix, TClass cls);
     void AddDef(const QString& name, TFieldType type, bool readOnly, int size = 0);
     bool Includes(const QString& name, bool defaultAnswer) const;
+    TFieldType TextType() const { return UseUnicode ? ftWideString : ftString; }
     TPermaAttributeMetadata* MetadataOf(TClass cls, const QString& name) const;
 
     TFieldDefs* fieldDefs_;

@@ -137,6 +137,15 @@ QString TVtExposerRules::ContentDescriptionText() const
     return text;
 }
 
+QString TVtExposerRules::VtClassName(TObject* object) const
+{
+    if (const QString name = exposer_->ObjectClassName(); !name.isEmpty())
+        return name;
+    if (const TClass cls = exposer_->ObjectClass(); cls && cls != &TObject::staticMetaObject)
+        return ClassNameOf(cls);
+    return object ? object->ClassName() : QString();
+}
+
 void TVtExposerRules::IncludeField(const QString& fieldName, bool& include) const
 {
     if (fieldName.compare(QLatin1String("Self"), Qt::CaseInsensitive) == 0) {

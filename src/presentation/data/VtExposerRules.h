@@ -64,6 +64,9 @@ public:
 
     // The stored description with every line break replaced by " - ".
     QString ContentDescriptionText() const;
+    // The class name set, else the name of the object class set (not the root class every
+    // dataset falls back on), else the class of the object given, else empty.
+    QString VtClassName(TObject* object) const;
     // The depth rule, applied when no OnIncludeField handler decides; never sets include.
     void IncludeField(const QString& fieldName, bool& include) const;
     // The depth break for an object property: true when it is skipped.

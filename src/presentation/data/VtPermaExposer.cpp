@@ -50,11 +50,7 @@ void TVtPermaExposer::SetGetDictionaryAttributes(bool value)
 
 QString TVtPermaExposer::VtClassName()
 {
-    if (!ObjectClassName().isEmpty())
-        return ObjectClassName();
-    if (ObjectClass())
-        return ClassNameOf(ObjectClass());
-    return Subject() ? Subject()->ClassName() : QString();
+    return rules_.VtClassName(Subject());
 }
 
 void TVtPermaExposer::SetSubject(TObject* value)

@@ -53,6 +53,7 @@ public:
     void DataEvent(TDataEvent event, qintptr info) override;
 
 protected:
+    bool KeepsFieldOrder() const override { return true; }
     void DoIncludeField(const QString& fieldName, bool& include) override;
     bool DoAddClassFieldDef(const QString& fieldName) override;
     void InitFieldDef(TFieldDef* fieldDef) override;

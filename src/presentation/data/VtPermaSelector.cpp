@@ -70,10 +70,13 @@ void TVtPermaSelector::SetDataSource(TDataSource* value)
 void TVtPermaSelector::MasterChanged()
 {
     TDataSet* master = DataSource() ? DataSource()->DataSet() : nullptr;
-    if (!master || !master->Active())
+    if (!master)
         return;
+    // The detail closes with its master, and its rows follow the master's current record.
     const bool reopen = master->Active() && Active();
     Close();
+    if (!master->Active())
+        return;
     for (int i = 0; i < Params()->Count(); ++i) {
         TParam* param = Params()->Items(i);
         if (TField* field = master->FindField(param->Name())) {
@@ -95,11 +98,7 @@ void TVtPermaSelector::SetGetDictionaryAttributes(bool value)
 
 QString TVtPermaSelector::VtClassName()
 {
-    if (!ObjectClassName().isEmpty())
-        return ObjectClassName();
-    if (ObjectClass())
-        return ClassNameOf(ObjectClass());
-    return CurrentObject() ? CurrentObject()->ClassName() : QString();
+    return rules_.VtClassName(CurrentObject());
 }
 
 void TVtPermaSelector::SetUniDirectional(bool value)
@@ -113,27 +112,34 @@ void TVtPermaSelector::SetUniDirectional(bool value)
 
 void TVtPermaSelector::SetWhereCondition(const QString& value)
 {
-    if (value == whereCondition_)
-        return;
-    whereCondition_ = value;
-    BuildCommand();
+    if (value != whereCondition_)
+        SetClauses(value, orderByClause_);
 }
 
 void TVtPermaSelector::SetOrderByClause(const QString& value)
 {
-    if (value == orderByClause_)
-        return;
-    orderByClause_ = value;
-    BuildCommand();
+    if (value != orderByClause_)
+        SetClauses(whereCondition_, value);
 }
 
 void TVtPermaSelector::SetAutoCommand(const QString& whereCond, const QString& orderBy, const QString& contentDesc)
 {
-    whereCondition_ = whereCond;
-    orderByClause_ = orderBy;
+    SetClauses(whereCond, orderBy);
     if (!contentDesc.isEmpty())
         rules_.ContentDescription = contentDesc;
+}
+
+void TVtPermaSelector::SetClauses(QString whereCond, QString orderBy)
+{
+    // Clauses the query refuses are not kept. Taken by value: a caller passes the clause it keeps.
+    const QString oldWhere = std::exchange(whereCondition_, std::move(whereCond));
+    const QString oldOrderBy = std::exchange(orderByClause_, std::move(orderBy));
+    auto restore = Finally([&] {
+        whereCondition_ = oldWhere;
+        orderByClause_ = oldOrderBy;
+    });
     BuildCommand();
+    restore.Dismiss();
 }
 
 void TVtPermaSelector::BuildCommand()
@@ -150,11 +156,23 @@ void TVtPermaSelector::BuildCommand()
     if (!orderByClause_.isEmpty())
         text += QStringLiteral(" ORDER BY ") + orderByClause_ + lineBreak;
     const bool wasActive = Active();
+    // A command the query refuses leaves the selector on its old command, parameters and
+    // records, and the error passes on.
+    const QString oldText = Command()->Text();
+    TParams oldParams;
+    oldParams.Assign(Params());
     Close();
+    auto restore = Finally([&] {
+        SetCommandText(oldText);
+        Params()->Assign(&oldParams);
+        if (wasActive)
+            Open();
+    });
     SetCommandText(text);
     UpdateParamsFromClass();
     if (wasActive)
         Open();
+    restore.Dismiss();
 }
 
 void TVtPermaSelector::UpdateParamsFromClass()
@@ -240,12 +258,18 @@ void TVtPermaSelector::DataEvent(TDataEvent event, qintptr info)
     TPermaSelector::DataEvent(event, info);
 }
 
+void TVtPermaSelector::CheckBiDirectional()
+{
+    if (uniDirectional_)
+        DatabaseError(VtPermaMessages::ERR_UNIDIR_DATASET(), this);
+}
+
 TGetResult TVtPermaSelector::InternalGetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck)
 {
     if (!uniDirectional_)
         return TPermaSelector::InternalGetRecord(buffer, mode, doCheck);
     if (mode == gmPrior)
-        DatabaseError(VtPermaMessages::ERR_UNIDIR_DATASET(), this);
+        CheckBiDirectional();
     TObject* previous = mode == gmNext ? dynamic_cast<TPermaObject*>(CurrentObject()) : nullptr;
     const TGetResult result = TPermaSelector::InternalGetRecord(buffer, mode, doCheck);
     if (!previous || result == grEOF)

@@ -82,6 +82,8 @@ public:
 
 protected:
     TGetResult InternalGetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override;
+    void CheckBiDirectional() override;
+    bool KeepsFieldOrder() const override { return true; }
     void DoIncludeField(const QString& fieldName, bool& include) override;
     bool DoAddClassFieldDef(const QString& fieldName) override;
     void InitFieldDef(TFieldDef* fieldDef) override;
@@ -97,6 +99,8 @@ protected:
 
 private:
     friend class TVtSelectorMasterLink;
+    // Stores both clauses and builds the command; a command the query refuses keeps neither.
+    void SetClauses(QString whereCond, QString orderBy);
     void BuildCommand();
     void MasterChanged();
     TDetailDataLink* MasterLink();
