@@ -103,10 +103,9 @@ QString TVtPermaSelector::VtClassName()
 
 void TVtPermaSelector::SetUniDirectional(bool value)
 {
-    if (value == uniDirectional_)
+    if (value == IsUniDirectional())
         return;
     Close();
-    uniDirectional_ = value;
     TPermaSelector::SetUniDirectional(value);
 }
 
@@ -260,13 +259,13 @@ void TVtPermaSelector::DataEvent(TDataEvent event, qintptr info)
 
 void TVtPermaSelector::CheckBiDirectional()
 {
-    if (uniDirectional_)
+    if (IsUniDirectional())
         DatabaseError(VtPermaMessages::ERR_UNIDIR_DATASET(), this);
 }
 
 TGetResult TVtPermaSelector::InternalGetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck)
 {
-    if (!uniDirectional_)
+    if (!IsUniDirectional())
         return TPermaSelector::InternalGetRecord(buffer, mode, doCheck);
     if (mode == gmPrior)
         CheckBiDirectional();

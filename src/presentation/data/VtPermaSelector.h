@@ -43,7 +43,7 @@ public:
     QString RefreshLayoutFields() const { return rules_.RefreshLayoutFields; }
     void SetRefreshLayoutFields(const QString& value) { rules_.RefreshLayoutFields = value; }
     QString VtClassName();
-    bool UniDirectional() const { return uniDirectional_; }
+    bool UniDirectional() const { return IsUniDirectional(); }
     // Closes an open selector first.
     void SetUniDirectional(bool value);
     TVtIncludeFieldOptions* IncludeFieldOptions() const { return rules_.IncludeFieldOptions(); }
@@ -107,7 +107,6 @@ private:
 
     std::unique_ptr<TDetailDataLink> masterLink_;
     TVtExposerRules rules_;
-    bool uniDirectional_ = false;
     QString whereCondition_;
     QString orderByClause_;
     QString hiddenParams_;
