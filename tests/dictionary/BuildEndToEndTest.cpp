@@ -15,25 +15,34 @@
 #include <atomic>
 #include <csignal>
 #include <optional>
-#include <thread>
 
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-// Where a child's run dies at a page write of the database engine (see KillAt): the statement
-// from whose start the writes count, and how many remain to the one it dies at (0: none).
+// Where a child's run dies (see KillAt): once the statement of that number has started, at the
+// next page write of the thread that runs it, or at that thread's next commit; none while no
+// statement is set.
 std::atomic<quint64> killAfterStatement{0};
-std::atomic<int> killAtWrite{0};
+std::atomic<pid_t> killThread{0};
+std::atomic<bool> killAtCommit{false};
+
+// The type a database page of the engine's files holds in its first byte: a transaction inventory
+// page, written at each commit once every other page of the transaction is.
+constexpr unsigned char kTransactionInventoryPage = 3;
 
 }  // namespace
 
 // Every page write of the database engine of this program passes here (the test's link exports
-// the name): a commit can be killed at the same write every time, as no clock could.
+// the name): a run dies before its statement's work reaches the file, or as its commit is about
+// to be recorded with every page it changed written, the same every time, as no clock could kill
+// it. Writes of the engine's own threads do not count.
 extern "C" ssize_t pwrite64(int file, const void* buffer, size_t size, off_t offset)
 {
-    if (killAtWrite.load() > 0 && corvix::StatementsRun() >= killAfterStatement.load() && killAtWrite.fetch_sub(1) == 1)
+    if (killAfterStatement.load() > 0 && gettid() == killThread.load() &&
+        corvix::StatementsRun() >= killAfterStatement.load() &&
+        (!killAtCommit.load() || (size > 0 && *static_cast<const unsigned char*>(buffer) == kTransactionInventoryPage)))
         std::raise(SIGKILL);
     return syscall(SYS_pwrite64, file, buffer, size, offset);
 }
@@ -519,15 +528,14 @@ INSTANTIATE_TEST_SUITE_P(BothRoads, EndToEndUpgradeTest, ::testing::Values(umAlt
 
 // ---- Runs killed in the middle -------------------------------------------------------------------
 
-// Where the child's run is killed: at the progress step of that text, once that many more
-// statements have started (0: at the step itself), or, when writes are given, at that page write
-// of the database from the last statement's start on. A statement counts as it starts: the kill
-// falls while it runs, before its commit; a write kills inside the statement or its commit.
+// Where the child's run is killed: at the progress step of that text, or once that many more
+// statements have started, before the last one's work reaches the database or, at the commit, as
+// the first commit from its start on is about to be recorded.
 struct KillPoint {
     const char* label;
     QString step;
     int statements;
-    int writes = 0;
+    bool atCommit = false;
 };
 
 // What the parent tells the child through its environment.
@@ -536,27 +544,19 @@ const char kKilledConnection[] = "CORVIX_KILLED_RUN_CONNECTION";
 const char kKilledMode[] = "CORVIX_KILLED_RUN_MODE";
 const char kKilledStep[] = "CORVIX_KILLED_RUN_STEP";
 const char kKilledStatements[] = "CORVIX_KILLED_RUN_STATEMENTS";
-const char kKilledWrites[] = "CORVIX_KILLED_RUN_WRITES";
+const char kKilledAtCommit[] = "CORVIX_KILLED_RUN_AT_COMMIT";
 
 // The progress of a run that kills its own process at the point.
-TVtProgressEvent KillAt(const QString& step, int statements, int writes)
+TVtProgressEvent KillAt(const QString& step, int statements, bool atCommit)
 {
-    return [step, statements, writes](const QString& operation, int) {
+    return [step, statements, atCommit](const QString& operation, int) {
         if (operation != step)
             return true;
         if (statements == 0)
             std::raise(SIGKILL);
-        const quint64 mark = StatementsRun() + quint64(statements);
-        if (writes > 0) {
-            killAfterStatement = mark;
-            killAtWrite = writes;
-            return true;
-        }
-        std::thread([mark] {
-            while (StatementsRun() < mark)
-                std::this_thread::yield();
-            std::raise(SIGKILL);
-        }).detach();
+        killThread = gettid();
+        killAtCommit = atCommit;
+        killAfterStatement = StatementsRun() + quint64(statements);
         return true;
     };
 }
@@ -587,7 +587,7 @@ protected:
         environment.insert(QString::fromLatin1(kKilledMode), QString::number(int(mode)));
         environment.insert(QString::fromLatin1(kKilledStep), point.step);
         environment.insert(QString::fromLatin1(kKilledStatements), QString::number(point.statements));
-        environment.insert(QString::fromLatin1(kKilledWrites), QString::number(point.writes));
+        environment.insert(QString::fromLatin1(kKilledAtCommit), QString::number(int(point.atCommit)));
         QProcess child;
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
@@ -642,7 +642,7 @@ TEST_F(KilledRunTest, DISABLED_Child)
     OpenConnection(built, qEnvironmentVariable(kKilledConnection));
     Run(built, TUpgradeMode(qEnvironmentVariableIntValue(kKilledMode)),
         KillAt(qEnvironmentVariable(kKilledStep), qEnvironmentVariableIntValue(kKilledStatements),
-               qEnvironmentVariableIntValue(kKilledWrites)));
+               qEnvironmentVariableIntValue(kKilledAtCommit) != 0));
     FAIL() << "the run ended before its kill point";
 }
 
@@ -664,7 +664,7 @@ TEST_F(KilledRunTest, ABuildKilledAtAnyStepIsFinishedByTheNext)
     const QString structure = DQxDbManager::MsgCreaStrutturaTabella()(QStringLiteral("SALESORDER"));
     const KillPoint points[] = {
         // Killed while the new table commits, the database keeps the pages it gave it.
-        {"while the table's creation commits", structure, 1, 20},
+        {"while the table's creation commits", structure, 1, true},
         {"adding its key", structure, 2},
     };
     for (const KillPoint& point : points) {
@@ -719,12 +719,14 @@ TEST_F(KilledRunTest, AnUpgradeKilledAtAnyStepIsFinishedByTheNext)
         {umTempTables, {"dropping the table", copy, 8}, {QStringLiteral("APP_CLASS0003")}},
         // The table stays in the catalogue without its pages.
         {umTempTables,
-         {"while the table's drop commits", copy, 8, 20},
+         {"while the table's drop commits", copy, 8, true},
          {QStringLiteral("CLASS0003"), QStringLiteral("APP_CLASS0003")}},
         {umTempTables,
          {"filling the table again", copy, 10},
          {QStringLiteral("CLASS0003"), QStringLiteral("APP_CLASS0003")}},
-        {umTempTables, {"while the drop of an empty table commits", emptyTable, 22, 25}, {QStringLiteral("CLASS0004")}},
+        {umTempTables,
+         {"while the drop of an empty table commits", emptyTable, 22, true},
+         {QStringLiteral("CLASS0004")}},
         {umAlterTable, {"changing its columns", table, 13}, {}},
         // The steps of FIELD09's temporary column.
         {umAlterTable, {"copying into the temporary column", table, 19}, {QStringLiteral("FIELD09")}},
