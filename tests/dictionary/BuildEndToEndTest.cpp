@@ -12,9 +12,40 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <csignal>
 #include <optional>
-#include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// Where a child's run dies (see KillAt): once the statement of that number has started, at the
+// next page write of the thread that runs it, or at that thread's next commit; none while no
+// statement is set.
+std::atomic<quint64> killAfterStatement{0};
+std::atomic<pid_t> killThread{0};
+std::atomic<bool> killAtCommit{false};
+
+// The type a database page of the engine's files holds in its first byte: a transaction inventory
+// page, written at each commit once every other page of the transaction is.
+constexpr unsigned char kTransactionInventoryPage = 3;
+
+}  // namespace
+
+// Every page write of the database engine of this program passes here (the test's link exports
+// the name): a run dies before its statement's work reaches the file, or as its commit is about
+// to be recorded with every page it changed written, the same every time, as no clock could kill
+// it. Writes of the engine's own threads do not count.
+extern "C" ssize_t pwrite64(int file, const void* buffer, size_t size, off_t offset)
+{
+    if (killAfterStatement.load() > 0 && gettid() == killThread.load() &&
+        corvix::StatementsRun() >= killAfterStatement.load() &&
+        (!killAtCommit.load() || (size > 0 && *static_cast<const unsigned char*>(buffer) == kTransactionInventoryPage)))
+        std::raise(SIGKILL);
+    return syscall(SYS_pwrite64, file, buffer, size, offset);
+}
 
 using namespace corvix;
 using test::QueryRows;
@@ -497,15 +528,14 @@ INSTANTIATE_TEST_SUITE_P(BothRoads, EndToEndUpgradeTest, ::testing::Values(umAlt
 
 // ---- Runs killed in the middle -------------------------------------------------------------------
 
-// Where the child's run is killed: at the progress step of that text, once that many more
-// statements have started (0: at the step itself), and that many microseconds later. A statement
-// counts as it starts: without a delay the kill falls while it runs, with one maybe while its
-// transaction commits.
+// Where the child's run is killed: at the progress step of that text, or once that many more
+// statements have started, before the last one's work reaches the database or, at the commit, as
+// the first commit from its start on is about to be recorded.
 struct KillPoint {
     const char* label;
     QString step;
     int statements;
-    int delay = 0;
+    bool atCommit = false;
 };
 
 // What the parent tells the child through its environment.
@@ -514,23 +544,19 @@ const char kKilledConnection[] = "CORVIX_KILLED_RUN_CONNECTION";
 const char kKilledMode[] = "CORVIX_KILLED_RUN_MODE";
 const char kKilledStep[] = "CORVIX_KILLED_RUN_STEP";
 const char kKilledStatements[] = "CORVIX_KILLED_RUN_STATEMENTS";
-const char kKilledDelay[] = "CORVIX_KILLED_RUN_DELAY";
+const char kKilledAtCommit[] = "CORVIX_KILLED_RUN_AT_COMMIT";
 
 // The progress of a run that kills its own process at the point.
-TVtProgressEvent KillAt(const QString& step, int statements, int delay)
+TVtProgressEvent KillAt(const QString& step, int statements, bool atCommit)
 {
-    return [step, statements, delay](const QString& operation, int) {
+    return [step, statements, atCommit](const QString& operation, int) {
         if (operation != step)
             return true;
         if (statements == 0)
             std::raise(SIGKILL);
-        const quint64 mark = StatementsRun() + quint64(statements);
-        std::thread([mark, delay] {
-            while (StatementsRun() < mark)
-                std::this_thread::yield();
-            std::this_thread::sleep_for(std::chrono::microseconds(delay));
-            std::raise(SIGKILL);
-        }).detach();
+        killThread = gettid();
+        killAtCommit = atCommit;
+        killAfterStatement = StatementsRun() + quint64(statements);
         return true;
     };
 }
@@ -561,7 +587,7 @@ protected:
         environment.insert(QString::fromLatin1(kKilledMode), QString::number(int(mode)));
         environment.insert(QString::fromLatin1(kKilledStep), point.step);
         environment.insert(QString::fromLatin1(kKilledStatements), QString::number(point.statements));
-        environment.insert(QString::fromLatin1(kKilledDelay), QString::number(point.delay));
+        environment.insert(QString::fromLatin1(kKilledAtCommit), QString::number(int(point.atCommit)));
         QProcess child;
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
@@ -616,7 +642,7 @@ TEST_F(KilledRunTest, DISABLED_Child)
     OpenConnection(built, qEnvironmentVariable(kKilledConnection));
     Run(built, TUpgradeMode(qEnvironmentVariableIntValue(kKilledMode)),
         KillAt(qEnvironmentVariable(kKilledStep), qEnvironmentVariableIntValue(kKilledStatements),
-               qEnvironmentVariableIntValue(kKilledDelay)));
+               qEnvironmentVariableIntValue(kKilledAtCommit) != 0));
     FAIL() << "the run ended before its kill point";
 }
 
@@ -638,7 +664,7 @@ TEST_F(KilledRunTest, ABuildKilledAtAnyStepIsFinishedByTheNext)
     const QString structure = DQxDbManager::MsgCreaStrutturaTabella()(QStringLiteral("SALESORDER"));
     const KillPoint points[] = {
         // Killed while the new table commits, the database keeps the pages it gave it.
-        {"while the table's creation commits", structure, 1, 40000},
+        {"while the table's creation commits", structure, 1, true},
         {"adding its key", structure, 2},
     };
     for (const KillPoint& point : points) {
@@ -662,12 +688,17 @@ TEST_F(KilledRunTest, AnUpgradeKilledAtAnyStepIsFinishedByTheNext)
                          "2, 42, 9.5)")});
     SaveDatabase(QStringLiteral("before.fdb"));
 
-    // A new field with a default, a wider string, a changed default, a dropped and a new index.
+    // A new field with a default, a wider string, a changed default, a field made required and a
+    // dropped index; the empty CLASS0004 changed as well.
     {
         TPermaHolder<TDictTable> table = Retrieve<TDictTable>(QStringLiteral("TClass0003"));
         ChangeFields(table.Get());
+        table->GetFieldByPhName(QStringLiteral("FIELD09"))->SetFldRqd(true);
         table->DeleteDictIndex(table->IndexOfDictIndex(table->GetIndexByName(QStringLiteral("TCLASS00032"))));
         table->Store(caFail);
+        TPermaHolder<TDictTable> empty = Retrieve<TDictTable>(QStringLiteral("TClass0004"));
+        ChangeFields(empty.Get());
+        empty->Store(caFail);
     }
     dictionary.Close();
     OpenDictionary();
@@ -677,17 +708,32 @@ TEST_F(KilledRunTest, AnUpgradeKilledAtAnyStepIsFinishedByTheNext)
         "ORDER BY ID;\n");
     const QString table = DQxDbManager::MsgCreaTabella()(QStringLiteral("CLASS0003"));
     const QString copy = DQxDbManager::MsgCreaStrutturaTabella()(QStringLiteral("CLASS0003"));
+    const QString emptyTable = DQxDbManager::MsgCreaTabella()(QStringLiteral("CLASS0004"));
     const struct {
         TUpgradeMode mode;
         KillPoint point;
         QStringList recovered;
     } cases[] = {
         {umTempTables, {"filling the copy", copy, 2}, {QStringLiteral("APP_CLASS0003")}},
-        {umTempTables, {"dropping the table", copy, 3}, {QStringLiteral("APP_CLASS0003")}},
+        {umTempTables, {"dropping its keys and indexes", copy, 5}, {QStringLiteral("APP_CLASS0003")}},
+        {umTempTables, {"dropping the table", copy, 8}, {QStringLiteral("APP_CLASS0003")}},
+        // The table stays in the catalogue without its pages.
         {umTempTables,
-         {"filling the table again", copy, 5},
+         {"while the table's drop commits", copy, 8, true},
          {QStringLiteral("CLASS0003"), QStringLiteral("APP_CLASS0003")}},
-        {umAlterTable, {"changing its columns", table, 10}, {}},
+        {umTempTables,
+         {"filling the table again", copy, 10},
+         {QStringLiteral("CLASS0003"), QStringLiteral("APP_CLASS0003")}},
+        {umTempTables,
+         {"while the drop of an empty table commits", emptyTable, 22, true},
+         {QStringLiteral("CLASS0004")}},
+        {umAlterTable, {"changing its columns", table, 13}, {}},
+        // The steps of FIELD09's temporary column.
+        {umAlterTable, {"copying into the temporary column", table, 19}, {QStringLiteral("FIELD09")}},
+        {umAlterTable, {"dropping the column", table, 20}, {QStringLiteral("FIELD09")}},
+        {umAlterTable, {"adding the column again", table, 21}, {QStringLiteral("FIELD09")}},
+        {umAlterTable, {"copying the values back", table, 22}, {QStringLiteral("FIELD09")}},
+        {umAlterTable, {"dropping the temporary column", table, 24}, {QStringLiteral("FIELD09")}},
         {umAlterTable, {"making its triggers", DQxDbManager::MsgCreaTrigger()(QStringLiteral("TClass0003")), 1}, {}},
     };
     std::optional<TUpgradeMode> referenceMode;

@@ -238,6 +238,65 @@ TEST_F(TablesTest, CopyLeftByAKilledRebuildIsPutRight)
     }
 }
 
+// What a change of CODE to required, killed at each step of its temporary column, leaves: the
+// next update on either road gives the values back and ends with the dictionary's table; a
+// script-only update stops the table and changes nothing.
+TEST_F(TablesTest, TemporaryColumnLeftByAKilledChangeGivesItsValuesBack)
+{
+    const QString temp = QStringLiteral("F20260102030405");
+    const QStringList steps = {
+        QStringLiteral("ALTER TABLE T ADD %1 VARCHAR(10)").arg(temp),
+        QStringLiteral("COMMENT ON COLUMN T.%1 IS 'CODE'").arg(temp),
+        QStringLiteral("UPDATE T SET %1 = CODE").arg(temp),
+        QStringLiteral("ALTER TABLE T DROP CODE"),
+        QStringLiteral("ALTER TABLE T ADD CODE VARCHAR(10)"),
+        QStringLiteral("UPDATE T SET CODE = %1").arg(temp),
+        QStringLiteral("ALTER TABLE T ALTER COLUMN CODE SET NOT NULL"),
+    };
+    const QString recovered =
+        QStringLiteral(
+            "ATTENTION: The temporary column \"%1\" of table \"T\", left by an interrupted upgrade of column "
+            "\"CODE\", is gone and its values are in that column")
+            .arg(temp);
+    const struct {
+        const char* state;
+        int steps;
+    } cases[] = {
+        {"the temporary column added and marked", 2}, {"the values copied into it", 3}, {"the column dropped", 4},
+        {"the column added again, empty", 5},         {"the values copied back", 6},    {"the column made required", 7},
+    };
+    const QList<Field> initialFields = fields;
+    for (TUpgradeMode mode : {umTempTables, umAlterTable}) {
+        for (const auto& [state, count] : cases) {
+            SCOPED_TRACE(std::string(mode == umAlterTable ? "ALTER TABLE, " : "temporary copy, ") + state);
+            fields = initialFields;
+            Update(mode);
+            Exec({QStringLiteral("INSERT INTO T (ID, NAME, CODE) VALUES (1, 'a', 'c1')"),
+                  QStringLiteral("INSERT INTO T (ID, NAME, CODE) VALUES (2, 'b', 'c2')")});
+            Exec(steps.mid(0, count));
+            manager.ReopenMetadata();
+            fields[2].required = true;
+            if (count == 4) {
+                const QString columns = Columns();
+                Update(mode, false);
+                EXPECT_EQ(Log().value(1),
+                          QStringLiteral("Table \"T\" holds the temporary column \"%1\", left by an interrupted "
+                                         "upgrade of column \"CODE\": the table is put right when the upgrade is "
+                                         "executed")
+                              .arg(temp));
+                EXPECT_EQ(Columns(), columns);
+            }
+            Update(mode);
+            EXPECT_EQ(Log(), QStringList{recovered});
+            EXPECT_EQ(Verify(), QStringList());
+            EXPECT_EQ(Rows(QStringLiteral("SELECT ID, CODE FROM T ORDER BY ID")), QStringLiteral("1|c1;2|c2"));
+            EXPECT_FALSE(Columns().contains(temp)) << Columns().toStdString();
+            Exec({QStringLiteral("DROP TABLE T")});
+            manager.ReopenMetadata();
+        }
+    }
+}
+
 // A failure once the table is dropped puts it back as it was, with its rows and indexes; the log
 // names it.
 TEST_F(TablesTest, FailureAfterTheDropPutsTheTableBack)

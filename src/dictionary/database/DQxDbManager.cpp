@@ -738,9 +738,8 @@ bool TdmQxDBManager::DeleteDB(const TDbBuildOptions& options)
     const auto resume = Finally([this] { SetTablesScrolling(false); });
     if (all.UpdateTriggers && !ComputeTriggers(true, false, all))
         return false;
-    if (!ForEachDictTable(DQxDbManager::MsgEliminaTabella(), all.ProgressEvent, [&](const QString& name) {
-            AddScript(SqlDropTable(SQLMetaData_, name, all.ExecuteImmediate));
-        }))
+    if (!ForEachDictTable(DQxDbManager::MsgEliminaTabella(), all.ProgressEvent,
+                          [&](const QString& name) { AddScript(DropTableIndexesFirst(name, all.ExecuteImmediate)); }))
         return false;
     SetTablesScrolling(false);
     ReopenMetadata();

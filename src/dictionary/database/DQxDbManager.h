@@ -384,6 +384,15 @@ private:
     // no index. A table made and dropped under each such number takes them with it; logged. Once
     // per build, before its first table.
     void FreePagesOfUnmadeTables();
+    // A table or its copy "APP_" + name left without its pages by a drop killed while it committed
+    // (see DropTableIndexesFirst) is dropped before anything reads it, which would stop the
+    // database engine; logged. A script-only run, or a drop the engine refuses, stops the table.
+    void DropTablesWithoutPages(const QString& tableName, bool executeImmediate);
+    // Drops the table; executed on Firebird, what holds an index of it (foreign, primary and
+    // unique keys, other indexes) goes first, each in a commit of its own. A drop killed while it
+    // commits can leave the table in the catalogue without its pages: without an index it can
+    // still be dropped, with one it cannot.
+    QString DropTableIndexesFirst(const QString& tableName, bool executeImmediate);
     // The table's definition in the database (none for a missing table).
     void ReadTableDefs(const QString& tableName, TFieldDefs& fieldDefs, TStringList* defaults = nullptr);
     // A copy "APP_" + name left by a rebuild that was killed is put right before the table is
@@ -391,6 +400,11 @@ private:
     // table was dropped or made anew and left empty; any other copy stops the table. Each
     // recovery is logged.
     void FinishInterruptedRebuild(const QString& tableName, const QString& tableSpace, bool executeImmediate);
+    // A temporary column left by a killed change of a column's requirement (marked with the
+    // column's name) gives its values back before the table is read: dropped while the column
+    // still holds them, copied into the column made anew, or renamed to the column when the
+    // column is gone. Logged; a script-only run stops the table instead.
+    void FinishInterruptedColumnChange(const QString& tableName, bool executeImmediate);
     // Rebuilds the table from the dictionary's fields, its rows kept in "APP_" + name meanwhile;
     // a renamed column takes its values along. The new table is tried under the copy's name before
     // the old one goes, and a failure once it is gone puts the table back as it was, with its rows
@@ -554,8 +568,11 @@ TMessageFormat<QString, QString> MsgTabellaCopiaEsistente();
 TMessageFormat<QString> MsgTabellaRipristinata();
 TMessageFormat<QString, QString> MsgCopiaInterrottaEliminata();
 TMessageFormat<QString, QString> MsgTabellaRifattaDaCopia();
+TMessageFormat<QString, QString, QString> MsgColonnaTemporaneaRipresa();
+TMessageFormat<QString, QString, QString> MsgColonnaTemporaneaEsistente();
 QString MsgPagineTabellaNonCreata();
-TMessageFormat<QString, QString> MsgTabellaSenzaPagine();
+TMessageFormat<QString> MsgTabellaSenzaPagine();
+TMessageFormat<QString> MsgTabellaSenzaPagineEliminata();
 TMessageFormat<QString, QString> MsgRigheInTabellaCopia();
 TMessageFormat<QString, QString, int> MsgCampoConValoriNull();
 TMessageFormat<QString, QString, QString> MsgIstruzioneNonDisponibile();

@@ -273,14 +273,42 @@ TMessageFormat<QString, QString> MsgTabellaRifattaDaCopia()
         u"Table \"%s\" was made again with its rows from table \"%s\", left by an interrupted upgrade");
 }
 
-TMessageFormat<QString, QString> MsgTabellaSenzaPagine()
+TMessageFormat<QString> MsgTabellaSenzaPagine()
 {
-    return MessageFormat<QString, QString>(
+    return MessageFormat<QString>(
         u"TABELLA_SENZA_PAGINE",
         u"La tabella \"%s\" ha perso le sue pagine quando un aggiornamento è stato interrotto mentre la "
-        u"eliminava, e non può essere né letta né eliminata: le sue righe sono nella tabella \"%s\"",
-        u"Table \"%s\" lost its pages when an upgrade was killed while dropping it, and can be neither read nor "
-        u"dropped: its rows are in table \"%s\"");
+        u"eliminava, e non può essere letta",
+        u"Table \"%s\" lost its pages when an upgrade was killed while dropping it, and cannot be read");
+}
+
+TMessageFormat<QString> MsgTabellaSenzaPagineEliminata()
+{
+    return MessageFormat<QString>(
+        u"TABELLA_SENZA_PAGINE_ELIMINATA",
+        u"La tabella \"%s\", che un aggiornamento interrotto mentre la eliminava ha lasciato senza le sue "
+        u"pagine, è stata eliminata",
+        u"Table \"%s\", left without its pages by an upgrade killed while dropping it, was dropped");
+}
+
+TMessageFormat<QString, QString, QString> MsgColonnaTemporaneaRipresa()
+{
+    return MessageFormat<QString, QString, QString>(
+        u"COLONNA_TEMPORANEA_RIPRESA",
+        u"La colonna temporanea \"%s\" della tabella \"%s\", lasciata da un aggiornamento interrotto della "
+        u"colonna \"%s\", non c'è più e i suoi valori sono in quella colonna",
+        u"The temporary column \"%s\" of table \"%s\", left by an interrupted upgrade of column \"%s\", is gone "
+        u"and its values are in that column");
+}
+
+TMessageFormat<QString, QString, QString> MsgColonnaTemporaneaEsistente()
+{
+    return MessageFormat<QString, QString, QString>(
+        u"COLONNA_TEMPORANEA_ESISTENTE",
+        u"La tabella \"%s\" ha la colonna temporanea \"%s\", lasciata da un aggiornamento interrotto della "
+        u"colonna \"%s\": la tabella sarà messa a posto quando l'aggiornamento sarà eseguito",
+        u"Table \"%s\" holds the temporary column \"%s\", left by an interrupted upgrade of column \"%s\": the "
+        u"table is put right when the upgrade is executed");
 }
 
 QString MsgPagineTabellaNonCreata()

@@ -13,12 +13,15 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
 
 namespace corvix {
 
 namespace {
 
 const QString kCopyPrefix = QStringLiteral("APP_");
+// Longer than any column name the catalogue holds.
+constexpr int kMaxColumnName = 80;
 
 // Position of each name, upper-cased; the first of a repeated name.
 QHash<QString, int> NamePositions(const TFieldDefs& defs)
@@ -49,10 +52,23 @@ bool SameColumns(const TFieldDefs& a, const TFieldDefs& b)
     return true;
 }
 
+// Runs the catalogue query, whose one parameter is the table's name, and hands over each row.
+void ReadCatalogue(TVtSQLConnection* connection, const QString& sql, const QString& tableName,
+                   const std::function<void(TSQLCommand&)>& row)
+{
+    TParams params;
+    params.CreateParam(ftString, {}, ptInput)->SetValue(tableName.toUpper());
+    const std::unique_ptr<TSQLCommand> command = connection->Prepare(sql);
+    command->Execute(&params);
+    const auto close = Finally([&command] { command->Close(); });
+    while (command->Next())
+        row(*command);
+}
+
 // What the catalogue says of a table: the number it gave the table when it was made, which grows
 // with every table made (-1 for a missing table or a database that keeps no such number), and
 // whether the table holds the pages its rows need (a drop killed at its commit can leave a table
-// without them, which can be neither read nor dropped).
+// without them, which cannot be read).
 struct TCatalogueTable {
     int id = -1;
     bool hasPages = true;
@@ -60,18 +76,54 @@ struct TCatalogueTable {
 
 TCatalogueTable CatalogueTable(TVtSQLConnection* connection, const QString& tableName)
 {
+    TCatalogueTable entry;
     if (GetConnectionSQLType(connection) != TSQLFirebird)
-        return {};
-    TParams params;
-    params.CreateParam(ftString, {}, ptInput)->SetValue(tableName.toUpper());
-    const std::unique_ptr<TSQLCommand> command = connection->Prepare(
+        return entry;
+    ReadCatalogue(
+        connection,
         QStringLiteral("SELECT R.RDB$RELATION_ID, (SELECT COUNT(*) FROM RDB$PAGES P WHERE P.RDB$RELATION_ID = "
-                       "R.RDB$RELATION_ID) FROM RDB$RELATIONS R WHERE R.RDB$RELATION_NAME = ?"));
-    command->Execute(&params);
-    const auto close = Finally([&command] { command->Close(); });
-    if (!command->Next())
-        return {};
-    return {command->Value(0).toInt(), command->Value(1).toInt() > 0};
+                       "R.RDB$RELATION_ID) FROM RDB$RELATIONS R WHERE R.RDB$RELATION_NAME = ?"),
+        tableName, [&entry](TSQLCommand& row) {
+            entry = {row.Value(0).toInt(), row.Value(1).toInt() > 0};
+        });
+    return entry;
+}
+
+// The first column of what the catalogue answers for the table, in order.
+QStringList CatalogueNames(TVtSQLConnection* connection, const QString& sql, const QString& tableName)
+{
+    QStringList names;
+    ReadCatalogue(connection, sql, tableName, [&names](TSQLCommand& row) { names << row.Value(0).toString(); });
+    return names;
+}
+
+// A column of the table as the catalogue has it: its number, which grows with every column added,
+// and the column a temporary column stands for (its description).
+struct TCatalogueColumn {
+    QString name;
+    int id = 0;
+    QString standsFor;
+};
+
+QList<TCatalogueColumn> CatalogueColumns(TVtSQLConnection* connection, const QString& tableName)
+{
+    QList<TCatalogueColumn> columns;
+    ReadCatalogue(
+        connection,
+        QStringLiteral("SELECT TRIM(RDB$FIELD_NAME), RDB$FIELD_ID, TRIM(CAST(RDB$DESCRIPTION AS VARCHAR(%1))) "
+                       "FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ?")
+            .arg(kMaxColumnName),
+        tableName, [&columns](TSQLCommand& row) {
+            columns.append({row.Value(0).toString(), row.Value(1).toInt(), row.Value(2).toString()});
+        });
+    return columns;
+}
+
+// The temporary column of a change of a column's requirement: "F" and the time it was made.
+bool IsTemporaryColumn(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^F\\d{14}$"));
+    return pattern.match(name).hasMatch();
 }
 
 }  // namespace
@@ -146,7 +198,9 @@ void TdmQxDBManager::UpdateTable(const QString& logicalName, const QString& phys
             return;
         if (executeImmediate)
             FreePagesOfUnmadeTables();
+        DropTablesWithoutPages(physicalName, executeImmediate);
         FinishInterruptedRebuild(physicalName, tableSpace, executeImmediate);
+        FinishInterruptedColumnChange(physicalName, executeImmediate);
         TFieldDefs dbDefs(nullptr);
         TIndexDefs dbIndexes;
         TLoadedTable loaded;
@@ -245,6 +299,54 @@ void TdmQxDBManager::FreePagesOfUnmadeTables()
         AppendWarning(DQxDbManager::MsgPagineTabellaNonCreata());
 }
 
+void TdmQxDBManager::DropTablesWithoutPages(const QString& tableName, bool executeImmediate)
+{
+    const QString copy = kCopyPrefix + tableName;
+    for (const QString& name : {tableName, copy}) {
+        const TCatalogueTable entry = CatalogueTable(SQLMetaData_, name);
+        if (entry.id < 0 || entry.hasPages)
+            continue;
+        // Reading the table would stop the database engine for the whole program; its rows went
+        // with its pages, and any the table held before are in the other one.
+        QString stop = DQxDbManager::MsgTabellaSenzaPagine()(name);
+        const QString other = name == copy ? tableName : copy;
+        if (CatalogueTable(SQLMetaData_, other).id >= 0)
+            stop += QStringLiteral("\r\n") + DQxDbManager::MsgRigheInTabellaCopia()(name, other);
+        if (!executeImmediate)
+            DatabaseError(stop);
+        ReopenMetadata();
+        try {
+            AddScript(SqlDropTable(SQLMetaData_, name, true));
+        } catch (const EDatabaseError& e) {
+            DatabaseError(stop + QStringLiteral("\r\n") + e.Message());
+        }
+        AppendWarning(DQxDbManager::MsgTabellaSenzaPagineEliminata()(name));
+    }
+}
+
+QString TdmQxDBManager::DropTableIndexesFirst(const QString& tableName, bool executeImmediate)
+{
+    if (!executeImmediate || GetConnectionSQLType(SQLMetaData_) != TSQLFirebird)
+        return SqlDropTable(SQLMetaData_, tableName, executeImmediate);
+    const QStringList constraints = CatalogueNames(
+        SQLMetaData_,
+        QStringLiteral("SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = ? AND "
+                       "RDB$CONSTRAINT_TYPE IN ('FOREIGN KEY', 'PRIMARY KEY', 'UNIQUE') ORDER BY CASE "
+                       "RDB$CONSTRAINT_TYPE WHEN 'FOREIGN KEY' THEN 0 ELSE 1 END"),
+        tableName);
+    const QStringList indexes = CatalogueNames(
+        SQLMetaData_,
+        QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME) FROM RDB$INDICES I WHERE I.RDB$RELATION_NAME = ? AND "
+                       "COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS C "
+                       "WHERE C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)"),
+        tableName);
+    for (const QString& name : constraints)
+        SqlExecInTransaction(SQLMetaData_, QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(tableName, name));
+    for (const QString& name : indexes)
+        SqlExecInTransaction(SQLMetaData_, QStringLiteral("DROP INDEX %1").arg(name));
+    return SqlDropTable(SQLMetaData_, tableName, true);
+}
+
 void TdmQxDBManager::ReadTableDefs(const QString& tableName, TFieldDefs& fieldDefs, TStringList* defaults)
 {
     bool isSQLView = false;
@@ -273,12 +375,6 @@ void TdmQxDBManager::FinishInterruptedRebuild(const QString& tableName, const QS
     const bool hasTable = DatabaseHasTable(tableName);
     const TCatalogueTable tableEntry = hasTable ? CatalogueTable(SQLMetaData_, tableName) : TCatalogueTable{};
     const TCatalogueTable copyEntry = CatalogueTable(SQLMetaData_, copy);
-    // Reading a table without its pages would stop the database engine for the whole program; the
-    // rows are in the other one.
-    if (!tableEntry.hasPages)
-        DatabaseError(DQxDbManager::MsgTabellaSenzaPagine()(tableName, copy));
-    if (!copyEntry.hasPages)
-        DatabaseError(DQxDbManager::MsgTabellaSenzaPagine()(copy, tableName));
     const int copyRows = SqlRecordCount(SQLMetaData_, copy);
     const int tableRows = hasTable ? SqlRecordCount(SQLMetaData_, tableName) : 0;
     const int copyId = copyEntry.id;
@@ -315,7 +411,7 @@ void TdmQxDBManager::FinishInterruptedRebuild(const QString& tableName, const QS
     ReadTableDefs(copy, copyDefs, &copyDefaults);
     if (hasTable) {
         ReopenMetadata();
-        AddScript(SqlDropTable(SQLMetaData_, tableName, true));
+        AddScript(DropTableIndexesFirst(tableName, true));
     }
     AddScript(SqlCreateTable(SQLMetaData_, tableName, tableSpace, copyDefs, false, &copyDefaults, true));
     AddScript(SqlCopyTableData(SQLMetaData_, copy, tableName, copyDefs, copyDefs, nullptr, true));
@@ -323,6 +419,36 @@ void TdmQxDBManager::FinishInterruptedRebuild(const QString& tableName, const QS
     ReopenMetadata();
     AddScript(SqlDropTable(SQLMetaData_, copy, true));
     AppendWarning(DQxDbManager::MsgTabellaRifattaDaCopia()(tableName, copy));
+}
+
+void TdmQxDBManager::FinishInterruptedColumnChange(const QString& tableName, bool executeImmediate)
+{
+    if (GetConnectionSQLType(SQLMetaData_) != TSQLFirebird)
+        return;
+    const QList<TCatalogueColumn> columns = CatalogueColumns(SQLMetaData_, tableName);
+    for (const TCatalogueColumn& temp : columns) {
+        if (!IsTemporaryColumn(temp.name) || temp.standsFor.isEmpty())
+            continue;
+        const QString name = temp.standsFor;
+        if (!executeImmediate)
+            DatabaseError(DQxDbManager::MsgColonnaTemporaneaEsistente()(tableName, temp.name, name));
+        const auto column = std::find_if(columns.begin(), columns.end(),
+                                         [&](const TCatalogueColumn& c) { return SameTextNoCase(c.name, name); });
+        const auto run = [&](const QString& sql) {
+            ReopenMetadata();
+            AddScript(SqlExecScript(SQLMetaData_, sql, true));
+        };
+        // The temporary column is made with the column's new type and filled from the column;
+        // the column is then dropped, added again after it, filled back, and the temporary one goes.
+        if (column == columns.end()) {
+            run(RenameColumnSQL(tableName, temp.name, name));
+        } else {
+            if (column->id > temp.id)
+                run(CopyColumnSQL(tableName, name, temp.name));
+            run(DropColumnSQL(tableName, temp.name));
+        }
+        AppendWarning(DQxDbManager::MsgColonnaTemporaneaRipresa()(temp.name, tableName, name));
+    }
 }
 
 void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& tableSpace, const TFieldDefs& dbDefs,
@@ -366,11 +492,11 @@ void TdmQxDBManager::RebuildTable(const QString& tableName, const QString& table
         AddScript(SqlCopyTableData(SQLMetaData_, tableName, copy, dbDefs, dbDefs, nullptr, executeImmediate));
         ScriptCommit();
         ReopenMetadata();
-        AddScript(SqlDropTable(SQLMetaData_, tableName, executeImmediate));
+        AddScript(DropTableIndexesFirst(tableName, executeImmediate));
         dropCopy.Dismiss();
     } else {
         ReopenMetadata();
-        AddScript(SqlDropTable(SQLMetaData_, tableName, executeImmediate));
+        AddScript(DropTableIndexesFirst(tableName, executeImmediate));
     }
     bool created = false;
     try {
@@ -406,7 +532,7 @@ void TdmQxDBManager::RestoreTable(const QString& tableName, const QString& copy,
     ReopenMetadata();
     if (created && DatabaseHasTable(tableName)) {
         ReopenMetadata();
-        SqlDropTable(SQLMetaData_, tableName, true);
+        DropTableIndexesFirst(tableName, true);
     }
     ReopenMetadata();
     SqlCreateTable(SQLMetaData_, tableName, tableSpace, dbDefs, false, &dbDefaults, true);
@@ -632,7 +758,15 @@ void TdmQxDBManager::ChangeRequirementThroughColumn(const QString& tableName, co
             run(QStringLiteral("DropColumn"), DropColumnSQL(tableName, temp));
     });
     const TColumnSpec dictSpec = ColumnSpec(&dictDef, true, dictDefault);
-    run(QStringLiteral("AddColumn"), AddColumnSQL(tableName, temp, dictSpec.typeText, dictSpec.defaultText, {}));
+    ExecuteColumnStatement(QStringLiteral("AddColumn"), name,
+                           AddColumnSQL(tableName, temp, dictSpec.typeText, dictSpec.defaultText, {}), executeImmediate,
+                           false);
+    // The temporary column names the column it stands for, in the same commit: a run killed from
+    // here on leaves the next one what it needs to give the values back.
+    if (executeImmediate)
+        SQLMetaData_->ExecuteDirect(
+            QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'").arg(tableName, temp, QString(name).replace('\'', "''")));
+    CommitAndRestart(executeImmediate);
     tempAdded = true;
     run(QStringLiteral("CopyColumn"), CopyColumnSQL(tableName, temp, name));
     ScriptCommit();
