@@ -730,6 +730,8 @@ TEST_F(KilledRunTest, AnUpgradeKilledAtAnyStepIsFinishedByTheNext)
     const QString table = DQxDbManager::MsgCreaTabella()(QStringLiteral("CLASS0003"));
     const QString copy = DQxDbManager::MsgCreaStrutturaTabella()(QStringLiteral("CLASS0003"));
     const QString emptyTable = DQxDbManager::MsgCreaTabella()(QStringLiteral("CLASS0004"));
+    // The counts take in the catalogue reads the run makes after the step: a change in what it
+    // reads moves them.
     const struct {
         TUpgradeMode mode;
         KillPoint point;
@@ -746,15 +748,15 @@ TEST_F(KilledRunTest, AnUpgradeKilledAtAnyStepIsFinishedByTheNext)
          {"filling the table again", copy, 10},
          {QStringLiteral("CLASS0003"), QStringLiteral("APP_CLASS0003")}},
         {umTempTables,
-         {"while the drop of an empty table commits", emptyTable, 22, true},
+         {"while the drop of an empty table commits", emptyTable, 20, true},
          {QStringLiteral("CLASS0004")}},
-        {umAlterTable, {"changing its columns", table, 13}, {}},
+        {umAlterTable, {"changing its columns", table, 11}, {}},
         // The steps of FIELD09's temporary column.
-        {umAlterTable, {"copying into the temporary column", table, 19}, {QStringLiteral("FIELD09")}},
-        {umAlterTable, {"dropping the column", table, 20}, {QStringLiteral("FIELD09")}},
-        {umAlterTable, {"adding the column again", table, 21}, {QStringLiteral("FIELD09")}},
-        {umAlterTable, {"copying the values back", table, 22}, {QStringLiteral("FIELD09")}},
-        {umAlterTable, {"dropping the temporary column", table, 24}, {QStringLiteral("FIELD09")}},
+        {umAlterTable, {"copying into the temporary column", table, 17}, {QStringLiteral("FIELD09")}},
+        {umAlterTable, {"dropping the column", table, 18}, {QStringLiteral("FIELD09")}},
+        {umAlterTable, {"adding the column again", table, 19}, {QStringLiteral("FIELD09")}},
+        {umAlterTable, {"copying the values back", table, 20}, {QStringLiteral("FIELD09")}},
+        {umAlterTable, {"dropping the temporary column", table, 22}, {QStringLiteral("FIELD09")}},
         {umAlterTable, {"making its triggers", DQxDbManager::MsgCreaTrigger()(QStringLiteral("TClass0003")), 1}, {}},
     };
     std::optional<TUpgradeMode> referenceMode;
