@@ -603,6 +603,8 @@ protected:
     void ExpectFinished(TUpgradeMode mode, const QStringList& reference, const QString& rowsScript,
                         const QString& referenceRows, const QStringList& recovered)
     {
+        const test::IsqlResult killed = Isql(built, CatalogueScript());
+        ASSERT_EQ(killed.ExitCode, 0) << killed.Errors.toStdString();
         OpenConnection(built, buildConnection);
         Run(built, mode);
         EXPECT_EQ(Errors(built), QStringList()) << Log(built);
@@ -615,6 +617,19 @@ protected:
         const test::IsqlResult rows = Isql(built, rowsScript);
         EXPECT_EQ(rows.ExitCode, 0) << rows.Errors.toStdString();
         EXPECT_EQ(rows.Output, referenceRows);
+        EXPECT_NE(Isql(built, CatalogueScript()).Output, killed.Output) << "the kill left the next run nothing to do";
+    }
+
+    // The columns, indexes, constraints and triggers of the database, read from its catalogue
+    // alone: a killed run may leave a table that cannot be read.
+    static QString CatalogueScript()
+    {
+        return QStringLiteral(
+            "SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) || ' ' || TRIM(RDB$FIELD_SOURCE) || ' ' || "
+            "COALESCE(RDB$NULL_FLAG, 0) FROM RDB$RELATION_FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1;\n"
+            "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1;\n"
+            "SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS ORDER BY 1;\n"
+            "SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1;\n");
     }
 
     // A copy of the closed database file of the build connection (or over it).
@@ -660,12 +675,18 @@ TEST_F(KilledRunTest, ABuildKilledAtAnyStepIsFinishedByTheNext)
     ASSERT_EQ(referenceRows.ExitCode, 0) << referenceRows.Errors.toStdString();
     SaveDatabase(QStringLiteral("empty.fdb"));
 
-    const QString table = DQxDbManager::MsgCreaTabella()(QStringLiteral("SALESORDER"));
     const QString structure = DQxDbManager::MsgCreaStrutturaTabella()(QStringLiteral("SALESORDER"));
+    const QString foreignKeys = DQxDbManager::MsgCreaRelazioniClasse()(QStringLiteral("TOrderRow"));
+    const QString triggers = DQxDbManager::MsgCreaTrigger()(QStringLiteral("TOrderRow"));
     const KillPoint points[] = {
         // Killed while the new table commits, the database keeps the pages it gave it.
         {"while the table's creation commits", structure, 1, true},
         {"adding its key", structure, 2},
+        {"adding its indexes", structure, 3},
+        {"adding a foreign key", foreignKeys, 1},
+        {"while a foreign key commits", foreignKeys, 1, true},
+        {"making a trigger", triggers, 1},
+        {"while a trigger commits", triggers, 1, true},
     };
     for (const KillPoint& point : points) {
         SCOPED_TRACE(point.label);
@@ -709,6 +730,8 @@ TEST_F(KilledRunTest, AnUpgradeKilledAtAnyStepIsFinishedByTheNext)
     const QString table = DQxDbManager::MsgCreaTabella()(QStringLiteral("CLASS0003"));
     const QString copy = DQxDbManager::MsgCreaStrutturaTabella()(QStringLiteral("CLASS0003"));
     const QString emptyTable = DQxDbManager::MsgCreaTabella()(QStringLiteral("CLASS0004"));
+    // The counts take in the catalogue reads the run makes after the step: a change in what it
+    // reads moves them.
     const struct {
         TUpgradeMode mode;
         KillPoint point;
@@ -725,15 +748,15 @@ TEST_F(KilledRunTest, AnUpgradeKilledAtAnyStepIsFinishedByTheNext)
          {"filling the table again", copy, 10},
          {QStringLiteral("CLASS0003"), QStringLiteral("APP_CLASS0003")}},
         {umTempTables,
-         {"while the drop of an empty table commits", emptyTable, 22, true},
+         {"while the drop of an empty table commits", emptyTable, 20, true},
          {QStringLiteral("CLASS0004")}},
-        {umAlterTable, {"changing its columns", table, 13}, {}},
+        {umAlterTable, {"changing its columns", table, 11}, {}},
         // The steps of FIELD09's temporary column.
-        {umAlterTable, {"copying into the temporary column", table, 19}, {QStringLiteral("FIELD09")}},
-        {umAlterTable, {"dropping the column", table, 20}, {QStringLiteral("FIELD09")}},
-        {umAlterTable, {"adding the column again", table, 21}, {QStringLiteral("FIELD09")}},
-        {umAlterTable, {"copying the values back", table, 22}, {QStringLiteral("FIELD09")}},
-        {umAlterTable, {"dropping the temporary column", table, 24}, {QStringLiteral("FIELD09")}},
+        {umAlterTable, {"copying into the temporary column", table, 17}, {QStringLiteral("FIELD09")}},
+        {umAlterTable, {"dropping the column", table, 18}, {QStringLiteral("FIELD09")}},
+        {umAlterTable, {"adding the column again", table, 19}, {QStringLiteral("FIELD09")}},
+        {umAlterTable, {"copying the values back", table, 20}, {QStringLiteral("FIELD09")}},
+        {umAlterTable, {"dropping the temporary column", table, 22}, {QStringLiteral("FIELD09")}},
         {umAlterTable, {"making its triggers", DQxDbManager::MsgCreaTrigger()(QStringLiteral("TClass0003")), 1}, {}},
     };
     std::optional<TUpgradeMode> referenceMode;

@@ -113,6 +113,9 @@ public:
     // The pages left by a table whose making was killed have been looked for (see
     // TdmQxDBManager::FreePagesOfUnmadeTables).
     bool UnmadeTablesFreed = false;
+    // The tables left without their pages, upper-cased, as first read; each leaves the set as it is
+    // dropped (see TdmQxDBManager::DropTablesWithoutPages).
+    std::optional<QSet<QString>> TablesWithoutPages;
     // The dictionary's part, as the dictionary made it (null when it keeps none).
     template <class T>
     T* DictionaryReads() const

@@ -52,12 +52,14 @@ bool SameColumns(const TFieldDefs& a, const TFieldDefs& b)
     return true;
 }
 
-// Runs the catalogue query, whose one parameter is the table's name, and hands over each row.
+// Runs the catalogue query, whose one parameter (if any) is the table's name, and hands over each
+// row.
 void ReadCatalogue(TVtSQLConnection* connection, const QString& sql, const QString& tableName,
                    const std::function<void(TSQLCommand&)>& row)
 {
     TParams params;
-    params.CreateParam(ftString, {}, ptInput)->SetValue(tableName.toUpper());
+    if (!tableName.isEmpty())
+        params.CreateParam(ftString, {}, ptInput)->SetValue(tableName.toUpper());
     const std::unique_ptr<TSQLCommand> command = connection->Prepare(sql);
     command->Execute(&params);
     const auto close = Finally([&command] { command->Close(); });
@@ -65,28 +67,39 @@ void ReadCatalogue(TVtSQLConnection* connection, const QString& sql, const QStri
         row(*command);
 }
 
-// What the catalogue says of a table: the number it gave the table when it was made, which grows
-// with every table made (-1 for a missing table or a database that keeps no such number), and
-// whether the table holds the pages its rows need (a drop killed at its commit can leave a table
-// without them, which cannot be read).
-struct TCatalogueTable {
-    int id = -1;
-    bool hasPages = true;
-};
-
-TCatalogueTable CatalogueTable(TVtSQLConnection* connection, const QString& tableName)
+// The number the catalogue gave the table when it was made, which grows with every table made
+// (-1 for a missing table or a database that keeps no such number).
+int CatalogueTableId(TVtSQLConnection* connection, const QString& tableName)
 {
-    TCatalogueTable entry;
+    int id = -1;
     if (GetConnectionSQLType(connection) != TSQLFirebird)
-        return entry;
+        return id;
+    ReadCatalogue(connection, QStringLiteral("SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+                  tableName, [&id](TSQLCommand& row) { id = row.Value(0).toInt(); });
+    return id;
+}
+
+// The tables, upper-cased, that the catalogue holds without the pages their rows need: a drop
+// killed at its commit can leave one, which cannot be read. Two reads of the whole catalogue,
+// matched here: the page list has no index to look a table up by.
+QSet<QString> CatalogueTablesWithoutPages(TVtSQLConnection* connection)
+{
+    QSet<QString> tables;
+    if (GetConnectionSQLType(connection) != TSQLFirebird)
+        return tables;
+    QSet<int> withPages;
+    ReadCatalogue(connection, QStringLiteral("SELECT DISTINCT RDB$RELATION_ID FROM RDB$PAGES"), {},
+                  [&withPages](TSQLCommand& row) { withPages.insert(row.Value(0).toInt()); });
     ReadCatalogue(
         connection,
-        QStringLiteral("SELECT R.RDB$RELATION_ID, (SELECT COUNT(*) FROM RDB$PAGES P WHERE P.RDB$RELATION_ID = "
-                       "R.RDB$RELATION_ID) FROM RDB$RELATIONS R WHERE R.RDB$RELATION_NAME = ?"),
-        tableName, [&entry](TSQLCommand& row) {
-            entry = {row.Value(0).toInt(), row.Value(1).toInt() > 0};
+        QStringLiteral(
+            "SELECT TRIM(RDB$RELATION_NAME), RDB$RELATION_ID FROM RDB$RELATIONS WHERE "
+            "COALESCE(RDB$RELATION_TYPE, 0) = 0 AND RDB$VIEW_BLR IS NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+        {}, [&](TSQLCommand& row) {
+            if (!withPages.contains(row.Value(1).toInt()))
+                tables.insert(row.Value(0).toString());
         });
-    return entry;
+    return tables;
 }
 
 // The first column of what the catalogue answers for the table, in order.
@@ -301,16 +314,20 @@ void TdmQxDBManager::FreePagesOfUnmadeTables()
 
 void TdmQxDBManager::DropTablesWithoutPages(const QString& tableName, bool executeImmediate)
 {
+    // A build makes none: it reads them once.
+    std::optional<QSet<QString>> unscoped;
+    std::optional<QSet<QString>>& withoutPages = buildScope_ ? buildScope_->TablesWithoutPages : unscoped;
+    if (!withoutPages)
+        withoutPages = CatalogueTablesWithoutPages(SQLMetaData_);
     const QString copy = kCopyPrefix + tableName;
     for (const QString& name : {tableName, copy}) {
-        const TCatalogueTable entry = CatalogueTable(SQLMetaData_, name);
-        if (entry.id < 0 || entry.hasPages)
+        if (!withoutPages->remove(name.toUpper()))
             continue;
         // Reading the table would stop the database engine for the whole program; its rows went
         // with its pages, and any the table held before are in the other one.
         QString stop = DQxDbManager::MsgTabellaSenzaPagine()(name);
         const QString other = name == copy ? tableName : copy;
-        if (CatalogueTable(SQLMetaData_, other).id >= 0)
+        if (CatalogueTableId(SQLMetaData_, other) >= 0)
             stop += QStringLiteral("\r\n") + DQxDbManager::MsgRigheInTabellaCopia()(name, other);
         if (!executeImmediate)
             DatabaseError(stop);
@@ -373,12 +390,10 @@ void TdmQxDBManager::FinishInterruptedRebuild(const QString& tableName, const QS
     // it again, fills it from the copy and drops the copy. Each filling is one statement, done whole
     // or not at all, and the catalogue numbers the tables in the order they were made.
     const bool hasTable = DatabaseHasTable(tableName);
-    const TCatalogueTable tableEntry = hasTable ? CatalogueTable(SQLMetaData_, tableName) : TCatalogueTable{};
-    const TCatalogueTable copyEntry = CatalogueTable(SQLMetaData_, copy);
+    const int tableId = hasTable ? CatalogueTableId(SQLMetaData_, tableName) : -1;
+    const int copyId = CatalogueTableId(SQLMetaData_, copy);
     const int copyRows = SqlRecordCount(SQLMetaData_, copy);
     const int tableRows = hasTable ? SqlRecordCount(SQLMetaData_, tableName) : 0;
-    const int copyId = copyEntry.id;
-    const int tableId = tableEntry.id;
     const bool tableMadeAgain = copyId >= 0 && tableId > copyId;
     bool dropCopy = copyRows == 0;
     if (!dropCopy && tableRows > 0) {
