@@ -271,8 +271,10 @@ TEST_F(TablesTest, TemporaryColumnLeftByAKilledChangeGivesItsValuesBack)
             SCOPED_TRACE(std::string(mode == umAlterTable ? "ALTER TABLE, " : "temporary copy, ") + state);
             fields = initialFields;
             Update(mode);
+            // A description of another column, longer than any column name, is no temporary column's.
             Exec({QStringLiteral("INSERT INTO T (ID, NAME, CODE) VALUES (1, 'a', 'c1')"),
-                  QStringLiteral("INSERT INTO T (ID, NAME, CODE) VALUES (2, 'b', 'c2')")});
+                  QStringLiteral("INSERT INTO T (ID, NAME, CODE) VALUES (2, 'b', 'c2')"),
+                  QStringLiteral("COMMENT ON COLUMN T.NAME IS '%1'").arg(QString(200, QLatin1Char('n')))});
             Exec(steps.mid(0, count));
             manager.ReopenMetadata();
             fields[2].required = true;

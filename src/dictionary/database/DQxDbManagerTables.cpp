@@ -111,7 +111,8 @@ QStringList CatalogueNames(TVtSQLConnection* connection, const QString& sql, con
 }
 
 // A column of the table as the catalogue has it: its number, which grows with every column added,
-// and the column a temporary column stands for (its description).
+// and the column a temporary column stands for (its description; of any other column, the start
+// of whatever description it has).
 struct TCatalogueColumn {
     QString name;
     int id = 0;
@@ -123,8 +124,8 @@ QList<TCatalogueColumn> CatalogueColumns(TVtSQLConnection* connection, const QSt
     QList<TCatalogueColumn> columns;
     ReadCatalogue(
         connection,
-        QStringLiteral("SELECT TRIM(RDB$FIELD_NAME), RDB$FIELD_ID, TRIM(CAST(RDB$DESCRIPTION AS VARCHAR(%1))) "
-                       "FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ?")
+        QStringLiteral("SELECT TRIM(RDB$FIELD_NAME), RDB$FIELD_ID, TRIM(CAST(SUBSTRING(RDB$DESCRIPTION FROM 1 FOR %1) "
+                       "AS VARCHAR(%1))) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ?")
             .arg(kMaxColumnName),
         tableName, [&columns](TSQLCommand& row) {
             columns.append({row.Value(0).toString(), row.Value(1).toInt(), row.Value(2).toString()});
