@@ -346,22 +346,38 @@ QString TdmQxDBManager::DropTableIndexesFirst(const QString& tableName, bool exe
 {
     if (!executeImmediate || GetConnectionSQLType(SQLMetaData_) != TSQLFirebird)
         return SqlDropTable(SQLMetaData_, tableName, executeImmediate);
-    const QStringList constraints = CatalogueNames(
+    // Its foreign keys first, then its primary and unique keys.
+    QList<std::pair<QString, bool>> constraints;
+    ReadCatalogue(
         SQLMetaData_,
-        QStringLiteral("SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = ? AND "
-                       "RDB$CONSTRAINT_TYPE IN ('FOREIGN KEY', 'PRIMARY KEY', 'UNIQUE') ORDER BY CASE "
-                       "RDB$CONSTRAINT_TYPE WHEN 'FOREIGN KEY' THEN 0 ELSE 1 END"),
-        tableName);
+        QStringLiteral("SELECT TRIM(RDB$CONSTRAINT_NAME), TRIM(RDB$CONSTRAINT_TYPE) FROM RDB$RELATION_CONSTRAINTS "
+                       "WHERE RDB$RELATION_NAME = ? AND RDB$CONSTRAINT_TYPE IN ('FOREIGN KEY', 'PRIMARY KEY', "
+                       "'UNIQUE') ORDER BY CASE RDB$CONSTRAINT_TYPE WHEN 'FOREIGN KEY' THEN 0 ELSE 1 END"),
+        tableName, [&constraints](TSQLCommand& row) {
+            constraints.append({row.Value(0).toString(), row.Value(1).toString() == QLatin1String("FOREIGN KEY")});
+        });
     const QStringList indexes = CatalogueNames(
         SQLMetaData_,
         QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME) FROM RDB$INDICES I WHERE I.RDB$RELATION_NAME = ? AND "
                        "COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS C "
                        "WHERE C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)"),
         tableName);
-    for (const QString& name : constraints)
-        SqlExecInTransaction(SQLMetaData_, QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(tableName, name));
+    // A key goes as the constraint that holds its index.
+    const auto dropIndex = [&](const QString& name, bool key) {
+        TIndexDef index;
+        index.Name = name;
+        if (key)
+            index.Options = ixPrimary;
+        SqlDropIndex(SQLMetaData_, tableName, index, true);
+    };
+    for (const auto& [name, foreign] : constraints) {
+        if (foreign)
+            SqlDropForeignKey(SQLMetaData_, {}, tableName, name, true);
+        else
+            dropIndex(name, true);
+    }
     for (const QString& name : indexes)
-        SqlExecInTransaction(SQLMetaData_, QStringLiteral("DROP INDEX %1").arg(name));
+        dropIndex(name, false);
     return SqlDropTable(SQLMetaData_, tableName, true);
 }
 
