@@ -309,6 +309,110 @@ TEST_F(DataModuleTest, TheFiveDetailsFollowTheTableAndStoreItAtOnce)
     EXPECT_FALSE(TableFile("TSale").contains("ItemCode"));
 }
 
+// A new table's details are its own from its insert on: empty while it is inserted and once it is
+// posted, whatever table the details showed before; a part added there is written to the new
+// table's file and to no other; a cancelled insert gives the details back to the table current
+// again. Nothing is left unstored.
+TEST_F(DataModuleTest, ANewTablesDetailsAreItsOwn)
+{
+    Open();
+    GotoModule("Sales");
+    dm.SetModuleFilterEnabled(true);
+    GotoTable("TSale");
+    const QStringList files = QDir(Root() + Str("XMLClasses")).entryList(QDir::Files);
+    QHash<QString, QByteArray> before;
+    for (const QString& file : files)
+        before.insert(file, folder.Read(Str("XMLClasses/") + file));
+    const auto details = {dm.tbFields(), dm.tbIndex(), dm.tbRelations(), dm.tbTriggers(), dm.tbLayouts()};
+    const auto newTable = [&](const char* name) {
+        dm.tbTables()->Append();
+        for (TVtPermaExposer* detail : details)
+            EXPECT_EQ(detail->RecordCount(), 0) << detail->Name().toStdString() << " while inserted";
+        dm.tbTables()->FieldByName(Str("ParentClassName"))->SetAsString(Str("TPermaObject"));
+        dm.tbTables()->FieldByName(Str("TabLgName"))->SetAsString(Str(name));
+        dm.tbTables()->FieldByName(Str("TabPhName"))->SetAsString(Str(name).mid(1).toUpper());
+    };
+    newTable("TFoo");
+    dm.tbTables()->Post();
+    TDictTable* foo = dm.CurrentTable();
+    ASSERT_TRUE(foo);
+    ASSERT_EQ(foo->GetTabLgName(), Str("TFoo"));
+    for (TVtPermaExposer* detail : details) {
+        EXPECT_EQ(detail->Subject(), foo) << detail->Name().toStdString();
+        EXPECT_TRUE(detail->Active()) << detail->Name().toStdString();
+        EXPECT_EQ(detail->RecordCount(), 0) << detail->Name().toStdString();
+    }
+    // One part of each kind, posted.
+    const auto add = [](TDataSet* detail, std::initializer_list<std::pair<const char*, QVariant>> values) {
+        detail->Append();
+        for (const auto& [field, value] : values)
+            detail->FieldByName(Str(field))->SetAsVariant(value);
+        detail->Post();
+    };
+    add(dm.tbFields(), {{"FldLgName", Str("Zed")}, {"FldPhName", Str("ZED")}, {"FldLen", 10}});
+    add(dm.tbIndex(), {{"KeyLgName", Str("FOO_ZED")}, {"Description", Str("By zed")}, {"KeyFlds", Str("ZED")}});
+    add(dm.tbRelations(), {{"RelName", Str("FOO_ITEM")},
+                           {"Description", Str("Zed of an item")},
+                           {"RelLookTab", Str("ITEM")},
+                           {"RelLgTFlds", Str("ZED")},
+                           {"RelLkTFlds", Str("CODE")}});
+    add(dm.tbTriggers(), {{"TrgName", Str("FOO_BI")}, {"Description", Str("Before insert")}});
+    add(dm.tbLayouts(), {{"LayLgName", Str("FooList")}, {"Description", Str("The list")}});
+    const QByteArray written = TableFile("TFoo");
+    for (const char* name : {"Zed", "FOO_ZED", "Zed of an item", "FOO_BI", "FooList"})
+        EXPECT_TRUE(written.contains(name)) << name;
+    for (const QString& file : files)
+        EXPECT_EQ(folder.Read(Str("XMLClasses/") + file), before.value(file)) << file.toStdString();
+    EXPECT_TRUE(dm.UnstoredObjects().isEmpty());
+
+    // A cancelled insert: the details show the table current again.
+    newTable("TGone");
+    dm.tbTables()->Cancel();
+    EXPECT_EQ(dm.CurrentTable(), foo);
+    EXPECT_EQ(dm.tbFields()->Subject(), foo);
+    EXPECT_EQ(Column(dm.tbFields(), "FldLgName"), QStringList({"Zed"}));
+
+    // Read again from the files, the parts are the new table's.
+    TdmCorvix reread;
+    reread.OpenXMLRepository(folder.Path());
+    ASSERT_TRUE(reread.tbTables()->Locate(Str("TabLgName"), Str("TFoo"), {}));
+    EXPECT_EQ(Column(reread.tbFields(), "FldLgName"), QStringList({"Zed"}));
+    EXPECT_EQ(Column(reread.tbLayouts(), "LayLgName"), QStringList({"FooList"}));
+    EXPECT_EQ(
+        reread.tbIndex()->RecordCount() + reread.tbRelations()->RecordCount() + reread.tbTriggers()->RecordCount(), 3);
+}
+
+// A new module is current once posted, with no scroll: the lists follow it (none of their objects
+// are its), and a changed object that is not stored is listed as such until it is stored.
+TEST_F(DataModuleTest, ANewModuleTakesTheListsAndUnstoredObjectsAreKnown)
+{
+    Open();
+    dm.SetModuleFilterEnabled(true);
+    GotoModule("Stock");
+    EXPECT_EQ(Column(dm.tbTables(), "TabLgName"), QStringList({"TItem"}));
+    QStringList scrolled;
+    const auto forget = qScopeGuard([&] { dm.NotifyDataSetScroll = nullptr; });
+    dm.NotifyDataSetScroll = [&scrolled](TDataSet* dataSet) { scrolled << dataSet->Name(); };
+    dm.tbModels()->Append();
+    dm.tbModels()->FieldByName(Str("ModName"))->SetAsString(Str("Extra"));
+    dm.tbModels()->FieldByName(Str("Description"))->SetAsString(Str("Extra classes"));
+    dm.tbModels()->Post();
+    EXPECT_EQ(dm.CurrentModule()->GetModName(), Str("Extra"));
+    EXPECT_TRUE(scrolled.contains(Str("tbModels")));
+    EXPECT_EQ(dm.tbTables()->RecordCount(), 0);
+    EXPECT_EQ(dm.tbStoredProc()->RecordCount(), 0);
+    EXPECT_EQ(dm.tbFields()->RecordCount(), 0);
+
+    GotoModule("Stock");
+    EXPECT_TRUE(dm.UnstoredObjects().isEmpty());
+    dm.CurrentTable()->SetDescription(Str("Not stored"));
+    ASSERT_EQ(dm.UnstoredObjects().size(), 1);
+    EXPECT_EQ(dm.UnstoredObjects().first(), dm.CurrentTable());
+    dm.StoreObjects(dm.UnstoredObjects());
+    EXPECT_TRUE(dm.UnstoredObjects().isEmpty());
+    EXPECT_TRUE(TableFile("TItem", Str("Stock/")).contains("Not stored"));
+}
+
 TEST_F(DataModuleTest, NewRecordsTakeTheirDefaults)
 {
     Open();

@@ -1169,10 +1169,12 @@ TEST_F(MainRoadSampleTest, ReadOnlyModulesAreGuarded)
         window->Action(QStringLiteral("VtDataSetEdit"))->Execute();
         EXPECT_EQ(dm->tbTables()->State(), dsBrowse) << filter;
         ASSERT_EQ(errors.size(), 1) << filter;
-        // By typing.
-        Type(window->tsTables, "DESCRIPTION", QStringLiteral("x"));
+        // By typing: one refusal for the whole text, one more in another editor.
+        Type(window->tsTables, "DESCRIPTION", QStringLiteral("Cliente nuovo"));
         EXPECT_EQ(dm->tbTables()->State(), dsBrowse) << filter;
         EXPECT_EQ(errors.size(), 2) << filter;
+        Type(window->tsTables, "NOTE", QStringLiteral("Nota"));
+        EXPECT_EQ(errors.size(), 3) << filter;
         EXPECT_TRUE(window->dgTables->isEnabled());
         // A writable module's class is edited.
         WexgGlobal::ProgramSettings().ReadOnlyModules = QStringLiteral("Sales");

@@ -443,6 +443,56 @@ TEST_F(PermaExposerTest, RecordCountFollowsTheFilter)
     EXPECT_EQ(ds.RecordCount(), 4);
 }
 
+// A filter bounds a search as it bounds a walk: Locate and Lookup find only an object the filter
+// lets through (the first such, though a hidden one matches before it), a failed Locate leaves
+// the cursor where it was; by the filter event and by a filter text alike.
+TEST_F(PermaExposerTest, LocateAndLookupFindOnlyWhatTheFilterLetsThrough)
+{
+    AddThing(QStringLiteral("D"), 4);
+    AddThing(QStringLiteral("X"), 5);
+    AddThing(QStringLiteral("X"), 6);
+    OpenItems();
+    struct Case {
+        const char* fields;
+        QVariant key;
+        TLocateOptions options;
+        const char* found;  // code and quantity found, empty for none
+    };
+    const Case cases[] = {
+        {"Code", QStringLiteral("A"), {}, ""},
+        {"Code", QStringLiteral("B"), {}, "B2"},
+        {"Code", QStringLiteral("X"), {}, "X6"},
+        {"Code", QStringLiteral("x"), TLocateOptions(loCaseInsensitive), "X6"},
+        {"Code;Quantity", QVariantList{QStringLiteral("X"), 5}, {}, ""},
+        {"Quantity", 3, {}, ""},
+        {"Quantity", 4, {}, "D4"},
+    };
+    for (bool byEvent : {true, false}) {
+        if (byEvent)
+            ds.OnFilterRecord = [this](TDataSet*, bool& accept) { accept = F("Quantity")->AsInteger() % 2 == 0; };
+        else
+            ds.SetFilter(QStringLiteral("Quantity <> 1 and Quantity <> 3 and Quantity <> 5"));
+        ds.SetFiltered(true);
+        for (const Case& c : cases) {
+            const std::string name =
+                std::string(c.fields) + " " + c.key.toString().toStdString() + (byEvent ? " by event" : " by text");
+            ds.First();
+            const QString before = F("Code")->AsString() + F("Quantity")->AsString();
+            const QString found = QString::fromLatin1(c.found);
+            EXPECT_EQ(ds.Locate(QString::fromLatin1(c.fields), c.key, c.options), !found.isEmpty()) << name;
+            EXPECT_EQ(F("Code")->AsString() + F("Quantity")->AsString(), found.isEmpty() ? before : found) << name;
+            if (c.options == TLocateOptions()) {
+                ds.First();
+                const QVariant quantity = ds.Lookup(QString::fromLatin1(c.fields), c.key, QStringLiteral("Quantity"));
+                EXPECT_EQ(quantity.isNull() ? QString() : quantity.toString(), found.mid(1)) << name;
+            }
+        }
+        ds.SetFiltered(false);
+        ds.OnFilterRecord = {};
+        ds.SetFilter({});
+    }
+}
+
 TEST_F(PermaExposerTest, DetailsFollowTheirMasterAndNestedOnesRebindWhileClosed)
 {
     TPermaHolder<TExpoThing> child = NewPermaObject<TExpoThing>(connector.Get());

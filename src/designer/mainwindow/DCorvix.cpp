@@ -461,11 +461,9 @@ void TdmCorvix::CreateComponents()
 
 void TdmCorvix::WireEvents()
 {
-    tbModels_->AfterScroll = [this](TDataSet* dataSet) {
-        if (NotifyDataSetScroll)
-            NotifyDataSetScroll(dataSet);
-        ReopenLists();
-    };
+    tbModels_->AfterScroll = [this](TDataSet*) { FollowCurrentModule(true); };
+    // A new module becomes current with no scroll: once posted, the lists follow it all the same.
+    tbModels_->AfterPost = tbModels_->AfterCancel = [this](TDataSet*) { FollowCurrentModule(false); };
     tbTables_->SetOnCompare(
         TPermaCompareObjectsEvent([this](TObject*, TObject* object1, TObject* object2, int& compare) {
             TablesCompare(object1, object2, compare);
@@ -484,9 +482,18 @@ void TdmCorvix::WireEvents()
     };
     tbTables_->AfterInsert = [this](TDataSet* dataSet) {
         dataSet->FieldByName(QStringLiteral("Id_help"))->SetAsInteger(LastTableNumber + 1);
+        FollowCurrentTable();
+    };
+    tbTables_->AfterCancel = [this](TDataSet*) { FollowCurrentTable(); };
+    // An empty list opens with no scroll: the details, which showed a table of the list before,
+    // show none.
+    tbTables_->AfterOpen = [this](TDataSet* dataSet) {
+        if (dataSet->IsEmpty())
+            FollowCurrentTable();
     };
     tbTables_->BeforePost = [this](TDataSet* dataSet) { ModuleBeforePost(dataSet); };
     tbTables_->AfterPost = [this](TDataSet* dataSet) {
+        FollowCurrentTable();
         if (NotifyDataSetPost)
             NotifyDataSetPost(dataSet);
     };
@@ -512,7 +519,7 @@ void TdmCorvix::WireEvents()
             NotifyDataSetDelete(dataSet);
     };
     for (TVtPermaExposer* detail : {tbFields_, tbIndex_, tbRelations_, tbTriggers_, tbLayouts_}) {
-        detail->AfterPost = [this](TDataSet*) { StoreCurrentTable(); };
+        detail->AfterPost = [this](TDataSet* dataSet) { StoreDetailsTable(dataSet); };
         detail->AfterDelete = [this](TDataSet* dataSet) { DetailAfterDelete(dataSet); };
         detail->AfterScroll = [this](TDataSet* dataSet) {
             if (NotifyDataSetScroll)
@@ -537,7 +544,8 @@ void TdmCorvix::UnwireEvents()
     for (TDataSet* dataSet : std::initializer_list<TDataSet*>{tbModels_, tbTables_, tbStoredProc_, tbViews_, tbScripts_,
                                                               tbKind_, tbType_, tbTpTrigger_, tbtpScripts_, tbFields_,
                                                               tbIndex_, tbRelations_, tbTriggers_, tbLayouts_}) {
-        dataSet->AfterScroll = dataSet->BeforeInsert = dataSet->AfterInsert = nullptr;
+        dataSet->AfterScroll = dataSet->BeforeInsert = dataSet->AfterInsert = dataSet->AfterCancel = nullptr;
+        dataSet->AfterOpen = nullptr;
         dataSet->BeforePost = dataSet->AfterPost = dataSet->AfterDelete = nullptr;
         dataSet->OnFilterRecord = nullptr;
     }
@@ -723,6 +731,7 @@ void TdmCorvix::OpenXMLRepository(const QString& dictionaryDir)
 void TdmCorvix::CloseXMLRepository()
 {
     ResubjectDetails(nullptr);
+    listsModule_ = nullptr;
     for (TDataSet* dataSet : std::initializer_list<TDataSet*>{tbTables_, tbStoredProc_, tbViews_, tbScripts_, tbModels_,
                                                               tbTpTrigger_, tbtpScripts_, tbType_, tbKind_})
         dataSet->Close();
@@ -763,6 +772,28 @@ void TdmCorvix::ResubjectDetails(TDictTable* table)
         detail->SetSubject(table);
 }
 
+void TdmCorvix::FollowCurrentTable()
+{
+    // While a table is inserted it has no parts yet: its details are empty until it is posted.
+    TDictTable* table = tbTables_->State() == dsInsert ? nullptr : CurrentTable();
+    if (tbFields_->Subject() == table)
+        return;
+    ResubjectDetails(table);
+    if (NotifyDataSetScroll)
+        NotifyDataSetScroll(tbTables_);
+}
+
+void TdmCorvix::FollowCurrentModule(bool scrolled)
+{
+    TDictModule* module = CurrentModule();
+    if (!scrolled && module == listsModule_)
+        return;
+    listsModule_ = module;
+    if (NotifyDataSetScroll)
+        NotifyDataSetScroll(tbModels_);
+    ReopenLists();
+}
+
 void TdmCorvix::ReopenLists()
 {
     for (TDataSet* list : std::initializer_list<TDataSet*>{tbTables_, tbStoredProc_, tbViews_, tbScripts_}) {
@@ -771,15 +802,16 @@ void TdmCorvix::ReopenLists()
     }
 }
 
-void TdmCorvix::StoreCurrentTable()
+void TdmCorvix::StoreDetailsTable(TDataSet* detail)
 {
-    if (TDictTable* table = CurrentTable())
+    // The table that holds the part, which the details follow: the current one.
+    if (auto* table = dynamic_cast<TDictTable*>(static_cast<TVtPermaExposer*>(detail)->Subject()))
         table->Store();
 }
 
 void TdmCorvix::DetailAfterDelete(TDataSet* dataSet)
 {
-    StoreCurrentTable();
+    StoreDetailsTable(dataSet);
     if (dataSet == tbFields_ && LastFldNumFld != 0) {
         const int number = std::exchange(LastFldNumFld, 0);
         dataSet->Locate(QStringLiteral("FldNumFld"), number, {});
@@ -864,6 +896,25 @@ bool TdmCorvix::isUpdatesPending()
         if (list->ChangeCount() > 0)
             return true;
     return false;
+}
+
+QList<TPermaObject*> TdmCorvix::UnstoredObjects()
+{
+    QList<TPermaObject*> unstored;
+    for (TVtPermaSelector* list : {tbModels_, tbTables_, tbStoredProc_, tbViews_, tbScripts_}) {
+        if (!list->Active() || list->State() != dsBrowse)
+            continue;
+        for (int i = 0; i < list->ObjectCount(); ++i)
+            if (auto* object = dynamic_cast<TPermaObject*>(list->Objects(i)); object && object->IsChanged())
+                unstored << object;
+    }
+    return unstored;
+}
+
+void TdmCorvix::StoreObjects(const QList<TPermaObject*>& objects)
+{
+    for (TPermaObject* object : objects)
+        object->Store();
 }
 
 bool TdmCorvix::isTableGroupDataSet(const TDataSet* dataSet) const

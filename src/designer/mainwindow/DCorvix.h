@@ -152,6 +152,10 @@ public:
     void RecordMove(bool up, TDataSet* dataSet);
     void RefreshData();
     bool isUpdatesPending();
+    // The modules, tables, procedures, views and scripts changed but not stored, and the storing
+    // of them.
+    QList<TPermaObject*> UnstoredObjects();
+    void StoreObjects(const QList<TPermaObject*>& objects);
     bool isTableGroupDataSet(const TDataSet* dataSet) const;
     // A copy of the current table without physical name and help number, put in tbTables in
     // edit state for the user to complete.
@@ -183,8 +187,13 @@ private:
     void ResubjectDetails(TDictTable* table);
     void ReapplyFilter(TDataSet* dataSet, bool filtered);
     void ReopenLists();
-    // Stores the current table after a change of one of its parts.
-    void StoreCurrentTable();
+    // The details show the current table (none while a table is inserted), and the lists of
+    // tables, procedures, views and scripts the current module's: each a reaction to a scroll,
+    // run too where a new or cancelled record changes the current one without a scroll.
+    void FollowCurrentTable();
+    void FollowCurrentModule(bool scrolled);
+    // Stores the table whose part a detail dataset changed.
+    void StoreDetailsTable(TDataSet* detail);
     void TablesFilterRecord(TDataSet* dataSet, bool& accept);
     void ModuleFilterRecord(TDataSet* dataSet, bool& accept);
     void ModuleBeforePost(TDataSet* dataSet);
@@ -231,6 +240,7 @@ private:
     QString compareProperty_;
     bool moduleFilterEnabled_ = false;
     QString tableFilter_;
+    TDictModule* listsModule_ = nullptr;  // the module the lists were opened for; compared only
     // The open folder: its repository (the accessor and connector above) and its objects.
     std::unique_ptr<TDictionaryFolder> folder_;
     std::unique_ptr<TModelUnitGenerator> generator_;

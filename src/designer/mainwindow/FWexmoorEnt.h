@@ -194,8 +194,9 @@ public:
     void AggiornaListBoxes(TDataSet* dataSet);
     void DataSetAfterPostOrDelete(TDataSet* dataSet);
     void DataSetBeforeDelete(TDataSet* dataSet);
-    // Before the window closes, an edit in progress is confirmed (Yes posts it, No cancels it);
-    // Cancel keeps the window open (a silent abort). Nothing is asked without an edit.
+    // Before the window closes, an edit in progress is confirmed (Yes posts it, No cancels it),
+    // and so are objects changed but not stored (Yes stores them); Cancel keeps the window open
+    // (a silent abort). Nothing is asked when all is stored.
     void ConfirmPendingEdit();
     // The guard of the edit and delete commands: the module of the record being edited.
     void CheckReadOnlyCurrent();
@@ -313,6 +314,9 @@ private:
     void ShowFieldLabels();
     void DataIdleUpdate();
     void FocusFirstEditor(TDataSet* dataSet);
+    // The read-only guard's refusal of an edit: its message once per attempt, an attempt being
+    // the edits of one record from one control; the keys typed after it are refused silently.
+    void RefuseReadOnlyEdit(TDataSet* dataSet, const QString& module);
     void PageChanged();
     void SideBarSelected();
 
@@ -337,6 +341,12 @@ private:
     TContainedAction* help_ = nullptr;
     QListWidgetItem* oldItem_ = nullptr;
     bool bigIcons_ = false;
+    // The last refused attempt: its dataset, record object and control, compared only.
+    struct TRefusedEdit {
+        const TDataSet* dataSet = nullptr;
+        const void* record = nullptr;
+        QPointer<QWidget> control;
+    } refusedEdit_;
 };
 
 }  // namespace corvix

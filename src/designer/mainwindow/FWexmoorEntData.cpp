@@ -48,6 +48,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include <optional>
+
 namespace corvix {
 
 namespace {
@@ -374,8 +376,10 @@ void TfmWexmoorEnt::dsStateChange(TDataSource* source)
             dataSet == dm->tbModels() ? FieldText(dm->tbModels(), "ModName") : FieldText(dm->tbTables(), "ModuleName");
         if (WexgGlobal::IsReadOnlyModule(module)) {
             dataSet->Cancel();
-            WexgGlobal::CheckReadOnlyModule(module);
+            RefuseReadOnlyEdit(dataSet, module);
         }
+        // An edit let through ends the attempt that was refused.
+        refusedEdit_ = {};
     }
     for (QWidget* grid :
          {dgTables, dgFields, dgLayouts, dgIndex, dgRelations, dgTriggers, dgStoredProc, dgViews, dgScripts})
@@ -385,6 +389,18 @@ void TfmWexmoorEnt::dsStateChange(TDataSource* source)
         CheckControls(dataSet);
         FocusFirstEditor(dataSet);
     }
+}
+
+void TfmWexmoorEnt::RefuseReadOnlyEdit(TDataSet* dataSet, const QString& module)
+{
+    auto* exposer = qobject_cast<TPermaCustomExposer*>(dataSet);
+    const void* record = exposer ? exposer->CurrentObject() : nullptr;
+    // The window's focus, which is the control typed into also while the error dialog is up.
+    QWidget* control = focusWidget();
+    if (refusedEdit_.dataSet == dataSet && refusedEdit_.record == record && refusedEdit_.control == control)
+        throw EAbort();
+    refusedEdit_ = {dataSet, record, control};
+    WexgGlobal::CheckReadOnlyModule(module);
 }
 
 void TfmWexmoorEnt::FocusFirstEditor(TDataSet* dataSet)
@@ -494,15 +510,28 @@ void TfmWexmoorEnt::DataSetBeforeDelete(TDataSet* dataSet)
 
 void TfmWexmoorEnt::ConfirmPendingEdit()
 {
+    // One question for all that is pending: its answer holds for the edits and for the objects
+    // they leave unstored.
+    std::optional<int> answer;
+    const auto ask = [&answer] {
+        if (!answer)
+            answer = VtMessageDlg(MsgModificheInCorso(), mtConfirmation, TMsgDlgButtons(mbYes) | mbNo | mbCancel, 0);
+        if (*answer != mrYes && *answer != mrNo)
+            throw EAbort();
+        return *answer == mrYes;
+    };
     for (const TWiredPage& wired : WiredPages()) {
         if (!IsEditing(wired.dataSet))
             continue;
-        switch (VtMessageDlg(MsgModificheInCorso(), mtConfirmation, TMsgDlgButtons(mbYes) | mbNo | mbCancel, 0)) {
-        case mrYes: wired.dataSet->Post(); break;
-        case mrNo: wired.dataSet->Cancel(); break;
-        default: throw EAbort();
-        }
+        if (ask())
+            wired.dataSet->Post();
+        else
+            wired.dataSet->Cancel();
     }
+    TdmCorvix* dm = dmCorvix;
+    const QList<TPermaObject*> unstored = dm ? dm->UnstoredObjects() : QList<TPermaObject*>();
+    if (!unstored.isEmpty() && ask())
+        dm->StoreObjects(unstored);
 }
 
 void TfmWexmoorEnt::CheckReadOnlyCurrent()

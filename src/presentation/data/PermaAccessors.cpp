@@ -290,21 +290,22 @@ int TPermaAccessor::RepositionObject(TObject* object)
     return AddToView(object);
 }
 
-int TPermaAccessor::FindObject(const QString& keyFields, const QVariant& keyValues, TLocateOptions options)
+int TPermaAccessor::FindObject(const QString& keyFields, const QVariant& keyValues, TLocateOptions options,
+                               const std::function<bool(TObject*)>& accepts)
 {
     const TPermaCompareOptions compareOptions = CompareOptionsOf(options);
-    if (keyFields.contains(QLatin1Char(';'))) {
-        TStringList paths;
+    TStringList paths;
+    const bool several = keyFields.contains(QLatin1Char(';'));
+    if (several)
         DelimitedTextToList(keyFields, &paths, MakeCharSet(QStringLiteral(";")));
-        for (int i = 0; i < GetObjectCount(); ++i)
-            if (ObjectMatchesPathValues(Objects(i), &paths, keyValues, compareOptions))
-                return i;
-        return -1;
-    }
     const QString path = keyFields.trimmed();
-    for (int i = 0; i < GetObjectCount(); ++i)
-        if (ObjectMatchesPathValue(Objects(i), path, keyValues, compareOptions))
+    for (int i = 0; i < GetObjectCount(); ++i) {
+        TObject* object = Objects(i);
+        const bool matches = several ? ObjectMatchesPathValues(object, &paths, keyValues, compareOptions)
+                                     : ObjectMatchesPathValue(object, path, keyValues, compareOptions);
+        if (matches && (!accepts || accepts(object)))
             return i;
+    }
     return -1;
 }
 

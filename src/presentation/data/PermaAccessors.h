@@ -66,8 +66,10 @@ public:
     // Puts the object at its place in the view again (after a change of its sort key): its new
     // index, or -1 without a view, or the negative answer of the removal.
     int RepositionObject(TObject* object);
-    // The index of the first object whose key paths (";" between them) match the values.
-    int FindObject(const QString& keyFields, const QVariant& keyValues, TLocateOptions options);
+    // The index of the first object whose key paths (";" between them) match the values and that
+    // the acceptance, when given, lets through.
+    int FindObject(const QString& keyFields, const QVariant& keyValues, TLocateOptions options,
+                   const std::function<bool(TObject*)>& accepts = {});
 
     void Refresh();
     void RefreshObjects() { InternalRefreshObjects(); }

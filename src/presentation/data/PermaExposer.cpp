@@ -593,18 +593,24 @@ int TPermaCustomExposer::RecordCount() const
 
 int TPermaCustomExposer::FilteredCount()
 {
-    // Each object is read into a record of its own and put to the filter, as a walk does.
+    int count = 0;
+    const int objects = ObjectCount();
+    for (int i = 0; i < objects; ++i)
+        if (PassesFilter(Objects(i)))
+            ++count;
+    return count;
+}
+
+bool TPermaCustomExposer::PassesFilter(TObject* object)
+{
+    if (!HasFilter())
+        return true;
+    // The object is read into a record of its own and put to the filter, as a walk does.
     TPermaRecBuf scratch;
     scratch.Data.resize(GetRecordSize());
     scratch.Calc.resize(CalcFieldsSize());
-    int count = 0;
-    const int objects = ObjectCount();
-    for (int i = 0; i < objects; ++i) {
-        LoadObject(&scratch, Objects(i));
-        if (FilterRecord(&scratch))
-            ++count;
-    }
-    return count;
+    LoadObject(&scratch, object);
+    return FilterRecord(&scratch);
 }
 
 int TPermaCustomExposer::RecNo() const
@@ -1137,7 +1143,11 @@ int TPermaCustomExposer::FindObject(const QString& keyFields, const QVariant& ke
     if (!HasSubject())
         return -1;
     const QScopedValueRollback<int> reading(reading_, reading_ + 1);
-    return GetAccessor()->FindObject(keyFields, keyValues, options);
+    // Only a record the list shows can be found: a filter bounds a search as it bounds a walk.
+    if (!HasFilter())
+        return GetAccessor()->FindObject(keyFields, keyValues, options);
+    return GetAccessor()->FindObject(keyFields, keyValues, options,
+                                     [this](TObject* object) { return PassesFilter(object); });
 }
 
 QVariant TPermaCustomExposer::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)

@@ -274,6 +274,7 @@ private:
     void GotoRecord(int recNo);
     // The objects the filter lets through.
     int FilteredCount();
+    bool PassesFilter(TObject* object);
     int FindObject(const QString& keyFields, const QVariant& keyValues, TLocateOptions options);
     TPermaContentBuffer* EnsureContentBuffer();
     bool MayDispose();

@@ -170,6 +170,51 @@ TEST_F(ClientDataSetTest, FiltersAndRanges)
     EXPECT_EQ(Column("Id"), (QStringList{"2", "3", "4", "1"}));
 }
 
+// A filter bounds a search as it bounds a walk: Locate and Lookup pass over the records it hides,
+// even where a hidden one comes first, and a failed Locate leaves the cursor where it was.
+TEST_F(ClientDataSetTest, LocateAndLookupFindOnlyWhatTheFilterLetsThrough)
+{
+    const auto notMilan = [](TDataSet* dataSet, bool& accept) {
+        accept = dataSet->FieldByName(S("City"))->AsString() != S("Milan");
+    };
+    struct Case {
+        const char* filter;  // a filter text, or none
+        bool byEvent;        // the same filter through the event
+        const char* fields;
+        QVariant key;
+        TLocateOptions options;
+        int found;  // the Id found, 0 for none
+    };
+    const QVariant anna = S("Anna");
+    const Case cases[] = {
+        {"City <> 'Milan'", false, "Name", anna, {}, 4},  // the first Anna is hidden
+        {nullptr, true, "Name", anna, {}, 4},
+        {"City <> 'Milan'", false, "Id", 1, {}, 0},
+        {nullptr, true, "Id", 1, {}, 0},
+        {"City <> 'Milan'", false, "Name", S("an"), TLocateOptions(loCaseInsensitive) | loPartialKey, 4},
+        {nullptr, true, "Name;City", QVariantList{anna, S("Milan")}, {}, 0},
+        {"City = 'Milan'", false, "Name", anna, {}, 1},
+        {"City = 'Rome'", false, "City", S("Rome"), {}, 3},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.filter ? c.filter : "event") + " " + c.fields;
+        cds.SetFilter(c.filter ? S(c.filter) : QString());
+        cds.OnFilterRecord = c.byEvent ? TFilterRecordEvent(notMilan) : TFilterRecordEvent();
+        cds.SetFiltered(true);
+        cds.Last();
+        const int before = cds.FieldByName(S("Id"))->AsInteger();
+        EXPECT_EQ(cds.Locate(S(c.fields), c.key, c.options), c.found != 0) << name;
+        EXPECT_EQ(cds.FieldByName(S("Id"))->AsInteger(), c.found ? c.found : before) << name;
+        if (c.options == TLocateOptions()) {
+            cds.Last();
+            const QVariant id = cds.Lookup(S(c.fields), c.key, S("Id"));
+            EXPECT_EQ(id.isNull() ? 0 : id.toInt(), c.found) << name;
+        }
+        cds.SetFiltered(false);
+    }
+    cds.OnFilterRecord = {};
+}
+
 TEST_F(ClientDataSetTest, ChangeLog)
 {
     EXPECT_EQ(cds.ChangeCount(), 4);  // four inserts

@@ -1,0 +1,208 @@
+// The main window over a copy of the sample: a new class's detail pages are its own, an exit asks
+// for what is not stored, and the search of the class list makes what it finds current.
+#include "DCorvix.h"
+#include "DialogAnswers.h"
+#include "FVtXRicercaVCL.h"
+#include "FWexmoorEnt.h"
+#include "MDictionary.h"
+#include "MainRoadFixture.h"
+#include "VtPermaExposer.h"
+#include "VtPermaSelector.h"
+#include "VtXButtons.h"
+#include "VtXControls.h"
+#include "VtXDBControls.h"
+#include "VtXDbGrid.h"
+#include "WexgGlobal.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace corvix;
+using corvix::mainroad::MainRoadSampleTest;
+
+namespace {
+
+QString Str(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+class MainRoadNewObjectTest : public MainRoadSampleTest {
+protected:
+    // Every class file of the folder, by its path, with its text.
+    QHash<QString, QByteArray> ClassFiles() const
+    {
+        QHash<QString, QByteArray> files;
+        QDirIterator it(Folder(), {Str("TDictTable.*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(path, test::FileText(path).toUtf8());
+        }
+        return files;
+    }
+    QString CurrentClass() const { return dm->tbTables()->FieldByName(Str("TabLgName"))->AsString(); }
+    // A command on the data source of a grid, as the grid's focus chooses it.
+    void Run(QWidget* grid, const char* action)
+    {
+        grid->setFocus();
+        window->Action(QString::fromLatin1(action))->Execute();
+    }
+    void Confirm() { QTest::mouseClick(window->btConferma, Qt::LeftButton); }
+    // Searches the class list for a class name through the search dialog.
+    void Search(const QString& className)
+    {
+        test::WhenModal([className](QWidget* modal) {
+            auto* dialog = qobject_cast<TfmRicerca*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            const int index = dialog->cbFieldsMaster->findData(Str("TabLgName"));
+            ASSERT_GE(index, 0);
+            dialog->cbFieldsMaster->setCurrentIndex(index);
+            dialog->edRicercaMaster->setFocus();
+            QTest::keyClick(dialog->edRicercaMaster, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dialog->edRicercaMaster, className);
+            QTest::mouseClick(dialog->bbRicerca, Qt::LeftButton);
+        });
+        Run(window->dgTables, "VtDataSetSearch");
+    }
+};
+
+// Classes, "+", a name, Confirm: each detail page is titled with the new class and empty, whether
+// or not it was visited before; a field added there is written to the new class's file and to no
+// other. An exit asks for a part not confirmed and for a class changed but not stored.
+TEST_F(MainRoadNewObjectTest, ANewClassHasItsOwnDetailPages)
+{
+    Open(Folder());
+    // Active, so that an editor left writes what was typed into its field.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    SelectSideBar(1);
+    dm->SetModuleFilterEnabled(true);
+    ASSERT_TRUE(dm->JumpToClass(Str("TPaymentTerm")));
+    ASSERT_GT(dm->tbFields()->RecordCount(), 0);
+    window->pcMain->setCurrentWidget(window->tsFields);
+    window->pcMain->setCurrentWidget(window->tsTables);
+    const QHash<QString, QByteArray> before = ClassFiles();
+
+    Run(window->dgTables, "VtDataSetInsert");
+    ASSERT_EQ(dm->tbTables()->State(), dsInsert);
+    Type(window->tsTables, "TABLGNAME", Str("TFoo"));
+    Type(window->tsTables, "TABPHNAME", Str("FOO"));
+    Confirm();
+    ASSERT_EQ(dm->tbTables()->State(), dsBrowse) << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(CurrentClass(), Str("TFoo"));
+    const std::pair<QWidget*, TVtPermaExposer*> pages[] = {{window->tsFields, dm->tbFields()},
+                                                           {window->tsIndex, dm->tbIndex()},
+                                                           {window->tsRelations, dm->tbRelations()},
+                                                           {window->tsTriggers, dm->tbTriggers()},
+                                                           {window->tsLayouts, dm->tbLayouts()}};
+    for (const auto& [page, detail] : pages) {
+        ASSERT_TRUE(window->pcMain->isTabVisible(window->pcMain->indexOf(page))) << page->objectName().toStdString();
+        window->pcMain->setCurrentWidget(page);
+        EXPECT_EQ(window->dtTabella->text(), Str("TFoo")) << page->objectName().toStdString();
+        EXPECT_EQ(detail->Subject(), dm->CurrentTable()) << page->objectName().toStdString();
+        // Its fields are those it inherits, no other's.
+        for (detail->First(); !detail->Eof(); detail->Next())
+            EXPECT_TRUE(detail == dm->tbFields() && detail->FieldByName(Str("FldInherited"))->AsBoolean())
+                << page->objectName().toStdString();
+    }
+    test::SaveScreenshot(window.get(), Str("MainRoad_newClassLayouts"));
+
+    window->pcMain->setCurrentWidget(window->tsFields);
+    Run(window->dgFields, "VtDataSetInsert");
+    ASSERT_EQ(dm->tbFields()->State(), dsInsert);
+    Type(window->tsFields, "FLDLGNAME", Str("Zed"));
+    Type(window->tsFields, "FLDLEN", Str("10"));
+    Confirm();
+    ASSERT_EQ(dm->tbFields()->State(), dsBrowse) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    test::SaveScreenshot(window.get(), Str("MainRoad_newClassFields"));
+    const QHash<QString, QByteArray> after = ClassFiles();
+    QStringList changed;
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (before.value(it.key()) != it.value())
+            changed << QFileInfo(it.key()).fileName();
+    EXPECT_EQ(changed, QStringList({"TDictTable.TFoo.1.xml"}));
+    const auto newFile = std::find_if(after.begin(), after.end(), [](const QByteArray& text) {
+        return text.contains("<TabLgName>TFoo</TabLgName>");
+    });
+    ASSERT_NE(newFile, after.end());
+    EXPECT_TRUE(newFile.value().contains("<FldLgName>Zed</FldLgName>"));
+
+    // A part typed but not confirmed: Cancel keeps the window; No closes it after one question,
+    // storing nothing.
+    Run(window->dgFields, "VtDataSetInsert");
+    Type(window->tsFields, "FLDLGNAME", Str("Yod"));
+    Type(window->tsFields, "FLDLEN", Str("4"));
+    {
+        test::TAnswers answers;
+        answers.Message(mrCancel);
+        window->close();
+        EXPECT_EQ(answers.messages.size(), 1);
+    }
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(dm->tbFields()->State(), dsInsert);
+    {
+        test::TAnswers answers;
+        answers.Message(mrNo);
+        window->close();
+        EXPECT_EQ(answers.messages.size(), 1);
+    }
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(test::FileText(newFile.key()).toUtf8(), after.value(newFile.key()));
+
+    // A class changed and not stored: the exit asks, and Yes stores it.
+    window->show();
+    dm->OpenXMLRepository(Folder());
+    ASSERT_TRUE(dm->JumpToClass(Str("TFoo")));
+    dm->CurrentTable()->SetDescription(Str("Changed, not stored"));
+    {
+        test::TAnswers answers;
+        answers.Message(mrYes);
+        window->close();
+        EXPECT_EQ(answers.messages.size(), 1);
+    }
+    EXPECT_TRUE(test::FileText(newFile.key()).contains(Str("Changed, not stored")));
+}
+
+// F7 on the class list, class name TProduct (module Stock) while the list shows module Sales:
+// with the module filter on, the list does not hold it and the search says so, leaving the class
+// shown current; with the filter off it is found and current, and the next edit acts on it, as the
+// read-only modules say.
+TEST_F(MainRoadNewObjectTest, TheClassASearchFindsIsCurrentAndIsTheOneEdited)
+{
+    Open(Folder());
+    SelectSideBar(1);
+    for (bool filtered : {true, false}) {
+        dm->SetModuleFilterEnabled(filtered);
+        ASSERT_TRUE(dm->JumpToClass(Str("TPaymentTerm")));
+        errors.clear();
+        Search(Str("TProduct"));
+        if (filtered) {
+            EXPECT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(CurrentClass(), Str("TPaymentTerm"));
+            continue;
+        }
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(CurrentClass(), Str("TProduct"));
+        EXPECT_EQ(dm->CurrentTable()->GetTabLgName(), Str("TProduct"));
+        EXPECT_EQ(dm->tbFields()->Subject(), dm->CurrentTable());
+        // The module of the class found decides.
+        WexgGlobal::ProgramSettings().ReadOnlyModules = Str("SALES");
+        Run(window->dgTables, "VtDataSetEdit");
+        EXPECT_EQ(dm->tbTables()->State(), dsEdit);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        dm->tbTables()->Cancel();
+        WexgGlobal::ProgramSettings().ReadOnlyModules = Str("STOCK");
+        Run(window->dgTables, "VtDataSetEdit");
+        EXPECT_EQ(dm->tbTables()->State(), dsBrowse);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(Str("STOCK"), Qt::CaseInsensitive)) << errors[0].toStdString();
+        WexgGlobal::ProgramSettings().ReadOnlyModules.clear();
+    }
+}
+
+}  // namespace
