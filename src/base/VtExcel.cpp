@@ -68,8 +68,9 @@ QString ExactDigits(const QVariant& value)
 }
 
 // A field's cell: numbers, Booleans and dates by the field's type, the rest as text (memos with
-// LF line ends). Integers, fixed-point and currency values go out exactly, as their digits; a
-// value the hook made something else than a number is written as text.
+// LF line ends). Integers, fixed-point and currency values go out exactly, as their digits (as
+// text past the 15 digits of a number cell); a value the hook made something else than a number
+// is written as text.
 void WriteCell(TSheetRowWriter& rows, int column, TField* field, const TExportGetFieldValue& hook)
 {
     const TFieldType type = field->DataType();

@@ -488,16 +488,19 @@ TFieldClass TCDSTranslator::GetFieldClass(TFieldType type) const
 
 void TCDSTranslator::FieldsCreated()
 {
-    trxField_ = FindField(QStringLiteral("Translation"));
-    origValueField_ = FindField(QStringLiteral("OriginalValue"));
-    typeField_ = FindField(QStringLiteral("Type"));
-    statusField_ = FindField(QStringLiteral("Status"));
-    compNameField_ = FindField(QStringLiteral("ComponentName"));
-    propNameField_ = FindField(QStringLiteral("PropertyName"));
-    deletedField_ = FindField(QStringLiteral("Deleted"));
-    classNameField_ = FindField(QStringLiteral("ClassName"));
-    trxStrField_ = FindField(QStringLiteral("TranslationStr"));
-    origStrField_ = FindField(QStringLiteral("OriginalStr"));
+    trxField_ = FieldByName(QStringLiteral("Translation"));
+    origValueField_ = FieldByName(QStringLiteral("OriginalValue"));
+    typeField_ = FieldByName(QStringLiteral("Type"));
+    statusField_ = FieldByName(QStringLiteral("Status"));
+    compNameField_ = FieldByName(QStringLiteral("ComponentName"));
+    propNameField_ = FieldByName(QStringLiteral("PropertyName"));
+    deletedField_ = FieldByName(QStringLiteral("Deleted"));
+    const auto formColumn = [this](const QString& name) {
+        return NeedsFormColumns() ? FieldByName(name) : FindField(name);
+    };
+    classNameField_ = formColumn(QStringLiteral("ClassName"));
+    trxStrField_ = formColumn(QStringLiteral("TranslationStr"));
+    origStrField_ = formColumn(QStringLiteral("OriginalStr"));
     for (TField* hidden : {origStrField_, trxStrField_, statusField_, typeField_})
         if (hidden)
             hidden->SetVisible(false);
@@ -584,11 +587,23 @@ void TCDSTranslator::SetActiveFilter(const TTrxStatusSet& value)
     SetFiltered(true);
 }
 
+bool TCDSTranslator::FindRecord(const QString& componentName, const QString& propertyName)
+{
+    UsePrimaryIndex(*this);
+    const auto keys = [](const QString& name) {
+        return name.isEmpty() ? QVariantList{QStringLiteral(""), QVariant()} : QVariantList{name};
+    };
+    for (const QVariant& component : keys(componentName))
+        for (const QVariant& property : keys(propertyName))
+            if (FindKey({component, property}))
+                return true;
+    return false;
+}
+
 bool TCDSTranslator::FindTranslation(const QString& componentName, const QString& propertyName, QString& translation)
 {
     translation.clear();
-    UsePrimaryIndex(*this);
-    if (!FindKey({componentName, propertyName}))
+    if (!FindRecord(componentName, propertyName))
         return false;
     translation = TrimRightText(Text(trxField_));
     return true;
@@ -1086,9 +1101,7 @@ public:
 private:
     bool Locate(const QString& componentName, const QString& propertyName)
     {
-        TCDSTranslator& t = *translator_;
-        UsePrimaryIndex(t);
-        return t.FindKey({componentName, propertyName});
+        return translator_->FindRecord(componentName, propertyName);
     }
 
     std::unique_ptr<TCDSTranslator> translator_;

@@ -221,6 +221,9 @@ public:
     TTrxStatusSet ActiveFilter() const { return activeFilter_; }
     void SetActiveFilter(const TTrxStatusSet& value);
 
+    // Goes to the record of a component and property; an empty name finds a record whose name is
+    // NULL as well (a packet keeps a NULL text NULL).
+    bool FindRecord(const QString& componentName, const QString& propertyName);
     // The translation of a record, without trailing blanks and control characters.
     bool FindTranslation(const QString& componentName, const QString& propertyName, QString& translation);
     void SetRecordValues(TAppTrxStatus status, const std::optional<QString>& originalValue = {},
@@ -256,7 +259,11 @@ public:
     virtual void SetPropertyText(QObject* component, const QString& propertyName, int trxKind, const QString& text);
 
 protected:
+    // Whether the file must also have the columns that a form level writes (ClassName and the short
+    // columns), which older message files lack.
+    virtual bool NeedsFormColumns() const { return false; }
     void DefineFields() override;
+    // A file without a column the translator needs is refused (the platform's field-not-found error).
     void FieldsCreated() override;
     void FieldsDestroyed() override;
     void BeforeSave() override;

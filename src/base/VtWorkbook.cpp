@@ -656,13 +656,22 @@ private:
         }
     }
 
+    // A number as a plain decimal ("-0.0001"), which a numeric field takes back; one of more digits
+    // than an exact value holds in the shortest exponent form.
+    static QString NumberText(const QVariant& value)
+    {
+        if (value.userType() == qMetaTypeId<TBcd>())
+            return value.value<TBcd>().ToString();
+        const QString plain = QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+        TBcd exact;
+        return TBcd::TryParse(plain, exact) ? plain
+                                            : QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+
     static QString TextOf(const QVariant& value)
     {
         switch (KindOf(value)) {
-        case ckNumber:
-            return value.userType() == qMetaTypeId<TBcd>()
-                       ? value.value<TBcd>().ToString()
-                       : QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        case ckNumber: return NumberText(value);
         case ckBoolean: return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         case ckDate: {
             const double date = value.value<TSheetDate>().Value;
@@ -1297,6 +1306,38 @@ private:
     QuaZip zip_;
 };
 
+// Whether a number cell, which holds 15 significant digits, gives an exact decimal text back
+// unchanged: its digits from the first to the last that is not zero are 15 at most.
+bool FitsNumberCell(QStringView text)
+{
+    int digits = 0;
+    int zeros = 0;  // zeros since the last other digit
+    for (const QChar c : text) {
+        if (!c.isDigit())
+            continue;
+        if (c == u'0') {
+            zeros += digits > 0 ? 1 : 0;
+            continue;
+        }
+        digits += zeros + 1;
+        zeros = 0;
+    }
+    return digits <= 15;
+}
+
+// Carriage returns go out as character references: a reader of the sheet takes a bare one, or one
+// before a line feed, for a line feed alone.
+void WriteKeepingCarriageReturns(QXmlStreamWriter& xml, const QString& text)
+{
+    qsizetype from = 0;
+    for (qsizetype cr = text.indexOf(u'\r'); cr >= 0; cr = text.indexOf(u'\r', from)) {
+        xml.writeCharacters(text.mid(from, cr - from));
+        xml.writeEntityReference(QStringLiteral("#13"));
+        from = cr + 1;
+    }
+    xml.writeCharacters(text.mid(from));
+}
+
 QString UnusedName(const QStringList& used, const QString& pattern)
 {
     for (int n = 1;; ++n) {
@@ -1349,6 +1390,10 @@ void TSheetRowWriter::Number(int column, double value)
 
 void TSheetRowWriter::NumberText(int column, const QString& text)
 {
+    if (!FitsNumberCell(text)) {
+        Text(column, text);
+        return;
+    }
     StartCell(column);
     xml_.writeTextElement(QStringLiteral("v"), text);
     xml_.writeEndElement();
@@ -1384,7 +1429,7 @@ void TSheetRowWriter::Text(int column, const QString& text)
     xml_.writeStartElement(QStringLiteral("t"));
     if (text != text.trimmed())
         xml_.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-    xml_.writeCharacters(text);
+    WriteKeepingCarriageReturns(xml_, text);
     xml_.writeEndElement();
     xml_.writeEndElement();
     xml_.writeEndElement();

@@ -29,13 +29,14 @@ public:
     void BeginRow();
     void Number(int column, double value);
     // A number given by its exact decimal text ("-12.5", "9223372036854775807"): an integer or a
-    // fixed-point value written digit for digit, with no double in between.
+    // fixed-point value written digit for digit, with no double in between. A value of more than
+    // 15 significant digits, which a number cell cannot hold, is written as its text.
     void NumberText(int column, const QString& text);
     void Boolean(int column, bool value);
     // A date-time value (days since 1899-12-30) as a serial number with a date style; a date
     // before 1900 as text.
     void Date(int column, double value, TSheetDateKind kind);
-    // Raises EConvertError for a character XML cannot hold.
+    // Raises EConvertError for a character XML cannot hold. Carriage returns are kept.
     void Text(int column, const QString& text);
     void EndRow();
     int NextRow() const { return row_; }

@@ -59,19 +59,11 @@ QList<QVariantList> Rows()
 // Reads an export back and prints every value that differs from the table's, one line each.
 const QString Judge = QStringLiteral(R"(
 import sys, io, csv, json, base64, decimal, xml.etree.ElementTree as ET
-import openpyxl, openpyxl.worksheet._reader as sheetreader
+import openpyxl
 D = decimal.Decimal
 road, path, table = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
 names = [c[0] for c in table['columns']]
 kinds = dict(table['columns'])
-
-class Digits(float):
-    # a number cell that keeps the digits the sheet holds
-    def __new__(cls, text):
-        number = float.__new__(cls, text)
-        number.text = text
-        return number
-sheetreader._cast_number = lambda v: Digits(v) if any(c in v for c in '.eE') else int(v)
 
 def read_csv():
     raw = open(path, 'rb').read()
@@ -107,7 +99,7 @@ def same(kind, got, want):
     if got is None:
         return road == 'workbook' and want == ''
     if kind in ('int', 'exact'):
-        return D(got.text if isinstance(got, Digits) else str(got)) == D(want)
+        return D(str(got)) == D(want)
     if kind == 'float':
         return float(got) == float(want)
     if kind == 'date':

@@ -8,6 +8,8 @@
 #include "VtMessageTranslator.h"
 #include "VtTrxClientDataSet.h"
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 namespace corvix::test {
@@ -50,6 +52,46 @@ inline void WriteTranslationFile(const QString& fileName, TAppLanguage language,
     for (const TrxRecord& r : records)
         AddRecord(*t, r);
     t->SaveReformatXMLUTF8(true);
+}
+
+// The packet of a translation file as another writer may leave it: every column but the dropped
+// one, and each row's values by column (a column a row leaves out is NULL; memos as plain texts).
+inline QByteArray TranslationPacket(const QList<QMap<QString, QString>>& rows, const QString& dropped = {})
+{
+    const std::pair<const char*, const char*> columns[] = {
+        {"Type", R"(fieldtype="string.uni" required="true" WIDTH="4")"},
+        {"ComponentName", R"(fieldtype="string.uni" required="true" WIDTH="200")"},
+        {"PropertyName", R"(fieldtype="string.uni" required="true" WIDTH="200")"},
+        {"OriginalValue", R"(fieldtype="bin.hex" required="true" SUBTYPE="WideText")"},
+        {"Translation", R"(fieldtype="bin.hex" SUBTYPE="WideText")"},
+        {"Status", R"(fieldtype="string.uni" required="true" WIDTH="2")"},
+        {"Deleted", R"(fieldtype="boolean" required="true")"},
+        {"ClassName", R"(fieldtype="string.uni" WIDTH="100")"},
+        {"OriginalStr", R"(fieldtype="string.uni" WIDTH="60")"},
+        {"TranslationStr", R"(fieldtype="string.uni" WIDTH="60")"},
+    };
+    QByteArray packet = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                        "\n<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>\n";
+    for (const auto& [name, attributes] : columns)
+        if (dropped != QLatin1String(name))
+            packet += QByteArray("<FIELD attrname=\"") + name + "\" " + attributes + "/>\n";
+    packet += "</FIELDS><PARAMS/></METADATA><ROWDATA>\n";
+    for (const QMap<QString, QString>& row : rows) {
+        packet += "<ROW";
+        for (const auto& [name, attributes] : columns) {
+            const QString column = QString::fromLatin1(name);
+            if (column == dropped || !row.contains(column))
+                continue;
+            const QString value = row.value(column);
+            const QByteArray text =
+                QByteArray(attributes).contains("bin.hex")
+                    ? QByteArray(reinterpret_cast<const char*>(value.utf16()), value.size() * 2).toBase64()
+                    : value.toHtmlEscaped().toUtf8();
+            packet += " " + column.toLatin1() + "=\"" + text + "\"";
+        }
+        packet += "/>\n";
+    }
+    return packet + "</ROWDATA></DATAPACKET>\n";
 }
 
 // A fresh engine whose translation repository lives in a temporary folder.

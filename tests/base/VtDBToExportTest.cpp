@@ -330,20 +330,14 @@ TEST_F(VtDBToExportTest, ExactValuesGoOutDigitForDigit)
     TVtDatasetToExcel excel;
     excel.SetDataset(&exact);
     excel.ExportFile(folder_.File(QStringLiteral("out.xlsx")), nullptr);
-    EXPECT_EQ(test::OpenpyxlSheet(folder_.File(QStringLiteral("out.xlsx")), QStringLiteral("Foglio1")),
-              QStringLiteral("Foglio1\ns:BIG|s:N18|s:CUR\nn:9223372036854775807|n:999999999999999999|"
-                             "n:922337203685477.6"));
     excel.OnGetFieldValue = [](TField*, QVariant&) {};
     excel.ExportFile(folder_.File(QStringLiteral("hooked.xlsx")), nullptr);
-    for (const char* file : {"out.xlsx", "hooked.xlsx"}) {
-        const QString cells = test::RunPython(
-            QStringLiteral("import sys, zipfile\n"
-                           "print(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode())"),
-            {folder_.File(QString::fromLatin1(file))});
-        for (const char* digits : {"9223372036854775807", "999999999999999999", "922337203685477.5807"})
-            EXPECT_TRUE(cells.contains(QStringLiteral("<v>%1</v>").arg(QLatin1String(digits))))
-                << file << " " << digits;
-    }
+    // Past the 15 digits of a number cell, the values are texts of their digits.
+    for (const char* file : {"out.xlsx", "hooked.xlsx"})
+        EXPECT_EQ(test::OpenpyxlSheet(folder_.File(QString::fromLatin1(file)), QStringLiteral("Foglio1")),
+                  QStringLiteral("Foglio1\ns:BIG|s:N18|s:CUR\ns:9223372036854775807|s:999999999999999999|"
+                                 "s:922337203685477.5807"))
+            << file;
 
     exact.Edit();
     EXPECT_THROW(exact.FieldByName(QStringLiteral("BIG"))->SetAsFloat(9223372036854775807.0), EDatabaseError);
@@ -433,9 +427,9 @@ TEST_F(VtDBToExportTest, ExactValuesComeBackThroughEveryImport)
         import->ImportFile(road.file, nullptr);
         EXPECT_EQ(texts(*target), rows);
     }
-    // openpyxl reads the numbers the workbook holds, digit for digit.
+    // openpyxl reads the values digit for digit: those past 15 digits as texts.
     EXPECT_EQ(
         test::OpenpyxlSheet(folder_.File(QStringLiteral("exact.xlsx")), QStringLiteral("Foglio1")).split(u'\n').at(2),
-        QStringLiteral("n:9223372036854775807|n:999999999999999999|n:12345678901234.568|n:1234567890.1234567|"
+        QStringLiteral("s:9223372036854775807|s:999999999999999999|s:12345678901234.5678|s:1234567890.12345678|"
                        "n:-2.5e-05"));
 }

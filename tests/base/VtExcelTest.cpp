@@ -1,5 +1,6 @@
 #include "VtExcel.h"
 
+#include "Currency.h"
 #include "ExportImportFixture.h"
 #include "IniFiles.h"
 #include "VtWorkbook.h"
@@ -598,4 +599,72 @@ TEST_F(VtExcelTest, WriteFailuresNameTheWorkbookAndTheReason)
         << error.toStdString();
     EXPECT_TRUE(error.endsWith(QLatin1String("File too large"))) << error.toStdString();
     EXPECT_EQ(folder_.Read(QStringLiteral("full.xlsx")), QByteArray("previous"));
+}
+
+// A number cell holds 15 significant digits: an exact value past them goes out as its text, and a
+// text keeps its carriage returns (a memo's CR LF becomes LF). openpyxl and our importer both read
+// back the value that was written.
+TEST_F(VtExcelTest, ExactValuesAndCarriageReturnsReadBackUnchanged)
+{
+    struct Case {
+        const char* n184;      // NUMERIC(18,4)
+        qint64 cur;            // currency, in ten-thousandths
+        const char* big;       // BIGINT
+        const char* text;      // a string field
+        const char* memo;      // a memo field
+        const char* cells;     // what openpyxl reads
+        const char* imported;  // what our importer reads
+    };
+    const Case cases[] = {
+        {"12345678901234.5678", 123456789012345678, "9223372036854775807", "a\r\nb", "uno\r\ndue",
+         R"(s:"12345678901234.5678"|s:"12345678901234.5678"|s:"9223372036854775807"|s:"a\r\nb"|s:"uno\ndue")",
+         "12345678901234.5678|12345678901234.5678|9223372036854775807|a\r\nb|uno\ndue"},
+        {"-99999999999999.9999", -999999999999999999, "-1234567890123456", "a\rb", "a\rb\r\n",
+         R"(s:"-99999999999999.9999"|s:"-99999999999999.9999"|s:"-1234567890123456"|s:"a\rb"|s:"a\rb\n")",
+         "-99999999999999.9999|-99999999999999.9999|-1234567890123456|a\rb|a\rb\n"},
+        // 15 significant digits fit a number cell.
+        {"12345678901.2345", 1234567890123450, "-123456789012345", "_x000D_", "\r",
+         R"(n:12345678901.2345|n:123456789012.345|n:-123456789012345|s:"_x000D_"|s:"\r")",
+         "12345678901.2345|123456789012.345|-123456789012345|_x000D_|\r"},
+        {"-0.0001", -1, "-123456789", "\r\r\n", "x", R"(n:-0.0001|n:-0.0001|n:-123456789|s:"\r\r\n"|s:"x")",
+         "-0.0001|-0.0001|-123456789|\r\r\n|x"},
+    };
+    TVtClientDataSet data;
+    data.FieldDefs().Add(QStringLiteral("N184"), ftFMTBcd, 4);
+    data.FieldDefs().Items(0)->Precision = 18;
+    data.FieldDefs().Add(QStringLiteral("CUR"), ftCurrency);
+    data.FieldDefs().Add(QStringLiteral("BIG"), ftLargeint);
+    data.FieldDefs().Add(QStringLiteral("TXT"), ftWideString, 40);
+    data.FieldDefs().Add(QStringLiteral("MEMO"), ftWideMemo);
+    data.CreateDataSet();
+    QStringList cells{QStringLiteral("Foglio1"), QStringLiteral(R"(s:"N184"|s:"CUR"|s:"BIG"|s:"TXT"|s:"MEMO")")};
+    QStringList imported;
+    for (const Case& c : cases) {
+        data.Append();
+        data.FieldByName(QStringLiteral("N184"))->SetAsString(QString::fromLatin1(c.n184));
+        data.FieldByName(QStringLiteral("CUR"))->SetAsCurrency(Currency::FromScaled(c.cur));
+        data.FieldByName(QStringLiteral("BIG"))->SetAsString(QString::fromLatin1(c.big));
+        data.FieldByName(QStringLiteral("TXT"))->SetAsString(QString::fromLatin1(c.text));
+        data.FieldByName(QStringLiteral("MEMO"))->SetAsString(QString::fromLatin1(c.memo));
+        data.Post();
+        cells << QString::fromLatin1(c.cells);
+        imported << QString::fromLatin1(c.imported);
+    }
+    exporter_.SetDataset(&data);
+    const QString file = Export(QStringLiteral("exact.xlsx"));
+
+    static const QString read = QStringLiteral(R"(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(','.join(wb.sheetnames))
+def cell(v):
+    return 's:' + json.dumps(v) if isinstance(v, str) else 'n:' + repr(v)
+for row in wb.active.iter_rows(values_only=True):
+    print('|'.join(cell(v) for v in row))
+)");
+    EXPECT_EQ(test::RunPython(read, {file}).split(u'\n'), cells);
+
+    TClientDataSet sheet;
+    LoadSheetIntoDataSet(file, QStringLiteral("Foglio1"), &sheet);
+    EXPECT_EQ(test::RecordTexts(sheet, data.GetFieldNames()), imported);
 }

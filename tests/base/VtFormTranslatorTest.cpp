@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -294,6 +295,58 @@ TEST_F(FormTranslatorTest, HarvestKeepsOnlyTextsThatDifferFromTheAncestor)
     EXPECT_EQ(derivedRecords.begin()->second, QStringLiteral("Nome articolo"));
     // The base level keeps its own text.
     EXPECT_EQ(ReadLevel(QStringLiteral("fmBase")).at({QStringLiteral("lblName"), QStringLiteral("Caption")}),
+              QStringLiteral("Nome"));
+}
+
+// A level file that lacks a column the translator needs (one a damaged or foreign file may lack) is
+// refused when it is opened, naming the file and the column, and stays as it was; a message file
+// may lack the columns that only form levels write.
+TEST_F(FormTranslatorTest, ALevelFileWithoutAColumnItNeedsIsRefusedWhenOpened)
+{
+    InitTranslator(repo, mlGerman, true, mlItalian);
+    const QMap<QString, QString> record = {{"Type", "F"},
+                                           {"ComponentName", "lblName"},
+                                           {"PropertyName", "Caption"},
+                                           {"OriginalValue", "Nome"},
+                                           {"Translation", "Name"},
+                                           {"Status", "*"},
+                                           {"Deleted", "FALSE"},
+                                           {"ClassName", "QLabel"},
+                                           {"OriginalStr", "Nome"},
+                                           {"TranslationStr", "Name"}};
+    const QString file = FormFile(QStringLiteral("fmEdit"));
+    const QString relative = QDir(repo).relativeFilePath(file);
+    const QStringList formOnly = {"ClassName", "OriginalStr", "TranslationStr"};
+    for (const QString& dropped : record.keys()) {
+        SCOPED_TRACE(dropped.toStdString());
+        const QByteArray packet = test::TranslationPacket({record}, dropped);
+        folder.Write(relative, packet);
+        {
+            // Harvesting a window's texts over the level.
+            TestForm f;
+            auto* translator = new TFormTranslatorVCL(&f.form);
+            const QString error = test::ErrorOf([&] { translator->AddForm(QStringLiteral("fmEdit")); });
+            EXPECT_TRUE(error.startsWith(QLatin1String("EDatabaseError: ") + file)) << error.toStdString();
+            EXPECT_TRUE(error.contains(QLatin1Char('\'') + dropped + QLatin1Char('\''))) << error.toStdString();
+        }
+        EXPECT_EQ(folder.Read(relative), packet);
+
+        auto plain = TCDSTranslator::CreateCDSTranslator(nullptr, file, mlGerman);
+        const QString error = test::ErrorOf([&] { plain->OpenCDS(); });
+        if (formOnly.contains(dropped)) {
+            EXPECT_EQ(error, QStringLiteral("no error"));
+        } else {
+            EXPECT_TRUE(error.contains(QLatin1Char('\'') + dropped + QLatin1Char('\''))) << error.toStdString();
+            EXPECT_FALSE(plain->Active());
+        }
+    }
+
+    // The whole file is harvested: the window's text stays, the others are dropped.
+    folder.Write(relative, test::TranslationPacket({record}));
+    TestForm f;
+    auto* translator = new TFormTranslatorVCL(&f.form);
+    EXPECT_EQ(translator->AddForm(QStringLiteral("fmEdit")), 0);
+    EXPECT_EQ(ReadLevel(QStringLiteral("fmEdit")).at({QStringLiteral("lblName"), QStringLiteral("Caption")}),
               QStringLiteral("Nome"));
 }
 

@@ -309,6 +309,49 @@ TEST_F(TrxRepositoryTest, UpdateModeLogsChangesAndDropsDeletedRecordsOnSave)
     EXPECT_FALSE(t->FindTranslation(QStringLiteral("Message"), QStringLiteral("B"), translation));
 }
 
+// A packet keeps a NULL name NULL: an empty name finds the record whose name is NULL, also through
+// the message look-up, and a name given finds only its own record.
+TEST_F(TrxRepositoryTest, AnEmptyNameFindsTheRecordWhoseNameIsNull)
+{
+    const auto row = [](const QString& component, const QString& property, const QString& translation) {
+        QMap<QString, QString> values = {
+            {"Type", "M"},        {"OriginalValue", "x"},         {"Translation", translation},
+            {"Status", "*"},      {"Deleted", "FALSE"},           {"ClassName", "QLabel"},
+            {"OriginalStr", "x"}, {"TranslationStr", translation}};
+        if (!component.isNull())
+            values.insert(QStringLiteral("ComponentName"), component);
+        if (!property.isNull())
+            values.insert(QStringLiteral("PropertyName"), property);
+        return values;
+    };
+    folder.Write(
+        QStringLiteral("DEU/Units/Null.xml"),
+        test::TranslationPacket({row({}, QStringLiteral("Caption"), QStringLiteral("ohne Namen")),
+                                 row(QStringLiteral("Message"), {}, QStringLiteral("ohne Schluessel")),
+                                 row(QStringLiteral("lbl"), QStringLiteral("Caption"), QStringLiteral("lbl"))}));
+    auto t = TCDSTranslator::CreateCDSTranslator(nullptr, File(QStringLiteral("DEU/Units/Null.xml")), mlGerman);
+    t->OpenCDS();
+    ASSERT_TRUE(t->FindRecord(QString(), QStringLiteral("Caption")));
+    EXPECT_TRUE(t->CompNameField()->IsNull()) << "the name stays NULL";
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"", "Caption", "ohne Namen"},
+        {"Message", "", "ohne Schluessel"},
+        {"lbl", "Caption", "lbl"},
+        {"x", "Caption", nullptr},
+        {"", "", nullptr},
+    };
+    for (const auto& [component, property, expected] : cases) {
+        SCOPED_TRACE(std::string(component) + "." + property);
+        QString translation;
+        EXPECT_EQ(t->FindTranslation(QString::fromLatin1(component), QString::fromLatin1(property), translation),
+                  expected != nullptr);
+        EXPECT_EQ(translation, QString::fromLatin1(expected));
+    }
+    InitTranslator(repo, mlGerman, false, mlItalian);
+    EXPECT_EQ(GetTranslatedMessage(QStringLiteral("Null"), QString(), QStringLiteral("x"), QStringLiteral("x")),
+              QStringLiteral("ohne Schluessel"));
+}
+
 // ---- locks ------------------------------------------------------------------------------------------------
 
 TEST_F(TrxRepositoryTest, LockFilesTakenRefusedAndReleased)

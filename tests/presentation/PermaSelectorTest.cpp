@@ -160,6 +160,37 @@ TEST_F(PermaSelectorTest, ABadCommandGivesTheQuerysErrorAndTheSelectorStaysClose
     }
 }
 
+// An open selector given a command that its query refuses is closed with the error: no records
+// stay beside a text they do not answer, and every later opening meets the same error until the
+// command is mended.
+TEST_F(PermaSelectorTest, ARefusedCommandClosesAnOpenSelector)
+{
+    TPermaSelector selector;
+    selector.SetConnector(&repo.connector);
+    for (const char* command : {"SELECT * FROM TNoSuchClass", "SELECT * FROM TSelItem WHERE Count >"}) {
+        SCOPED_TRACE(command);
+        selector.SetCommandText(QStringLiteral("SELECT * FROM TSelItem WHERE Count >= 3 ORDER BY Name"));
+        selector.Open();
+        ASSERT_EQ(Names(selector), QStringList({"item0", "item1"}));
+
+        const QString refused = QString::fromLatin1(command);
+        QString error;
+        try {
+            selector.SetCommandText(refused);
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(selector.Active());
+        EXPECT_EQ(selector.Command()->Text().trimmed(), refused);
+        EXPECT_EQ(OpenError(selector), error);
+        EXPECT_FALSE(selector.Active());
+    }
+    selector.SetCommandText(QStringLiteral("SELECT * FROM TSelItem WHERE Count < 1"));
+    selector.Open();
+    EXPECT_EQ(Names(selector), QStringList({"item4"}));
+}
+
 TEST_F(PermaSelectorTest, LoadedAppliesTheCommandAndOpensWithAutoOpen)
 {
     TPermaSelector selector;

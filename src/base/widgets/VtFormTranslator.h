@@ -92,6 +92,9 @@ public:
     Q_INVOKABLE explicit TCDSTranslatorVCL(corvix::TComponent* owner = nullptr);
     bool GetPropertyText(QObject* component, const QString& propertyName, int trxKind, QString& text) override;
     void SetPropertyText(QObject* component, const QString& propertyName, int trxKind, const QString& text) override;
+
+protected:
+    bool NeedsFormColumns() const override { return true; }
 };
 
 // The translator of a form (a window, or a data module that owns components): one translation

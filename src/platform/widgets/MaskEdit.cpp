@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 
 namespace corvix {
 
@@ -371,6 +372,25 @@ void TMaskEdit::dropEvent(QDropEvent* event)
     UserTyped(event->mimeData()->text());
     event->setDropAction(Qt::CopyAction);
     event->accept();
+}
+
+void TMaskEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool pastesSelection =
+        event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection();
+    if (!IsMasked() || !pastesSelection) {
+        QLineEdit::mouseReleaseEvent(event);
+        return;
+    }
+    // The line edit would insert the selection as it is; it is typed where the press put the cursor.
+    event->accept();
+    if (isReadOnly())
+        return;
+    const QString selection = QGuiApplication::clipboard()->text(QClipboard::Selection);
+    if (selection.isEmpty())
+        return;
+    deselect();
+    UserTyped(selection);
 }
 
 void TMaskEdit::inputMethodEvent(QInputMethodEvent* event)

@@ -5,10 +5,10 @@
 // alphanumeric, C/c any character; ">" and "<" turn what follows to upper or lower case ("<>" ends
 // that); "\" makes the next character literal; ":" and "/" are the time and date separators;
 // "!" shows missing optional characters as leading blanks; any other character is a literal.
-// Typing fills the slots and passes over the literals; whatever is typed, pasted (by key or by the
-// context menu), dropped or committed by an input method goes through the slots one character at
-// a time, and a character that the slot at hand does not take is left out. Without a mask it is a
-// plain edit.
+// Typing fills the slots and passes over the literals; whatever is typed, pasted (by key, by the
+// context menu or by a middle click from the selection), dropped or committed by an input method
+// goes through the slots one character at a time, and a character that the slot at hand does not
+// take is left out. Without a mask it is a plain edit.
 
 #include "Exceptions.h"
 #include "Object.h"
@@ -80,6 +80,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     // The user changed the text through the mask.
     virtual void MaskedChange() {}

@@ -118,11 +118,18 @@ void TPermaSelector::DestroyQuery()
 
 void TPermaSelector::CommandChanged()
 {
+    // A command the query refuses ends in the close of the reset: no records outlive their text,
+    // and the next opening makes the query anew from it (and meets the same error).
+    auto closeOnError = Finally([this] {
+        Close();
+        DestroyQuery();
+    });
     Query()->SetCommand(Command()->Text());
     if (paramCheck_)
         UpdateParams();
     GetAccessor()->ChangedClass();
     Reset();
+    closeOnError.Dismiss();
 }
 
 void TPermaSelector::UpdateParams()

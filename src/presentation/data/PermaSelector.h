@@ -68,6 +68,8 @@ public:
 
 protected:
     TObject* GetSubject() override;
+    // Gives the query the command and resets; a command the query refuses leaves the selector
+    // closed, its error going on.
     virtual void CommandChanged();
     void DestroyQuery();
     void InternalOpen() override;
