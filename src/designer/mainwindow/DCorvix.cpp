@@ -203,6 +203,14 @@ bool IsCodeField(const QString& name)
            name == QLatin1String("Id") || name.endsWith(QLatin1String(".Id"));
 }
 
+// An empty description becomes the record's name.
+void DescribeByName(TDataSet* dataSet, const char* nameField)
+{
+    TField* description = dataSet->FieldByName(QStringLiteral("Description"));
+    if (description->AsString().trimmed().isEmpty())
+        description->SetAsString(dataSet->FieldByName(QString::fromLatin1(nameField))->AsString());
+}
+
 int Sign(double value)
 {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
@@ -526,6 +534,16 @@ void TdmCorvix::WireEvents()
     tbRelations_->AfterInsert = [this](TDataSet* dataSet) {
         dataSet->FieldByName(QStringLiteral("Id_Help"))->SetAsInteger(IDHelpRel);
     };
+    // A new index takes the table's next numbered name, and an index or relation confirmed without
+    // a description is described by its name: both are made with the mouse alone (a relation's
+    // name follows the referenced table and fields picked).
+    tbIndex_->AfterInsert = [](TDataSet* dataSet) {
+        // The record shows the object as it changes.
+        if (auto* index = dynamic_cast<TDictIndex*>(static_cast<TVtPermaExposer*>(dataSet)->CurrentObject()))
+            index->CalcName();
+    };
+    tbIndex_->BeforePost = [](TDataSet* dataSet) { DescribeByName(dataSet, "KeyLgName"); };
+    tbRelations_->BeforePost = [](TDataSet* dataSet) { DescribeByName(dataSet, "RelName"); };
     tbLayouts_->AfterInsert = [](TDataSet* dataSet) {
         dataSet->FieldByName(QStringLiteral("LayStdType"))->SetAsString(QStringLiteral("L"));
         dataSet->FieldByName(QStringLiteral("LayObject"))->SetAsString(QStringLiteral("M"));
