@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -271,6 +272,119 @@ TEST_F(DefinitionsTest, ANewIndexAndRelationAreMadeWithTheMouseAndBuiltIntoTheDa
     EXPECT_TRUE(shown.Output.contains(
         QRegularExpression(QStringLiteral("CATEGORY_ID:\\s*Foreign key \\(CODE\\)\\s*References CATEGORY \\(ID\\)"))))
         << shown.Output.toStdString();
+}
+
+// A class picked with "..." and a box ticked before Confirm: both are stored.
+TEST_F(DefinitionsTest, APickStaysWhenABoxIsTickedAfterIt)
+{
+    Open(Folder());
+    struct Case {
+        const char* className;
+        const char* fieldName;  // the field of the class edited; none for the class itself
+        const char* picked;     // the editor of the "..." and the class picked there
+        const char* pick;
+        const char* box;  // the box ticked after it
+        const char* stored[2];
+    };
+    const Case cases[] = {
+        {"TPaymentTerm",
+         nullptr,
+         "PARENTCLASSNAME",
+         "TProduct",
+         "TABCACHE",
+         {"<ParentClassName>TProduct</ParentClassName>", "<TabCache>TRUE</TabCache>"}},
+        {"TCustomer",
+         "ADDRESS",
+         "FLDLKCLASS",
+         "TCategory",
+         "FLDRDONLY",
+         {"<FldLkClass>TCategory</FldLkClass>", "<FldRdOnly>TRUE</FldRdOnly>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picked);
+        QWidget* page = c.fieldName ? window->tsFields : window->tsTables;
+        ShowClass(c.className, page);
+        if (c.fieldName)
+            ASSERT_TRUE(dm->tbFields()->Locate(QStringLiteral("FldPhName"), QString::fromLatin1(c.fieldName), {}));
+        test::TAnswers answers;
+        PickClass(answers, page, c.picked, "TABLGNAME", c.pick);
+        ClickBox(page, c.box);
+        EXPECT_EQ(EditorText(page, c.picked), QString::fromLatin1(c.pick));
+        QTest::mouseClick(window->btConferma, Qt::LeftButton);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        const QString text = ClassText(c.className);
+        for (const char* stored : c.stored)
+            EXPECT_TRUE(text.contains(QLatin1String(stored))) << stored;
+    }
+}
+
+// The triggers list: each title once, the name among them, the bodies on their own pages.
+TEST_F(DefinitionsTest, TheTriggersListShowsTheirNames)
+{
+    Open(Folder());
+    ShowClass("TStockMovement", window->tsTriggers);
+    QStringList titles;
+    QString name;
+    for (int i = 0; i < window->dgTriggers->Columns().Count(); ++i) {
+        const TColumn* column = window->dgTriggers->Columns()[i];
+        if (!column->Visible())
+            continue;
+        titles << column->Title()->Caption();
+        if (column->Field() && column->Field()->FieldName() == QLatin1String("TrgName"))
+            name = column->Field()->DisplayText();
+    }
+    EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()).size(), titles.size()) << titles.join(u'|').toStdString();
+    EXPECT_EQ(name, QStringLiteral("STOCKMOVEMENT_AI"));
+    for (const char* body : {"Testo InterBase", "Testo Oracle", "Testo SQL Server", "Testo DB2"})
+        EXPECT_FALSE(titles.contains(QLatin1String(body))) << body;
+    test::SaveScreenshot(window.get(), QStringLiteral("Definitions_tsTriggers"));
+}
+
+// A module that still owns a class is refused for deletion, naming it, before any question; the
+// class moved to another module leaves the module's list at once, and the module then goes.
+TEST_F(DefinitionsTest, AModuleGoesOnlyWhenNothingIsLeftInIt)
+{
+    Open(Folder());
+    dm->SetModuleFilterEnabled(true);
+    SelectSideBar(0);
+    ASSERT_TRUE(dm->tbModels()->Locate(QStringLiteral("ModName"), QStringLiteral("Services"), {}));
+    const QString moduleFile = Folder() + QStringLiteral("XMLModules/TDictModule.SERVICES.1.xml");
+    ASSERT_TRUE(QFileInfo::exists(moduleFile));
+    {
+        test::TAnswers none;
+        ClickCommand(window->toDati, "VtDataSetDelete");
+    }
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("Il modulo \"Services\" non può essere cancellato: gli appartengono ancora "
+                                        "TServiceProduct"));
+    EXPECT_TRUE(QFileInfo::exists(moduleFile));
+
+    SelectSideBar(1);
+    ASSERT_EQ(dm->tbTables()->RecordCount(), 1);
+    test::TAnswers answers;
+    answers.Dialog([](QDialog* dialog) {
+        auto* list = qobject_cast<TfmElencoModelli*>(dialog);
+        EXPECT_NE(list, nullptr);
+        if (!list)
+            return int(mrCancel);
+        list->show();
+        const bool found = list->tbModels->Locate(QStringLiteral("MODNAME"), QStringLiteral("Stock"), {});
+        EXPECT_TRUE(found);
+        QTest::mouseClick(found ? list->bbOK : list->bbCancel, Qt::LeftButton);
+        list->hide();
+        return int(list->ModalResult());
+    });
+    ClickCommand(window->toDati, "actnMoveClass");
+    EXPECT_TRUE(errors.size() == 1) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(dm->tbTables()->RecordCount(), 0);
+    EXPECT_TRUE(ClassText("TServiceProduct").contains(QStringLiteral("<ModuleName>STOCK</ModuleName>")));
+
+    SelectSideBar(0);
+    ASSERT_EQ(dm->tbModels()->FieldByName(QStringLiteral("ModName"))->AsString(), QStringLiteral("Services"));
+    answers.Message(mrYes);
+    ClickCommand(window->toDati, "VtDataSetDelete");
+    EXPECT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(moduleFile));
 }
 
 }  // namespace

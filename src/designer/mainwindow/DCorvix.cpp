@@ -115,7 +115,7 @@ const QHash<QString, std::pair<QString, QString>>& FieldLabels()
             {"RelDelMode", "Modalità cancellazione", "Delete mode"},
             {"RelActive", "Attiva", "Active"},
             {"RelWithCheck", "Con verifica", "With check"},
-            {"DesTrgAuto", "Descrizione tipo trigger", "Trigger type description"},
+            {"DesTrgAuto", "Descrizione automatismo", "Automatism description"},
             {"TrgAuto", "Tipo trigger", "Trigger type"},
             {"TrgAuto.Id", "Codice tipo trigger", "Trigger type code"},
             {"TrgAuto.Description", "Descrizione tipo trigger", "Trigger type description"},
@@ -448,6 +448,10 @@ void TdmCorvix::CreateComponents()
                names("DesTrgAuto Id_Help TrgAuto.Id TrgAuto.Description TrgDb2 TrgIb TrgLgTab TrgMsSql TrgName "
                      "TrgOracle TrgStFld TrgStLgTab Id UpdateTimeStamp Description TrgAuto Position"),
                true);
+    // The triggers list shows names, types and positions: the bodies have pages of their own, and
+    // the free text of the automatism no editor of the window fills.
+    for (const char* hidden : {"DesTrgAuto", "TrgDb2", "TrgIb", "TrgMsSql", "TrgOracle"})
+        tbTriggers_->FieldByName(QString::fromLatin1(hidden))->SetVisible(false);
     MakeFields(tbLayouts_,
                names("LayLgName Description LayLgTab LayObject LayStdType LayCustomLayout UpdateTimeStamp Id"), false);
     MakeFields(tbStoredProc_,
@@ -920,7 +924,13 @@ void TdmCorvix::ChangeModuleOfCurrentTable(const QString& newModuleName)
         table->SetModuleName(oldModule);
         throw;
     }
-    tbTables_->RefreshCurrentObject();
+    // A list of the old module's classes loses it at once.
+    if (tbTables_->Filtered()) {
+        tbTables_->Close();
+        tbTables_->Open();
+    } else {
+        tbTables_->RefreshCurrentObject();
+    }
 }
 
 bool TdmCorvix::JumpToClass(const QString& className)
@@ -943,6 +953,22 @@ QString TdmCorvix::GetClassName(const QString& tableName)
     CheckConnected();
     TPermaHolder<TDictTable> table(TDictTable::RetrieveByPhName(icDictXML_, tableName));
     return table ? table->GetTabLgName() : QString();
+}
+
+QStringList TdmCorvix::ModuleMembers(const QString& moduleName)
+{
+    CheckConnected();
+    QStringList members;
+    const auto collect = [&](auto* member) {
+        if (SameTextNoCase(member->GetModuleName(), moduleName))
+            members << member->Id();
+        return false;
+    };
+    dictionary::ForEachStored<TDictTable>(icDictXML_, collect);
+    dictionary::ForEachStored<TDictStoredProc>(icDictXML_, collect);
+    dictionary::ForEachStored<TDictView>(icDictXML_, collect);
+    dictionary::ForEachStored<TDictScript>(icDictXML_, collect);
+    return members;
 }
 
 }  // namespace corvix
