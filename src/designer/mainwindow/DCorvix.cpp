@@ -115,7 +115,7 @@ const QHash<QString, std::pair<QString, QString>>& FieldLabels()
             {"RelDelMode", "Modalità cancellazione", "Delete mode"},
             {"RelActive", "Attiva", "Active"},
             {"RelWithCheck", "Con verifica", "With check"},
-            {"DesTrgAuto", "Descrizione tipo trigger", "Trigger type description"},
+            {"DesTrgAuto", "Descrizione automatismo", "Automatism description"},
             {"TrgAuto", "Tipo trigger", "Trigger type"},
             {"TrgAuto.Id", "Codice tipo trigger", "Trigger type code"},
             {"TrgAuto.Description", "Descrizione tipo trigger", "Trigger type description"},
@@ -201,6 +201,14 @@ bool IsCodeField(const QString& name)
 {
     return name.compare(QLatin1String("Id_Help"), Qt::CaseInsensitive) == 0 || name == QLatin1String("FldNumFld") ||
            name == QLatin1String("Id") || name.endsWith(QLatin1String(".Id"));
+}
+
+// An empty description becomes the record's name.
+void DescribeByName(TDataSet* dataSet, const char* nameField)
+{
+    TField* description = dataSet->FieldByName(QStringLiteral("Description"));
+    if (description->AsString().trimmed().isEmpty())
+        description->SetAsString(dataSet->FieldByName(QString::fromLatin1(nameField))->AsString());
 }
 
 int Sign(double value)
@@ -440,6 +448,10 @@ void TdmCorvix::CreateComponents()
                names("DesTrgAuto Id_Help TrgAuto.Id TrgAuto.Description TrgDb2 TrgIb TrgLgTab TrgMsSql TrgName "
                      "TrgOracle TrgStFld TrgStLgTab Id UpdateTimeStamp Description TrgAuto Position"),
                true);
+    // The triggers list shows names, types and positions: the bodies have pages of their own, and
+    // the free text of the automatism no editor of the window fills.
+    for (const char* hidden : {"DesTrgAuto", "TrgDb2", "TrgIb", "TrgMsSql", "TrgOracle"})
+        tbTriggers_->FieldByName(QString::fromLatin1(hidden))->SetVisible(false);
     MakeFields(tbLayouts_,
                names("LayLgName Description LayLgTab LayObject LayStdType LayCustomLayout UpdateTimeStamp Id"), false);
     MakeFields(tbStoredProc_,
@@ -533,6 +545,16 @@ void TdmCorvix::WireEvents()
     tbRelations_->AfterInsert = [this](TDataSet* dataSet) {
         dataSet->FieldByName(QStringLiteral("Id_Help"))->SetAsInteger(IDHelpRel);
     };
+    // A new index takes the table's next numbered name, and an index or relation confirmed without
+    // a description is described by its name: both are made with the mouse alone (a relation's
+    // name follows the referenced table and fields picked).
+    tbIndex_->AfterInsert = [](TDataSet* dataSet) {
+        // The record shows the object as it changes.
+        if (auto* index = dynamic_cast<TDictIndex*>(static_cast<TVtPermaExposer*>(dataSet)->CurrentObject()))
+            index->CalcName();
+    };
+    tbIndex_->BeforePost = [](TDataSet* dataSet) { DescribeByName(dataSet, "KeyLgName"); };
+    tbRelations_->BeforePost = [](TDataSet* dataSet) { DescribeByName(dataSet, "RelName"); };
     tbLayouts_->AfterInsert = [](TDataSet* dataSet) {
         dataSet->FieldByName(QStringLiteral("LayStdType"))->SetAsString(QStringLiteral("L"));
         dataSet->FieldByName(QStringLiteral("LayObject"))->SetAsString(QStringLiteral("M"));
@@ -953,7 +975,13 @@ void TdmCorvix::ChangeModuleOfCurrentTable(const QString& newModuleName)
         table->SetModuleName(oldModule);
         throw;
     }
-    tbTables_->RefreshCurrentObject();
+    // A list of the old module's classes loses it at once.
+    if (tbTables_->Filtered()) {
+        tbTables_->Close();
+        tbTables_->Open();
+    } else {
+        tbTables_->RefreshCurrentObject();
+    }
 }
 
 bool TdmCorvix::JumpToClass(const QString& className)
@@ -976,6 +1004,22 @@ QString TdmCorvix::GetClassName(const QString& tableName)
     CheckConnected();
     TPermaHolder<TDictTable> table(TDictTable::RetrieveByPhName(icDictXML_, tableName));
     return table ? table->GetTabLgName() : QString();
+}
+
+QStringList TdmCorvix::ModuleMembers(const QString& moduleName)
+{
+    CheckConnected();
+    QStringList members;
+    const auto collect = [&](auto* member) {
+        if (SameTextNoCase(member->GetModuleName(), moduleName))
+            members << member->Id();
+        return false;
+    };
+    dictionary::ForEachStored<TDictTable>(icDictXML_, collect);
+    dictionary::ForEachStored<TDictStoredProc>(icDictXML_, collect);
+    dictionary::ForEachStored<TDictView>(icDictXML_, collect);
+    dictionary::ForEachStored<TDictScript>(icDictXML_, collect);
+    return members;
 }
 
 }  // namespace corvix

@@ -193,6 +193,13 @@ public:
     void DataSetAfterScroll(TDataSet* dataSet);
     void AggiornaListBoxes(TDataSet* dataSet);
     void DataSetAfterPostOrDelete(TDataSet* dataSet);
+    // The field-list dialog over the current table for the index's fields; on OK they become the
+    // index's and the name's editor is focused to be named.
+    void DefIndiceExecute();
+    // The field-list dialog for the relation's own fields or, with lookup, for those of the
+    // referenced table (the one picked counts before it is written); on OK they become the
+    // relation's, which is put into edit state.
+    void DefCampiRelazioneExecute(bool lookup);
     void DataSetBeforeDelete(TDataSet* dataSet);
     // Before the window closes, an edit in progress is confirmed (Yes posts it, No cancels it),
     // and so are objects changed but not stored (Yes stores them); Cancel keeps the window open

@@ -9,6 +9,7 @@
 #include "DCorvix.h"
 #include "DCorvixUnits.h"
 #include "FDbManager.h"
+#include "FDefIndiceEnt.h"
 #include "FElencoModelliEnt.h"
 #include "FLogResult.h"
 #include "FProgressForm.h"
@@ -43,6 +44,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
@@ -65,6 +67,12 @@ QString MsgModificheInCorso()
 {
     return Message(u"MODIFICHE_IN_CORSO", u"Le modifiche in corso non sono state confermate. Confermarle?",
                    u"The changes in progress have not been confirmed. Confirm them?");
+}
+TMessageFormat<QString, QString> MsgErrModuloConOggetti()
+{
+    return Message.Format<QString, QString>(u"ERR_MODULO_CON_OGGETTI",
+                                            u"Il modulo \"%s\" non può essere cancellato: gli appartengono ancora %s",
+                                            u"Module \"%s\" cannot be deleted: it still holds %s");
 }
 QString MsgImportazioneClassi()
 {
@@ -385,6 +393,8 @@ void TfmWexmoorEnt::dsStateChange(TDataSource* source)
          {dgTables, dgFields, dgLayouts, dgIndex, dgRelations, dgTriggers, dgStoredProc, dgViews, dgScripts})
         static_cast<QWidget*>(grid)->setEnabled(!editing);
     IconView->setEnabled(!editing);
+    // A new index or relation shows its own (empty) field lists, not the last one's.
+    AggiornaListBoxes(dataSet);
     if (editing) {
         CheckControls(dataSet);
         FocusFirstEditor(dataSet);
@@ -487,6 +497,43 @@ void TfmWexmoorEnt::AggiornaListBoxes(TDataSet* dataSet)
     }
 }
 
+void TfmWexmoorEnt::DefIndiceExecute()
+{
+    TdmCorvix* dm = dmCorvix;
+    TDataSet* indexes = dm->tbIndex();
+    QString fields;
+    if (!ShowDefIndice(dm->icDictXML(), FieldText(dm->tbTables(), "TabPhName"), FieldText(dm->tbTables(), "TabLgName"),
+                       fields, FieldText(indexes, "KeyFlds")))
+        return;
+    indexes->FieldByName(QStringLiteral("KeyFlds"))->SetAsString(fields);
+    AggiornaListBoxes(indexes);
+    auto* name = qobject_cast<QLineEdit*>(Editor(tsIndex, QStringLiteral("KEYLGNAME")));
+    if (name && ControlCanFocus(name)) {
+        name->setFocus();
+        name->selectAll();
+    }
+}
+
+void TfmWexmoorEnt::DefCampiRelazioneExecute(bool lookup)
+{
+    TdmCorvix* dm = dmCorvix;
+    TDataSet* relations = dm->tbRelations();
+    if (!relations->Active())
+        return;
+    if (IsEditing(relations))
+        relations->UpdateRecord();
+    const QString table = lookup ? FieldText(relations, "RelLookTab") : FieldText(dm->tbTables(), "TabPhName");
+    const QString fieldName = QString::fromLatin1(lookup ? "RelLkTFlds" : "RelLgTFlds");
+    QString fields;
+    if (!ShowDefIndice(dm->icDictXML(), table, QString(), fields,
+                       FieldText(relations, lookup ? "RelLkTFlds" : "RelLgTFlds")))
+        return;
+    if (IsBrowsing(relations))
+        dm->dsRelations()->Edit();
+    relations->FieldByName(fieldName)->SetAsString(fields);
+    AggiornaListBoxes(relations);
+}
+
 void TfmWexmoorEnt::DataSetAfterPostOrDelete(TDataSet* dataSet)
 {
     if (dataSet == dmCorvix->tbTables() && pcMain->currentWidget() == tsTables)
@@ -500,6 +547,13 @@ void TfmWexmoorEnt::DataSetBeforeDelete(TDataSet* dataSet)
         TField* inherited = dataSet->FindField(QStringLiteral("FldInherited"));
         if (inherited && inherited->AsBoolean())
             throw EDatabaseError(WexgGlobal::MsgErrDeleteInheritedField());
+    }
+    // A module's classes, procedures, views and scripts could be neither stored nor deleted
+    // without it: it goes only when nothing is left in it.
+    if (dataSet == dm->tbModels()) {
+        const QString module = FieldText(dataSet, "ModName");
+        if (const QStringList members = dm->ModuleMembers(module); !members.isEmpty())
+            throw EDatabaseError(MsgErrModuloConOggetti()(module, members.join(QStringLiteral(", "))));
     }
     ConfirmOrAbort(WexgGlobal::MsgConfermaCanc());
     if (dataSet == dm->tbFields())
@@ -842,14 +896,17 @@ QList<TCommand> TfmWexmoorEnt::CommandTable()
         // The three definitions stand on buttons of the index and relation pages.
         {.Name = "Defindice",
          .Caption = QStringLiteral("Definizione indice"),
+         .Execute = [this] { DefIndiceExecute(); },
          .Enabled = [] { return dmCorvix && IsEditing(dmCorvix->tbIndex()); },
          .Made = &defIndice_},
         {.Name = "DefCampiSorgenti",
          .Caption = QStringLiteral("Definizione campi sorgenti"),
+         .Execute = [this] { DefCampiRelazioneExecute(false); },
          .Enabled = [] { return true; },
          .Made = &defCampiSorgenti_},
         {.Name = "DefCampiLookup",
          .Caption = QStringLiteral("Definizione campi lookup"),
+         .Execute = [this] { DefCampiRelazioneExecute(true); },
          .Enabled = [] { return true; },
          .Made = &defCampiLookup_},
         {.Name = "RecordDown",

@@ -1569,7 +1569,10 @@ void TPermaCustomExposer::ObjectChanged(TPermaObject* object)
     const bool editing = state == dsEdit || state == dsInsert || state == dsSetKey;
     const bool applies = (state == dsBrowse && ClassInheritsFrom(object->ClassType(), ObjectClass())) ||
                          (found == ActiveBuffer() && editing && options_.testFlag(eoSyncEdit));
-    if (!applies)
+    // The echo of a value this exposer is writing: the write shows what the object made of it field
+    // by field, and a record shown afresh would take from the controls what they hold unwritten (a
+    // name picked into an edit, written when the record is).
+    if (!applies || (inSetFieldData_ && found == ActiveBuffer()))
         return;
     LoadObject(found, object);
     if (editing)
