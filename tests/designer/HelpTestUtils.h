@@ -56,20 +56,18 @@ inline TUnrtfResult RunUnrtf(const QStringList& rows, const TempFolder& folder)
     return result;
 }
 
-// The lines of unrtf's text as rows of cells: unrtf ends every tab's cell with a tab and a line
-// break, so a row is its lines up to the first that ends without a tab.
+// The lines of unrtf's text as rows of cells: unrtf puts each cell a tab ends on a line of its
+// own, padded with blanks, so a row is its lines up to the first that ends without a blank.
 inline QList<QStringList> UnrtfRows(const QString& text)
 {
     QList<QStringList> rows;
     QStringList cells;
     for (const QString& line : text.split(u'\n')) {
-        if (line.endsWith(u'\t')) {
-            cells << line.chopped(1).trimmed();
-            continue;
-        }
         cells << line.trimmed();
-        rows << cells;
-        cells.clear();
+        if (!line.endsWith(u' ')) {
+            rows << cells;
+            cells.clear();
+        }
     }
     return rows;
 }
