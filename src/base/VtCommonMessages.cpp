@@ -183,12 +183,12 @@ QString ERR_DROP_SQL_REF_INTEGRITY()
 QString ERR_ADD_TRIGGER()
 {
     return Message(u"ERR_ADD_TRIGGER", u"Errore \"%s\" in creazione trigger %s: %s",
-                   u"Errore \"%s\" in creazione trigger %s: %s");
+                   u"Error \"%s\" creating trigger %s: %s");
 }
 QString ERR_DROP_TRIGGER()
 {
     return Message(u"ERR_DROP_TRIGGER", u"Errore \"%s\" in cancellazione trigger %s: %s",
-                   u"Error \"%s\" creating trigger %s: %s");
+                   u"Error \"%s\" deleting trigger %s: %s");
 }
 QString ERR_ADD_STORED_PROC()
 {
@@ -203,12 +203,12 @@ QString ERR_DROP_PROCEDURE()
 QString ERR_ADD_VIEW()
 {
     return Message(u"ERR_ADD_VIEW", u"Errore \"%s\" in creazione vista logica: %s",
-                   u"Error \"%s\" creating vista logica: %s");
+                   u"Error \"%s\" creating logical view: %s");
 }
 QString ERR_DROP_VIEW()
 {
     return Message(u"ERR_DROP_VIEW", u"Errore \"%s\" in cancellazione vista logica %s: %s",
-                   u"Error \"%s\" in cancellazione vista logica %s: %s");
+                   u"Error \"%s\" deleting logical view %s: %s");
 }
 QString ERR_UPDATE()
 {
@@ -282,7 +282,7 @@ QString MESE_AGO()
 }
 QString MESE_SET()
 {
-    return Message(u"MESE_SET", u"Settembre", u"Semptember");
+    return Message(u"MESE_SET", u"Settembre", u"September");
 }
 QString MESE_OTT()
 {

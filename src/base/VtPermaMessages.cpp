@@ -86,5 +86,47 @@ TMessageFormat<QString, QString> ERR_ROLLBACK_FAILED()
     return Message.Format<QString, QString>(u"ERR_ROLLBACK_FAILED", u"%s\nAnche l'annullamento non è riuscito: %s",
                                             u"%s\nThe rollback failed too: %s");
 }
+TMessageFormat<QString, QString> ERR_JOURNAL_WRITE()
+{
+    return Message.Format<QString, QString>(u"ERR_JOURNAL_WRITE",
+                                            u"Impossibile scrivere il giornale delle modifiche \"%s\": %s",
+                                            u"Cannot write the journal of the changes \"%s\": %s");
+}
+TMessageFormat<QString> ERR_JOURNAL_BUSY()
+{
+    return Message.Format<QString>(u"ERR_JOURNAL_BUSY", u"Un altro programma sta memorizzando nella cartella %s",
+                                   u"Another program is storing in the folder %s");
+}
+TMessageFormat<QString, int> JOURNAL_RESTORED()
+{
+    return Message.Format<QString, int>(
+        u"JOURNAL_RESTORED",
+        u"La cartella %s è stata riportata allo stato precedente una memorizzazione interrotta (%d modifiche "
+        u"annullate)",
+        u"The folder %s was put back as it was before an interrupted store (%d changes undone)");
+}
+TMessageFormat<QString> JOURNAL_DISCARDED()
+{
+    return Message.Format<QString>(
+        u"JOURNAL_DISCARDED",
+        u"Il giornale incompleto \"%s\" è stato scartato: la memorizzazione interrotta non aveva cambiato nulla",
+        u"The incomplete journal \"%s\" was discarded: the interrupted store had changed nothing");
+}
+TMessageFormat<QString> JOURNAL_IN_USE()
+{
+    return Message.Format<QString>(
+        u"JOURNAL_IN_USE",
+        u"Il giornale \"%s\" è di una memorizzazione ancora in corso in un altro programma: lasciato com'è",
+        u"The journal \"%s\" belongs to a store still running in another program: left as it is");
+}
+TMessageFormat<QString, QString, QString> ERR_JOURNAL_RESTORE()
+{
+    return Message.Format<QString, QString, QString>(
+        u"ERR_JOURNAL_RESTORE",
+        u"Impossibile riportare la cartella %s allo stato precedente la memorizzazione: %s. Il giornale \"%s\" resta "
+        u"e sarà ripreso alla prossima apertura o memorizzazione",
+        u"Cannot put the folder %s back as it was before the store: %s. The journal \"%s\" stays and will be taken "
+        u"up at the next opening or store");
+}
 
 }  // namespace corvix::VtPermaMessages

@@ -25,5 +25,17 @@ QString ERR_STRING_TOO_LONG();
 QString ERR_UNIDIR_DATASET();
 // A failed store whose rollback failed too: the store's error, then the rollback's.
 TMessageFormat<QString, QString> ERR_ROLLBACK_FAILED();
+// The journal of the changes an XML repository's store makes (the journal's file, the reason).
+TMessageFormat<QString, QString> ERR_JOURNAL_WRITE();
+// Another program stores in the folder.
+TMessageFormat<QString> ERR_JOURNAL_BUSY();
+// The folder put back after an interrupted store, and the changes undone.
+TMessageFormat<QString, int> JOURNAL_RESTORED();
+// An incomplete journal that changed nothing, thrown away.
+TMessageFormat<QString> JOURNAL_DISCARDED();
+// A journal another program is still writing, left alone.
+TMessageFormat<QString> JOURNAL_IN_USE();
+// The folder could not be put back (the folder, the reason, the journal kept).
+TMessageFormat<QString, QString, QString> ERR_JOURNAL_RESTORE();
 
 }  // namespace corvix::VtPermaMessages

@@ -12,7 +12,7 @@ TEST(VtCommonMessagesTest, MonthNamesKeepTheLanguageOfTheirFirstUse)
 {
     FinalizeMonthNames();
     SetCurrentLanguage(mlEnglish);
-    EXPECT_EQ(GetMonthName(9), QStringLiteral("Semptember"));
+    EXPECT_EQ(GetMonthName(9), QStringLiteral("September"));
     SetCurrentLanguage(mlItalian);
     EXPECT_EQ(GetMonthName(1), QStringLiteral("January"));
     EXPECT_EQ(GetMonthName(12), QStringLiteral("December"));

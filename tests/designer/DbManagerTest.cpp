@@ -13,6 +13,7 @@
 #include "TestUtils.h"
 #include "VtDBXpress.h"
 #include "VtDbxMetadata.h"
+#include "VtDialogs.h"
 #include "VtExProgressBar.h"
 #include "VtMultiLanguage.h"
 #include "VtXDbGrid.h"
@@ -340,13 +341,26 @@ TEST_F(DbManagerTest, TheScriptToolBarShowsEveryButton)
     }
 }
 
-TEST_F(DbManagerTest, AFailingStatementShowsTheDatabaseMessageWithABeep)
+// The database's error is shown as an error: the error's caption and icon, one OK button.
+TEST_F(DbManagerTest, AFailingStatementShowsTheDatabaseMessageAsAnErrorWithABeep)
 {
     Connect();
     TAnswers answers;
-    answers.Message(mrOk);
+    QString caption;
+    TTaskDialogIcon icon = tdiNone;
+    answers.Dialog([&](QDialog* dialog) {
+        auto* task = qobject_cast<TTaskDialog*>(dialog);
+        EXPECT_NE(task, nullptr);
+        if (task) {
+            caption = task->Caption;
+            icon = task->MainIcon;
+        }
+        return int(mrOk);
+    });
     Type(QStringLiteral("select * from no_such_table"));
     Run(form.actnExecuteQuery);
+    EXPECT_EQ(caption, MessageTypeCaption(mtError));
+    EXPECT_EQ(icon, tdiError);
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_TRUE(answers.messages.first().startsWith(QStringLiteral("Errore operazione SQL:\r\n")))
         << answers.messages.first().toStdString();

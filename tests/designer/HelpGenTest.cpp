@@ -13,6 +13,7 @@
 #include "TestUtils.h"
 #include "TextCodecs.h"
 #include "VtMultiLanguage.h"
+#include "VtStrUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,6 +214,51 @@ TEST_F(HelpGenTest, WithoutDetailNamesAreColouredAndNumbersStayOut)
     EXPECT_FALSE(table.contains(QStringLiteral("linkID=10001")));
     // The title region has no keep-non-scrolling marker without detail.
     EXPECT_FALSE(table.contains(QStringLiteral("keepn")));
+}
+
+// The field table as unrtf reads it: ten headings over ten columns, each over its own values, in
+// both languages.
+TEST_F(HelpGenTest, TheFieldTableHeadsEachOfItsColumns)
+{
+    struct Case {
+        TAppLanguage language;
+        const char* first;
+        const char* required;
+        const char* localized;
+        const char* last;
+    };
+    const Case cases[] = {{mlItalian, "Nome campo", "Obbl.", "Trad.", "Descrizione breve"},
+                          {mlEnglish, "Field name", "Req.", "Transl.", "Short description"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        SetCurrentLanguage(c.language);
+        TPermaHolder<TDictTable> customer = Table(QStringLiteral("TCustomer"));
+        customer->CalcIdHelp();
+        THelpPrjOptions topics;
+        AddTableTopic(customer.Get(), 10000, topics, ttArchivio, false);
+        QStringList rows;
+        GetHelpTopicText(10000, topics, rows);
+        const test::TUnrtfResult result = test::RunUnrtf(rows, folder);
+        ASSERT_TRUE(result.Ok()) << result.Errors.toStdString();
+        const QList<QStringList> table = test::UnrtfRows(result.Text);
+        const auto heading = std::find_if(table.cbegin(), table.cend(), [&c](const QStringList& row) {
+            return row.first() == QString::fromUtf8(c.first);
+        });
+        ASSERT_NE(heading, table.cend()) << result.Text.toStdString();
+        ASSERT_NE(heading + 1, table.cend());
+        // The first field, CODE: required, not localized.
+        const QStringList& code = *(heading + 1);
+        ASSERT_EQ(heading->size(), 10) << heading->join(u'|').toStdString();
+        ASSERT_EQ(code.size(), 10) << code.join(u'|').toStdString();
+        EXPECT_EQ(code.first(), QStringLiteral("CODE"));
+        const qsizetype required = heading->indexOf(QString::fromUtf8(c.required));
+        const qsizetype localized = heading->indexOf(QString::fromUtf8(c.localized));
+        EXPECT_EQ(required, 7);
+        EXPECT_EQ(localized, 8);
+        EXPECT_EQ(heading->last(), QString::fromUtf8(c.last));
+        EXPECT_NE(code[required], BoolToYesNo(false));
+        EXPECT_EQ(code[localized], BoolToYesNo(false));
+    }
 }
 
 // A class row: not in the dictionary, with a help number, without one.

@@ -56,4 +56,20 @@ inline TUnrtfResult RunUnrtf(const QStringList& rows, const TempFolder& folder)
     return result;
 }
 
+// The lines of unrtf's text as rows of cells: unrtf puts each cell a tab ends on a line of its
+// own, padded with blanks, so a row is its lines up to the first that ends without a blank.
+inline QList<QStringList> UnrtfRows(const QString& text)
+{
+    QList<QStringList> rows;
+    QStringList cells;
+    for (const QString& line : text.split(u'\n')) {
+        cells << line.trimmed();
+        if (!line.endsWith(u' ')) {
+            rows << cells;
+            cells.clear();
+        }
+    }
+    return rows;
+}
+
 }  // namespace corvix::test

@@ -170,6 +170,8 @@ TEST_F(MainRoadTest, EnglishComesFromTheShippedRepository)
         const auto buttons = layoutObject->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
         ASSERT_EQ(buttons.size(), 2);
         EXPECT_EQ(buttons[1]->text(), QStringLiteral("List"));
+        // The grid's cells of the layout object read the group's items.
+        EXPECT_EQ(layoutObject->Items(), QStringList({"Form", "List"}));
         window.show();
         test::SaveScreenshot(&window, QStringLiteral("fmWexmoorEnt_english"));
     }

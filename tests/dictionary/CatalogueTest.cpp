@@ -226,7 +226,7 @@ const std::vector<TMessageEntry> kWexgGlobalMessages = {
      "WexgGlobal::MsgCstTitolettoStruttura"},
     {WexgGlobal::MsgCstStrutturaCampi, u"CST_STRUTTURA_CAMPI",
      u"%s%s%s Nome campo%sNome attribuito%sTipo%sRif.%sDim.%sVis.%sDec.%sObbl.%sTrad.%sDescrizione breve",
-     u"%s%s%s Field name%s Attribute Name%sType%sRef.%sSize%sVis.%sDec.%sReq.%sShort description",
+     u"%s%s%s Field name%sAttribute name%sType%sRef.%sSize%sVis.%sDec.%sReq.%sTransl.%sShort description",
      "WexgGlobal::MsgCstStrutturaCampi"},
     {WexgGlobal::MsgCstTabCache, u"CST_TAB_CACHE", u"%s%s Nota: %s  La classe è embedded",
      u"%s%s Note: %s  Class is an embedded class", "WexgGlobal::MsgCstTabCache"},
@@ -529,9 +529,9 @@ const std::vector<TMessageEntry> kDbManagerMessages = {
      u"Eliminazione della relazione \"%s\" fallita", u"Deletion of the relation \"%s\" failed",
      "DQxDbManager::MsgEliminazioneRelazioneFallita"},
     {DQxDbManager::MsgCreaRelazione, u"CREA_RELAZIONE", u"Creazione della relazione \"%s\" in corso...",
-     u"Creation of the report \"%s\" in progress...", "DQxDbManager::MsgCreaRelazione"},
+     u"Creation of the relation \"%s\" in progress...", "DQxDbManager::MsgCreaRelazione"},
     {DQxDbManager::MsgCreazioneRelazioneFallita, u"CREAZIONE_RELAZIONE_FALLITA",
-     u"Creazione della relazione \"%s\" fallita", u"Creation report \"%s\" failed ",
+     u"Creazione della relazione \"%s\" fallita", u"Creation of the relation \"%s\" failed",
      "DQxDbManager::MsgCreazioneRelazioneFallita"},
     {DQxDbManager::MsgEliminaTrigger, u"ELIMINA_TRIGGER", u"Eliminazione dei trigger per la tabella \"%s\" in corso...",
      u"Delete of trigger for the table \"%s\" in progress ...", "DQxDbManager::MsgEliminaTrigger"},
@@ -556,12 +556,13 @@ const std::vector<TMessageEntry> kDbManagerMessages = {
     {DQxDbManager::MsgAggiornaCampiDataZero, u"AGGIORNA_CAMPI_DATA_ZERO",
      u"Aggiorna campi data della classe \"%s\" che sono a zero con NULL",
      u"Update the fields on the class \"%s\" that are at zero with NULL", "DQxDbManager::MsgAggiornaCampiDataZero"},
-    {DQxDbManager::MsgExecScript, u"EXEC_SCRIPT", u"Esecuzione dello script %s...", u"", "DQxDbManager::MsgExecScript"},
+    {DQxDbManager::MsgExecScript, u"EXEC_SCRIPT", u"Esecuzione dello script %s...", u"Running the script %s...",
+     "DQxDbManager::MsgExecScript"},
     {DQxDbManager::MsgExecScriptFallitaConMotivo, u"EXEC_SCRIPT_FALLITA_CON_MOTIVO",
-     u"fallita l'esecuzione dello script %s per il seguente motivo:\r\n%s", u"",
-     "DQxDbManager::MsgExecScriptFallitaConMotivo"},
+     u"fallita l'esecuzione dello script %s per il seguente motivo:\r\n%s",
+     u"the script %s failed for the following reason:\r\n%s", "DQxDbManager::MsgExecScriptFallitaConMotivo"},
     {DQxDbManager::MsgCopiaTabellaFallita, u"COPIA_TABELLA_FALLITA", u"Impossibile aggiornare la tabella %s. Riprova!",
-     u"", "DQxDbManager::MsgCopiaTabellaFallita"},
+     u"Cannot update the table %s. Try again!", "DQxDbManager::MsgCopiaTabellaFallita"},
 };
 
 class CatalogueTest : public test::TrxRepositoryTest {
@@ -593,8 +594,10 @@ void CheckUnit(
         InitTranslator(QString(), mlItalian, false, mlItalian);
         EXPECT_EQ(e.Function(), QString::fromUtf16(e.Italian));
         InitTranslator(QString(), mlEnglish, false, mlItalian);
+        // Every message has an English text of its own.
         const QString english = QString::fromUtf16(e.English);
-        EXPECT_EQ(e.Function(), english.isEmpty() ? QString::fromUtf16(e.Italian) : english);
+        EXPECT_FALSE(english.isEmpty());
+        EXPECT_EQ(e.Function(), english);
         InitTranslator(repo, mlGerman, false, mlItalian);
         EXPECT_EQ(e.Function(), QStringLiteral("DE ") + QString::fromUtf16(e.Key));
     }
@@ -642,16 +645,9 @@ TEST_F(CatalogueTest, MessagesForItalianEnglishAndGermanUsers)
         {{}, mlEnglish, WexgGlobal::MsgDizionarioVuoto, QStringLiteral("EmptyHelp.hsc")},
         {repo, mlEnglish, WexgGlobal::MsgDizionarioVuoto, QStringLiteral("EmptyHelp.hsc")},
         {{}, mlEnglish, WexgGlobal::MsgErrOpInterrotta, QStringLiteral("Operation stopped by the user")},
-        // No English text: the Italian one, with or without a repository.
-        {repo, mlEnglish, DQxDbManager::MsgExecScript, QStringLiteral("Esecuzione dello script %s...")},
-        {{},
-         mlEnglish,
-         DQxDbManager::MsgExecScriptFallitaConMotivo,
-         QStringLiteral("fallita l'esecuzione dello script %s per il seguente motivo:\r\n%s")},
-        {{},
-         mlEnglish,
-         DQxDbManager::MsgCopiaTabellaFallita,
-         QStringLiteral("Impossibile aggiornare la tabella %s. Riprova!")},
+        // The compiled English text, with or without a repository.
+        {repo, mlEnglish, DQxDbManager::MsgExecScript, QStringLiteral("Running the script %s...")},
+        {{}, mlEnglish, DQxDbManager::MsgCopiaTabellaFallita, QStringLiteral("Cannot update the table %s. Try again!")},
         // No German files for the manager: the Italian texts.
         {repo, mlGerman, DQxDbManager::MsgErrorPrefix, QStringLiteral("ERRORE")},
     };

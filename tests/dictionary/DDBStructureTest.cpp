@@ -198,7 +198,7 @@ TEST_F(BuildTest, BuildsEveryStepInOrderAndAgainWithNothingToLog)
 {
     OpenDictionary(Shop());
     EXPECT_TRUE(Build());
-    const auto script = [](const char* id) { return Quoted("Esecuzione dello script %1...", id); };
+    const auto script = [](const char* id) { return Quoted("Running the script %1...", id); };
     const auto procedures = [](const char* format, bool backwards) {
         return backwards ? QStringList{Quoted(format, "P_QXF$STAMP"), Quoted(format, "P_COUNT")}
                          : QStringList{Quoted(format, "P_COUNT"), Quoted(format, "P_QXF$STAMP")};
@@ -207,7 +207,7 @@ TEST_F(BuildTest, BuildsEveryStepInOrderAndAgainWithNothingToLog)
     const char* createSp = "Create the stored procedure \"%1\" in process ... ";
     const char* dropRelations = "Deletion of the relations for the class \"%1\" in process ...";
     const char* createRelations = "Creation / update of the relations for the class \"%1\" in process ...";
-    const char* relation = "Creation of the report \"%1\" in progress...";
+    const char* relation = "Creation of the relation \"%1\" in progress...";
     const char* dropTriggers = "Delete of trigger for the table \"%1\" in progress ...";
     const char* createTriggers = "Create the trigger for the table \"%1\" in progress ...";
     const QStringList expected = QStringList{script("S_BCD")} + procedures(dropSp, true) +
@@ -372,8 +372,7 @@ TEST_F(BuildTest, ResultsAreClearedWhenTheBuildStarts)
     EXPECT_TRUE(Build({.relations = false, .triggers = false}));
     EXPECT_EQ(manager.Errors(), 1);
     ASSERT_EQ(Log().size(), 1);
-    EXPECT_TRUE(Log().first().startsWith("ERROR: fallita l'esecuzione dello script S_BAD"))
-        << Log().first().toStdString();
+    EXPECT_TRUE(Log().first().startsWith("ERROR: the script S_BAD failed")) << Log().first().toStdString();
 }
 
 // Dictionary relations: comma key lists, framework storages and views as masters left out, the
@@ -498,7 +497,7 @@ TEST_F(BuildTest, NamesThatAreNoIdentifiersAreRefused)
     for (const QString& line : Log())
         if (line.startsWith("ERROR: "))
             failures << line.mid(7);
-    EXPECT_EQ(failures, QStringList({"Creation report \"GOOD_X\" failed "}));
+    EXPECT_EQ(failures, QStringList({"Creation of the relation \"GOOD_X\" failed"}));
     for (const QString& statement : Script())
         EXPECT_FALSE(statement.contains("X Y")) << statement.toStdString();
 }

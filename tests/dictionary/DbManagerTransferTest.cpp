@@ -235,7 +235,7 @@ TEST_F(TransferTest, FailingRowInAReplaceKeepsTheTable)
     const QString error =
         ErrorOf([&] { manager.ImportFromClientDataSet(Pump(QStringLiteral("ITEMS.xml")), amReplace, nullptr, true); });
     EXPECT_TRUE(error.startsWith(QLatin1String("EDatabaseError: ERROR: Import XML into table \"ITEMS\" failed")));
-    EXPECT_EQ(Log().last(), QStringLiteral("Impossibile aggiornare la tabella ITEMS. Riprova!"));
+    EXPECT_EQ(Log().last(), QStringLiteral("Cannot update the table ITEMS. Try again!"));
 }
 
 TEST_F(TransferTest, RefusedFilesWriteNothing)
@@ -273,7 +273,7 @@ TEST_F(TransferTest, RefusedFilesWriteNothing)
     folder.Write(QStringLiteral("pump/ITEMS.xml"), "<DATAPACKET Version=\"2.0\"><METADATA>");
     const QString error = ErrorOf([&] { Import(QStringLiteral("ITEMS.xml"), amAppend); });
     EXPECT_TRUE(error.startsWith(QLatin1String("EDatabaseError: Invalid data packet"))) << error.toStdString();
-    EXPECT_EQ(Log(), QStringList{QStringLiteral("ERROR: Impossibile aggiornare la tabella ITEMS. Riprova!")});
+    EXPECT_EQ(Log(), QStringList{QStringLiteral("ERROR: Cannot update the table ITEMS. Try again!")});
     EXPECT_EQ(manager.Errors(), 1);
 }
 

@@ -85,13 +85,14 @@ QString TransactionEnd(const QString& statement)
 
 TfmDbManager::TfmDbManager(QWidget* owner) : TModalDialog(owner), components_(std::make_unique<TComponent>())
 {
-    setObjectName(QStringLiteral("fmDbManager"));
+    trx_.BeginCreate(QStringLiteral("fmDbManager"));
     setWindowTitle(QStringLiteral("Veltrane Database Manager"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     Beep = [] { QApplication::beep(); };
     CreateComponents();
     CreateWidgets();
     CreateActions();
+    trx_.EndCreate();
     resize(1000, 700);
 }
 
@@ -615,7 +616,7 @@ void TfmDbManager::FlushMessages()
 void TfmDbManager::ShowSqlError(const QString& text)
 {
     FlushMessages();
-    ShowInfoMessage(FDesignerMessages::MsgErroreOperazioneSql()(QStringLiteral("\r\n"), text));
+    VtMessageDlg(FDesignerMessages::MsgErroreOperazioneSql()(QStringLiteral("\r\n"), text), mtError, mbOK, 0);
     if (Beep)
         Beep();
 }

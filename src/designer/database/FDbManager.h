@@ -6,6 +6,7 @@
 // statement or a whole script, inside a transaction the user commits or rolls back.
 
 #include "Dialogs.h"
+#include "FTrxBase.h"
 
 #include <QFont>
 #include <QString>
@@ -190,6 +191,8 @@ private:
     void HideResultsMemo();
     QString SelectedAlias() const;
 
+    // The console's texts in the interface's language, from its form file.
+    TTrxFormSupport trx_{this};
     std::unique_ptr<TComponent> components_;
     std::unique_ptr<TMemIniFile> connIni_;
     QString connectionIniFileName_;

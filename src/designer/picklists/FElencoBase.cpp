@@ -93,13 +93,19 @@ void TfmElencoBase::Search()
 void TfmElencoBase::AddColumn(const QString& fieldName, const QString& title)
 {
     dgElenco->CustomLayout()->AddLayoutInfo(fieldName, QString(), QString(), 0, 0, title, lpTopLeft, 0, taLeftJustify);
-    captions_.append({fieldName, title});
+    auto* caption = new TField;
+    caption->setParent(this);
+    caption->SetName(dataSet_->Name() + fieldName);
+    caption->SetFieldName(fieldName);
+    caption->SetDisplayLabel(title);
+    captions_.append(caption);
 }
 
 void TfmElencoBase::ApplyCaptions(TDataSet* dataSet)
 {
-    for (const auto& [fieldName, title] : std::as_const(captions_)) {
-        if (TField* field = dataSet->FindField(fieldName)) {
+    for (const TField* caption : std::as_const(captions_)) {
+        const QString title = caption->DisplayLabel();
+        if (TField* field = dataSet->FindField(caption->FieldName())) {
             field->SetDisplayLabel(title);
             if (field->metaObject()->indexOfProperty("ColumnTitle") >= 0)
                 field->setProperty("ColumnTitle", title);

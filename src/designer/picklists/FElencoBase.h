@@ -9,7 +9,6 @@
 #include "db/DB.h"
 
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -24,6 +23,7 @@ namespace corvix {
 class TDBEdit;
 class TPermaConnector;
 class TDataSet;
+class TField;
 class TVtDataSource;
 class TVtXDbGrid;
 class TVtXEdit;
@@ -52,7 +52,9 @@ protected:
     // Lays out the boxes (their captions above them), the grid over the data source and the
     // buttons, and runs the search by the rules, in their order, on each change of a box.
     void Build(TVtDataSource* dataSource, const QList<TVtXEdit*>& boxes, QList<TSearchRule> rules);
-    // A grid column of the field with its caption, in the grid's layout.
+    // A grid column of the field with its caption, in the grid's layout. The caption is held by a
+    // field of the window named as the dataset's field ("tbTablesTABLGNAME"), which the window's
+    // translation reaches.
     void AddColumn(const QString& fieldName, const QString& title);
     // The box that has the focus when the window is shown.
     virtual QWidget* StartBox() const = 0;
@@ -67,7 +69,7 @@ private:
     void ApplyCaptions(TDataSet* dataSet);
 
     std::unique_ptr<TComponent> components_;
-    QList<QPair<QString, QString>> captions_;
+    QList<TField*> captions_;
     TDataSet* dataSet_ = nullptr;
     QList<TSearchRule> searchRules_;
 };

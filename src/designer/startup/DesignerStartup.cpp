@@ -15,10 +15,12 @@
 #include "FWexmoorEnt.h"
 #include "FileDialogs.h"
 #include "MDictionary.h"
+#include "Panels.h"
 #include "PermaCodeTypeNames.h"
 #include "PermaXMLBroker.h"
 #include "PermaXMLConnectionDefEditForm.h"
 #include "PresentationLibrary.h"
+#include "StringList.h"
 #include "VtDialogs.h"
 #include "VtFormTranslator.h"
 #include "VtPermaPersistence.h"
@@ -91,6 +93,26 @@ void RegisterDesignerTrxClasses()
         RegisterTrxClassName(QString::fromLatin1(name));
     RegisterTrxClass(QStringLiteral("TOpenDialog"), {&TOpenDialog::staticMetaObject, {}});
     RegisterTrxClass(QStringLiteral("TSaveDialog"), {&TSaveDialog::staticMetaObject, {}});
+    // A radio group's items are its list as well as its buttons' texts: the grids that show a coded
+    // field as its group does read the list.
+    RegisterTrxProperty(&TRadioGroup::staticMetaObject, QStringLiteral("Items"), pkStrings,
+                        {[](QObject* object, QString& text) {
+                             text.clear();
+                             for (const QString& item : static_cast<TRadioGroup*>(object)->Items())
+                                 text += item + QStringLiteral("\r\n");
+                             return true;
+                         },
+                         [](QObject* object, const QString& text) {
+                             auto* group = static_cast<TRadioGroup*>(object);
+                             TStringList lines;
+                             lines.SetText(text);
+                             QStringList items = group->Items();
+                             for (int i = 0; i < items.size() && i < lines.Count(); ++i)
+                                 items[i] = lines.Strings(i);
+                             const int chosen = group->ItemIndex();
+                             group->SetItems(items);
+                             group->SetItemIndex(chosen);
+                         }});
 }
 
 TDesignerStartup::TDesignerStartup(TApplication& application, TRecorder recorder, TCauseShower showCause)

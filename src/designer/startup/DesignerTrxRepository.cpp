@@ -4,6 +4,7 @@
 #include "DesignerStartup.h"
 #include "FAboutWexmoor.h"
 #include "FDBStructureEnt.h"
+#include "FDbManager.h"
 #include "FDefIndiceEnt.h"
 #include "FElencoCampiEnt.h"
 #include "FElencoModelliEnt.h"
@@ -71,6 +72,18 @@ const QHash<QString, QString>& EnglishTexts()
             {"Ricerca nome classe", "Search by class name"},
             {"Ricerca nome tabella", "Search by table name"},
             {"Seleziona", "Select"},
+            {"Nome", "Name"},
+            {"Ubicazione", "Location"},
+            {"Nome classe", "Class name"},
+            {"Nome fisico tabella", "Table name"},
+            {"Descrizione Tabella", "Table description"},
+            {"ID Help", "Help ID"},
+            {"Nome Fisico Campo", "Field name"},
+            {"Descrizione Estesa", "Long description"},
+            {"Attributo", "Attribute"},
+            {"Tipo", "Type"},
+            {"Tabella di riferimento", "Referenced table"},
+            {"Classe di riferimento", "Referenced class"},
             // The database structure window.
             {"Database", "Database"},
             {"Gestione Database", "Database management"},
@@ -139,6 +152,44 @@ const QHash<QString, QString>& EnglishTexts()
             {"Esci", "Exit"},
             {"ClientDataSet XML (*.xml)|*.xml|ClientDataSet (*.cds)|*.cds",
              "ClientDataSet XML (*.xml)|*.xml|ClientDataSet (*.cds)|*.cds"},
+            // The SQL console: its query commands are Italian, the rest of it English already.
+            {"Salva come...", "Save as..."},
+            {"Esegui la query", "Run query"},
+            {"Esegui Script", "Run script"},
+            {"Esegui pi\u00f9 interrogazioni SQL in sequenza", "Run several SQL statements in sequence"},
+            {"Commit operazioni", "Commit"},
+            {"Salva le operazioni (SQL commit)", "Save the operations (SQL commit)"},
+            {"Rollback operazioni", "Rollback"},
+            {"Annulla le operazioni (SQL Rollback)", "Discard the operations (SQL rollback)"},
+            {"Veltrane Database Manager", "Veltrane Database Manager"},
+            {"Database List", "Database List"},
+            {"Summary", "Summary"},
+            {"Data structure", "Data structure"},
+            {"Show fields, indexes and data of selected table/view",
+             "Show fields, indexes and data of selected table/view"},
+            {"Columns", "Columns"},
+            {"Indexes", "Indexes"},
+            {"Data", "Data"},
+            {"SQL Script", "SQL Script"},
+            {"Query results", "Query results"},
+            {"Messages", "Messages"},
+            {"&Open configuration...", "&Open configuration..."},
+            {"Open connection ini file...", "Open connection ini file..."},
+            {"Connect", "Connect"},
+            {"Disconnect", "Disconnect"},
+            {"Close results", "Close results"},
+            {"Open...", "Open..."},
+            {"Open an SQL script...", "Open an SQL script..."},
+            {"Save an SQL script as...", "Save an SQL script as..."},
+            {"Apply Updates", "Apply Updates"},
+            {"Undo", "Undo"},
+            {"E&xit", "E&xit"},
+            {"Exit window", "Exit window"},
+            {"Cut", "Cut"},
+            {"Copy", "Copy"},
+            {"Paste", "Paste"},
+            {"Connection ini file (.ini)|*.ini|All files|*.*", "Connection ini file (.ini)|*.ini|All files|*.*"},
+            {"SQL script (.sql)|*.sql|All files|*.*", "SQL script (.sql)|*.sql|All files|*.*"},
             // The main window.
             {"Corvix", "Corvix"},
             {"Cartella dati...", "Data folder..."},
@@ -354,9 +405,10 @@ QStringList HarvestTranslationRepository(const QString& folder)
         TfmElencoCampi elencoCampi;
         TfmWexmoorEnt main;
         TfmDBStructureEnt dbStructure;
+        TfmDbManager dbManager;
         for (QWidget* form :
              std::initializer_list<QWidget*>{&splash, &logResult, &progress, &login, &defIndice, &about, &elencoModelli,
-                                             &elencoTabelle, &elencoCampi, &main, &dbStructure})
+                                             &elencoTabelle, &elencoCampi, &main, &dbStructure, &dbManager})
             names << form->objectName();
         // The about box's first level is the library's box.
         names << QStringLiteral("fmVtAbout");

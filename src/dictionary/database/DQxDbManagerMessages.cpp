@@ -160,13 +160,13 @@ TMessageFormat<QString> MsgEliminazioneRelazioneFallita()
 TMessageFormat<QString> MsgCreaRelazione()
 {
     return MessageFormat<QString>(u"CREA_RELAZIONE", u"Creazione della relazione \"%s\" in corso...",
-                                  u"Creation of the report \"%s\" in progress...");
+                                  u"Creation of the relation \"%s\" in progress...");
 }
 
 TMessageFormat<QString> MsgCreazioneRelazioneFallita()
 {
     return MessageFormat<QString>(u"CREAZIONE_RELAZIONE_FALLITA", u"Creazione della relazione \"%s\" fallita",
-                                  u"Creation report \"%s\" failed ");
+                                  u"Creation of the relation \"%s\" failed");
 }
 
 TMessageFormat<QString> MsgEliminaTrigger()
@@ -231,18 +231,20 @@ TMessageFormat<QString> MsgAggiornaCampiDataZero()
 
 TMessageFormat<QString> MsgExecScript()
 {
-    return MessageFormat<QString>(u"EXEC_SCRIPT", u"Esecuzione dello script %s...", u"");
+    return MessageFormat<QString>(u"EXEC_SCRIPT", u"Esecuzione dello script %s...", u"Running the script %s...");
 }
 
 TMessageFormat<QString, QString> MsgExecScriptFallitaConMotivo()
 {
     return MessageFormat<QString, QString>(u"EXEC_SCRIPT_FALLITA_CON_MOTIVO",
-                                           u"fallita l'esecuzione dello script %s per il seguente motivo:\r\n%s", u"");
+                                           u"fallita l'esecuzione dello script %s per il seguente motivo:\r\n%s",
+                                           u"the script %s failed for the following reason:\r\n%s");
 }
 
 TMessageFormat<QString> MsgCopiaTabellaFallita()
 {
-    return MessageFormat<QString>(u"COPIA_TABELLA_FALLITA", u"Impossibile aggiornare la tabella %s. Riprova!", u"");
+    return MessageFormat<QString>(u"COPIA_TABELLA_FALLITA", u"Impossibile aggiornare la tabella %s. Riprova!",
+                                  u"Cannot update the table %s. Try again!");
 }
 
 TMessageFormat<QString, QString> MsgTabellaCopiaEsistente()

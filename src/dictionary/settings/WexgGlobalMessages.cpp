@@ -560,9 +560,10 @@ TMessageFormat<QString, QString, QString> MsgCstTitolettoStruttura()
 
 QString MsgCstStrutturaCampi()
 {
-    return Message(u"CST_STRUTTURA_CAMPI",
-                   u"%s%s%s Nome campo%sNome attribuito%sTipo%sRif.%sDim.%sVis.%sDec.%sObbl.%sTrad.%sDescrizione breve",
-                   u"%s%s%s Field name%s Attribute Name%sType%sRef.%sSize%sVis.%sDec.%sReq.%sShort description");
+    return Message(
+        u"CST_STRUTTURA_CAMPI",
+        u"%s%s%s Nome campo%sNome attribuito%sTipo%sRif.%sDim.%sVis.%sDec.%sObbl.%sTrad.%sDescrizione breve",
+        u"%s%s%s Field name%sAttribute name%sType%sRef.%sSize%sVis.%sDec.%sReq.%sTransl.%sShort description");
 }
 
 TMessageFormat<QString, QString, QString> MsgCstTabCache()

@@ -8,6 +8,7 @@
 #include "PermaXml.h"
 #include "Streams.h"
 #include "StringList.h"
+#include "VtPermaMessages.h"
 
 #include <QDebug>
 #include <QDir>
@@ -556,7 +557,7 @@ void TXMLFilesAccessor::StartJournal()
     bool busy = false;
     RecoverJournal(busy);
     if (busy)
-        throw EInOutError(PermaMessage(permamsg::SJournalBusy, RootFolder()));
+        throw EInOutError(VtPermaMessages::ERR_JOURNAL_BUSY()(RootFolder()));
     journal_.emplace();
 }
 
@@ -641,19 +642,19 @@ bool TXMLFilesAccessor::RecoverJournal(bool& busy)
     const TXMLJournalFile::TFound found = file.OpenExisting();
     busy = found == TXMLJournalFile::Busy;
     if (busy)
-        qWarning().noquote() << PermaMessage(permamsg::SJournalInUse, file.FileName());
+        qWarning().noquote() << VtPermaMessages::JOURNAL_IN_USE()(file.FileName());
     if (found != TXMLJournalFile::Opened)
         return false;
     bool torn = false;
     const std::vector<TXMLJournalEntry> entries = DecodeXMLJournal(file.ReadAll(), RootFolder(), torn);
     const QString error = RestoreJournalEntries(entries);
     if (!error.isEmpty())
-        throw EInOutError(PermaMessage(permamsg::SJournalRestoreFailed, RootFolder(), error, file.FileName()));
+        throw EInOutError(VtPermaMessages::ERR_JOURNAL_RESTORE()(RootFolder(), error, file.FileName()));
     file.Remove();
     if (entries.empty())
-        qWarning().noquote() << PermaMessage(permamsg::SJournalDiscarded, file.FileName());
+        qWarning().noquote() << VtPermaMessages::JOURNAL_DISCARDED()(file.FileName());
     else
-        qWarning().noquote() << PermaMessage(permamsg::SJournalRestored, RootFolder(), int(entries.size()));
+        qWarning().noquote() << VtPermaMessages::JOURNAL_RESTORED()(RootFolder(), int(entries.size()));
     return true;
 }
 
@@ -693,7 +694,7 @@ void TXMLFilesAccessor::RollbackJournal()
     if (!journal.File)
         return;
     if (!error.isEmpty())
-        throw EInOutError(PermaMessage(permamsg::SJournalRestoreFailed, RootFolder(), error, journal.File->FileName()));
+        throw EInOutError(VtPermaMessages::ERR_JOURNAL_RESTORE()(RootFolder(), error, journal.File->FileName()));
     journal.File->Remove();
 }
 

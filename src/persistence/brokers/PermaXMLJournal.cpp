@@ -4,6 +4,7 @@
 #include "FileStamps.h"
 #include "Files.h"
 #include "PermaMessages.h"
+#include "VtPermaMessages.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -123,7 +124,7 @@ void TXMLJournalFile::Close()
 
 void TXMLJournalFile::Fail(int error)
 {
-    throw EInOutError(PermaMessage(permamsg::SJournalWriteError, fileName_, SystemReason(error)));
+    throw EInOutError(VtPermaMessages::ERR_JOURNAL_WRITE()(fileName_, SystemReason(error)));
 }
 
 namespace {
@@ -152,7 +153,7 @@ void TXMLJournalFile::Create()
     struct stat status;
     if (!LockFile(handle_, name) || ::fstat(handle_, &status) != 0 || status.st_size != 0) {
         Close();
-        throw EInOutError(PermaMessage(permamsg::SJournalBusy, rootFolder_));
+        throw EInOutError(VtPermaMessages::ERR_JOURNAL_BUSY()(rootFolder_));
     }
     synced_ = false;
 }

@@ -18,23 +18,6 @@
 
 namespace corvix {
 
-namespace permamsg {
-
-// The journal's messages.
-inline constexpr char16_t SJournalWriteError[] = u"Impossibile scrivere il giornale delle modifiche \"%s\": %s";
-inline constexpr char16_t SJournalBusy[] = u"Un altro programma sta memorizzando nella cartella %s";
-inline constexpr char16_t SJournalRestored[] =
-    u"La cartella %s è stata riportata allo stato precedente una memorizzazione interrotta (%d modifiche annullate)";
-inline constexpr char16_t SJournalDiscarded[] =
-    u"Il giornale incompleto \"%s\" è stato scartato: la memorizzazione interrotta non aveva cambiato nulla";
-inline constexpr char16_t SJournalInUse[] =
-    u"Il giornale \"%s\" è di una memorizzazione ancora in corso in un altro programma: lasciato com'è";
-inline constexpr char16_t SJournalRestoreFailed[] =
-    u"Impossibile riportare la cartella %s allo stato precedente la memorizzazione: %s. Il giornale \"%s\" resta e "
-    u"sarà ripreso alla prossima apertura o memorizzazione";
-
-}  // namespace permamsg
-
 // One thing to put back: a file's former bytes, a file that was missing, a folder that was made.
 struct TXMLJournalEntry {
     enum TKind : char { File = 'F', Missing = 'M', Folder = 'D' };
