@@ -72,6 +72,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QToolBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -471,11 +472,13 @@ TEST_F(MainRoadSampleTest, ALargeFolderOpensBehindAPaintedWindowAndSplash)
     shape.Views = shape.Procedures = shape.Scripts = 4;
     test::GenerateDictionary(large, shape);
 
-    // Each paint of a control of the main window or of the splash, with the size of its window
-    // and whether the reading of the files had begun; the splash's loading text as it paints.
+    // Each paint of a control of the main window or of the splash, with the size of its window,
+    // whether it reaches the screen and whether the reading of the files had begun; the splash's
+    // loading text as it paints before the reading.
     struct Paint {
         bool splash;
         QSize windowSize;
+        bool onScreen;  // the window system had exposed the window: the paint reaches the screen
         bool reading;
     };
     QList<Paint> paints;
@@ -487,9 +490,12 @@ TEST_F(MainRoadSampleTest, ALargeFolderOpensBehindAPaintedWindowAndSplash)
         auto* splash = qobject_cast<TSplashForm*>(widget->window());
         if (!splash && widget->window() != window.get())
             return;
-        if (splash && widget == splash->paCaricamento)
+        if (splash && widget == splash->paCaricamento && !QGuiApplication::overrideCursor())
             splashText = splash->paCaricamento->text();
-        paints.append({splash != nullptr, widget->window()->size(), dm->Connected()});
+        // The hourglass stands for the reading of the files.
+        const QWindow* handle = widget->window()->windowHandle();
+        paints.append({splash != nullptr, widget->window()->size(), handle && handle->isExposed(),
+                       QGuiApplication::overrideCursor() != nullptr});
     });
     Open(large);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
@@ -498,7 +504,7 @@ TEST_F(MainRoadSampleTest, ALargeFolderOpensBehindAPaintedWindowAndSplash)
     EXPECT_TRUE(window->isMaximized());
     const auto before = [&](bool splash, QSize size) {
         return std::any_of(paints.cbegin(), paints.cend(), [&](const Paint& paint) {
-            return paint.splash == splash && !paint.reading && paint.windowSize == size;
+            return paint.splash == splash && paint.onScreen && !paint.reading && paint.windowSize == size;
         });
     };
     EXPECT_TRUE(before(false, window->size())) << "the maximised window painted before the folder opened";
