@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -177,11 +178,13 @@ TEST(ApplicationShell, PrintedLinesComeBackInOrder)
 {
     test::TempFolder folder;
     const QString pdf = folder.File(QStringLiteral("print.pdf"));
-    test::Override target(PrintToFile, SetPrintToFile, pdf);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
     QStringList lines;
     for (int i = 1; i <= 120; ++i)
         lines << QStringLiteral("Riga numero %1").arg(i);
-    PrintTextLines(lines, QFont(QStringLiteral("Monospace"), 10), QStringLiteral("Test"));
+    PrintTextLines(printer, lines, QFont(QStringLiteral("Monospace"), 10));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));

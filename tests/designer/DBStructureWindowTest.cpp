@@ -498,6 +498,46 @@ TEST_F(DBStructureWindowTest, AFileWithoutSectionsLeavesTheListEmptyAndConnectDi
     EXPECT_FALSE(form->pcDatabase->isTabVisible(form->pcDatabase->indexOf(form->tsStrutture)));
 }
 
+// The list's focus row is no choice: "Connetti" waits for an alias the user highlights, and goes
+// with the highlight when it is taken away or the list is read again.
+TEST_F(DBStructureWindowTest, ConnectIsEnabledForAHighlightedAliasOnly)
+{
+    Show();
+    ASSERT_EQ(Items(form->lbAlias), (QStringList{"Asking", "OrderAndStock"}));
+    const auto enabled = [this] {
+        form->alStruttura->UpdateActions();
+        return form->OpenDB->isEnabled();
+    };
+    // The focus comes by the keyboard: the first row gets the focus frame, not the highlight.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->lbAlias->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(form->lbAlias->currentRow(), 0);
+    EXPECT_TRUE(form->lbAlias->selectedItems().isEmpty());
+    EXPECT_FALSE(enabled());
+    EXPECT_EQ(form->sgRiepilogo->rowCount(), 0);
+
+    const auto click = [this](int row, Qt::KeyboardModifiers modifiers = {}) {
+        const QRect rect = form->lbAlias->visualItemRect(form->lbAlias->item(row));
+        QTest::mouseClick(form->lbAlias->viewport(), Qt::LeftButton, modifiers, rect.center());
+    };
+    click(1);
+    EXPECT_TRUE(enabled());
+    EXPECT_EQ(Row(form->sgRiepilogo, 1), (QStringList{"DriverName", "Interbase"}));
+    // Ctrl+click takes the highlight away from the row, which keeps the focus.
+    click(1, Qt::ControlModifier);
+    EXPECT_TRUE(form->lbAlias->selectedItems().isEmpty());
+    EXPECT_FALSE(enabled());
+    // The keyboard highlights as it moves.
+    QTest::keyClick(form->lbAlias, Qt::Key_Up);
+    EXPECT_EQ(form->lbAlias->selectedItems().value(0)->text(), QStringLiteral("Asking"));
+    EXPECT_TRUE(enabled());
+    // The list read again has no alias highlighted.
+    Run(form->DBConnections);
+    EXPECT_FALSE(enabled());
+    EXPECT_FALSE(form->CloseDB->isEnabled());
+}
+
 TEST_F(DBStructureWindowTest, ShowingPresetsTheBoxesFromTheSettingsAndTheFilters)
 {
     // The sample's settings tick every upgrade box, the relations' too (off by default).

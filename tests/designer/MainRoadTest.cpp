@@ -8,6 +8,7 @@
 #include "DesignerStartup.h"
 #include "DesignerTestUtils.h"
 #include "DialogAnswers.h"
+#include "DictionaryGenerator.h"
 #include "DictionaryObjects.h"
 #include "FDBStructureEnt.h"
 #include "FDbManager.h"
@@ -71,6 +72,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QToolBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,24 @@ using corvix::mainroad::MainRoadSampleTest;
 using corvix::mainroad::MainRoadTest;
 
 namespace {
+
+// Hands every event the application delivers to the callback while it lives.
+class EventWatch : public QObject {
+public:
+    explicit EventWatch(std::function<void(QObject*, QEvent*)> seen) : seen_(std::move(seen))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~EventWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        seen_(receiver, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> seen_;
+};
 
 // The rows the control bar's tool bars take.
 int ToolBarRows(const TfmWexmoorEnt& window)
@@ -438,6 +458,62 @@ TEST_F(MainRoadSampleTest, TheFirstIdleOpensTheFolderAndEditsReachTheFiles)
     }
     window->FillActionsMenu();
     EXPECT_FALSE(window->pmActions->actions().isEmpty());
+}
+
+// While a generated folder opens, the user sees that it is loading: before the dictionary's files
+// are read, the main window has painted at its maximised size and the splash has painted its
+// loading text; the splash is gone when the grid holds the classes.
+TEST_F(MainRoadSampleTest, ALargeFolderOpensBehindAPaintedWindowAndSplash)
+{
+    const QString large = folder.Path() + QStringLiteral("/large/");
+    ASSERT_TRUE(QDir().mkpath(large));
+    test::DictionaryShape shape;
+    shape.Classes = 60;
+    shape.Fields = 6;
+    shape.Modules = 3;
+    shape.Views = shape.Procedures = shape.Scripts = 4;
+    test::GenerateDictionary(large, shape);
+
+    // Each paint of a control of the main window or of the splash, with the size of its window,
+    // whether it reaches the screen and whether the reading of the files had begun; the splash's
+    // loading text as it paints before the reading.
+    struct Paint {
+        bool splash;
+        QSize windowSize;
+        bool onScreen;  // the window system had exposed the window: the paint reaches the screen
+        bool reading;
+    };
+    QList<Paint> paints;
+    QString splashText;
+    EventWatch watch([&](QObject* receiver, QEvent* event) {
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        if (event->type() != QEvent::Paint || !widget || !window || !dm)
+            return;
+        auto* splash = qobject_cast<TSplashForm*>(widget->window());
+        if (!splash && widget->window() != window.get())
+            return;
+        if (splash && widget == splash->paCaricamento && !QGuiApplication::overrideCursor())
+            splashText = splash->paCaricamento->text();
+        // The hourglass stands for the reading of the files.
+        const QWindow* handle = widget->window()->windowHandle();
+        paints.append({splash != nullptr, widget->window()->size(), handle && handle->isExposed(),
+                       QGuiApplication::overrideCursor() != nullptr});
+    });
+    Open(large);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(dm->tbTables()->Active());
+    EXPECT_FALSE(dm->tbTables()->IsEmpty());
+    EXPECT_TRUE(window->isMaximized());
+    const auto before = [&](bool splash, QSize size) {
+        return std::any_of(paints.cbegin(), paints.cend(), [&](const Paint& paint) {
+            return paint.splash == splash && paint.onScreen && !paint.reading && paint.windowSize == size;
+        });
+    };
+    EXPECT_TRUE(before(false, window->size())) << "the maximised window painted before the folder opened";
+    EXPECT_TRUE(before(true, QSize(304, 281))) << "the splash painted before the folder opened";
+    EXPECT_EQ(splashText, QStringLiteral("Caricamento in corso... attendere."));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TSplashForm*>(top) && top->isVisible());
 }
 
 // The field page at the window's first size (maximized on the test screen, 800 pixels wide): the

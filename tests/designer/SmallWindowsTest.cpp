@@ -5,9 +5,10 @@
 #include "FLogResult.h"
 #include "FLogin.h"
 #include "FProgressForm.h"
+#include "FRichEditor.h"
 #include "FileDialogs.h"
 #include "Files.h"
-#include "PrintText.h"
+#include "PrintDialogAnswer.h"
 #include "TestDatabase.h"
 #include "VtMultiLanguage.h"
 
@@ -382,10 +383,15 @@ TEST_F(LogResultTest, AnUnreadableLogOrAnUnwritableFolderIsAClearErrorAndLosesNo
     EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
 }
 
-TEST_F(LogResultTest, PrintingSendsTheMemoLinesInOrder)
+// "Stampa" offers the print dialog that the rich-text window offers too, with the same choices (a
+// PDF file among them): the memo's lines reach the chosen file in order, and a cancelled dialog
+// prints nothing.
+TEST_F(LogResultTest, PrintingOffersTheProgramsPrintChoicesAndSendsTheMemoLinesInOrder)
 {
     const QString pdf = folder.File(QStringLiteral("log.pdf"));
-    test::Override target(PrintToFile, SetPrintToFile, pdf);
+    QStringList logChoices;
+    test::TAnswers answers;
+    answers.Dialog(test::PrintToPdf(pdf, &logChoices));
     Show({QStringLiteral("Tabella ORDERS creata"), QStringLiteral("Tabella ITEMS creata")});
     QTest::mouseClick(form.bbStampa, Qt::LeftButton);
     ASSERT_TRUE(errors.Messages.isEmpty()) << errors.Messages.join(u'\n').toStdString();
@@ -394,6 +400,22 @@ TEST_F(LogResultTest, PrintingSendsTheMemoLinesInOrder)
     ASSERT_TRUE(text.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(text.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).mid(0, 2),
               QStringList({QStringLiteral("Tabella ORDERS creata"), QStringLiteral("Tabella ITEMS creata")}));
+
+    ASSERT_TRUE(QFile::remove(pdf));
+    answers.Dialog([](QDialog*) { return int(QDialog::Rejected); });
+    QTest::mouseClick(form.bbStampa, Qt::LeftButton);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(errors.Messages.isEmpty());
+
+    QStringList editorChoices;
+    answers.Dialog([&](QDialog* dialog) {
+        editorChoices = test::PrintChoices(dialog);
+        return int(QDialog::Rejected);
+    });
+    TfmRichEditor editor;
+    editor.FilePrintCmd->trigger();
+    EXPECT_EQ(logChoices, editorChoices);
+    EXPECT_TRUE(logChoices.filter(QStringLiteral("PDF")).size() == 1) << logChoices.join(u',').toStdString();
 }
 
 }  // namespace

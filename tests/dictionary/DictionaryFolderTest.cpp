@@ -93,13 +93,44 @@ TEST_F(FolderTest, OpensAndCountsEveryClass)
     EXPECT_EQ(dictionary.Objects()->Count(), 0);
 }
 
+TEST_F(FolderTest, AFolderThatIsNoDictionarySaysWhatIsWrongInEachLanguage)
+{
+    const QString missing = repository.folder.Path() + "/does-not-exist/";
+    const QString bare = repository.folder.Path() + "/bare/";
+    ASSERT_TRUE(QDir().mkpath(bare + "XMLModules"));
+    struct Case {
+        TAppLanguage language;
+        QString folder;
+        QString expected;
+    };
+    const Case cases[] = {
+        {mlEnglish, missing, "Error opening dictionary from folder " + missing + ": the folder does not exist"},
+        {mlEnglish, bare, "Error opening dictionary from folder " + bare + ": the folder holds no Corvix.ini"},
+        {mlItalian, missing, "Errore in apertura Dizionario dalla cartella " + missing + ": la cartella non esiste"},
+        {mlItalian, bare,
+         "Errore in apertura Dizionario dalla cartella " + bare + ": la cartella non contiene il file Corvix.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        SetCurrentLanguage(c.language);
+        TDictionaryFolder dictionary;
+        try {
+            dictionary.Open(c.folder);
+            ADD_FAILURE() << "opened";
+        } catch (const EPermaAccessError& e) {
+            EXPECT_EQ(e.Message(), c.expected);
+        }
+        EXPECT_FALSE(QFileInfo::exists(missing));
+    }
+}
+
 TEST_F(FolderTest, BadInputFailsTheOpeningNamingFileAndCause)
 {
     const QString root = repository.folder.Path() + u'/';
     const QString prefix = "Error opening dictionary from folder " + root + ": ";
     MakeDictionary();
     QFile::remove(repository.folder.File("Corvix.ini"));
-    EXPECT_EQ(OpenError(), prefix + "Corvix.ini");
+    EXPECT_EQ(OpenError(), prefix + "the folder holds no Corvix.ini");
     repository.folder.Write("Quimbrel.ini", "[QUIMBREL]\r\n");
     EXPECT_EQ(OpenError(), "");
 

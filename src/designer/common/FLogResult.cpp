@@ -15,6 +15,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextDocument>
@@ -207,8 +208,12 @@ void TfmLogResult::LoadLog()
 
 void TfmLogResult::PrintLog()
 {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!ChoosePrinter(printer, this))
+        return;
+    printer.setDocName(windowTitle());
     try {
-        PrintTextLines(MemoLines(), meVerifyResult->font(), windowTitle());
+        PrintTextLines(printer, MemoLines(), meVerifyResult->font());
     } catch (const EPrinter& e) {
         throw EPrinter(FDesignerMessages::MsgErrStampa()(e.Message()));
     }

@@ -150,7 +150,7 @@ void TfmDBStructureEnt::CreateWidgets()
     leftLayout->addWidget(lbElencoDatabase);
     leftLayout->addWidget(lbAlias);
     connect(lbAlias, &QListWidget::itemClicked, this, [this] { RunGuarded([this] { ShowAliasSummary(); }); });
-    connect(lbAlias, &QListWidget::currentRowChanged, this, [this] { RunGuarded([this] { ShowAliasSummary(); }); });
+    connect(lbAlias, &QListWidget::itemSelectionChanged, this, [this] { RunGuarded([this] { ShowAliasSummary(); }); });
     connect(lbAlias, &QListWidget::itemDoubleClicked, this, [this] { OpenDB->Execute(); });
 
     pcDatabase = Named(new QTabWidget(main), "pcDatabase");
@@ -485,8 +485,9 @@ void TfmDBStructureEnt::UpdateState()
 
 QString TfmDBStructureEnt::SelectedAlias() const
 {
-    const QListWidgetItem* item = lbAlias->currentItem();
-    return item && lbAlias->currentRow() >= 0 ? item->text() : QString();
+    // The highlighted alias: the list's focus row alone is no choice.
+    const QList<QListWidgetItem*> chosen = lbAlias->selectedItems();
+    return chosen.isEmpty() ? QString() : chosen.first()->text();
 }
 
 bool TfmDBStructureEnt::IsExecuteImmediate() const

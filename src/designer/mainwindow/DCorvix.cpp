@@ -722,8 +722,7 @@ bool TdmCorvix::Connected() const
 void TdmCorvix::CheckConnected() const
 {
     if (!Connected() || WexgGlobal::DictionaryDir().isEmpty())
-        throw EPermaAccessError(
-            WexgGlobal::MsgErrOpenDictionary()(WexgGlobal::DictionaryDir(), QStringLiteral("Corvix.ini")));
+        throw EPermaAccessError(WexgGlobal::MsgErrNotADictionaryFolder(WexgGlobal::DictionaryDir()));
 }
 
 // ---- opening and closing ------------------------------------------------------------------------------
@@ -736,7 +735,7 @@ void TdmCorvix::OpenXMLRepository(const QString& dictionaryDir)
     SetDictionaryDir(folder);
     if (folder.isEmpty() || (!QFileInfo::exists(folder + QStringLiteral("Corvix.ini")) &&
                              !QFileInfo::exists(folder + QStringLiteral("Quimbrel.ini"))))
-        throw EPermaAccessError(WexgGlobal::MsgErrOpenDictionary()(folder, QStringLiteral("Corvix.ini")));
+        throw EPermaAccessError(WexgGlobal::MsgErrNotADictionaryFolder(folder));
     folder_->OpenRepository(folder);
     auto closeAgain = Finally([this] { CloseXMLRepository(); });
     try {

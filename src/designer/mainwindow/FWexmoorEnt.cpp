@@ -1033,6 +1033,8 @@ void TfmWexmoorEnt::ActionsUpdate()
             OnFirstIdle();
         ArrangeToolBars();
         showMaximized();
+        // The window is on the screen, painted, before the folder opens.
+        PaintNow(this);
         if (dmCorvix)
             RunGuarded([this] { CambiaDir(true); });
     }

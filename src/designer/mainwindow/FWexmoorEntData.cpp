@@ -315,7 +315,7 @@ void TfmWexmoorEnt::CambiaDir(bool firstTime)
     // The splash window.
     auto splash = std::make_unique<TSplashForm>();
     splash->show();
-    splash->repaint();
+    PaintNow(splash.get());
     // Names typed as the settings store them, and the caption of the new folder.
     ApplyNameCharCase(WexgGlobal::ProgramSettings().StorageUpperCase);
     UpdateCaption();

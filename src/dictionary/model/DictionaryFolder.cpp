@@ -40,7 +40,7 @@ void TDictionaryFolder::Open(const QString& folder)
     Close();
     const QString root = IncludeTrailingPathDelimiter(folder);
     if (WexgGlobal::LoadProgramSettings(root).isEmpty())
-        throw EPermaAccessError(WexgGlobal::MsgErrOpenDictionary()(root, QStringLiteral("Corvix.ini")));
+        throw EPermaAccessError(WexgGlobal::MsgErrNotADictionaryFolder(root));
     OpenRepository(root);
 }
 

@@ -243,6 +243,12 @@ TMessageFormat<QString, QString> MsgErrRepositoryPath();
 TMessageFormat<QString, QString, QString> MsgErrCampoDelTriggerNonEsiste();
 TMessageFormat<QString, QString> MsgErrTabellaTriggerStoricoNonEsiste();
 TMessageFormat<QString, QString> MsgErrOpenDictionary();
+// The second part of MsgErrOpenDictionary for a folder that is not a dictionary: it does not
+// exist, or it holds no settings file.
+QString MsgErrCartellaNonEsiste();
+TMessageFormat<QString> MsgErrCartellaSenzaImpostazioni();
+// MsgErrOpenDictionary for a folder that is missing or holds no "Corvix.ini", saying which.
+QString MsgErrNotADictionaryFolder(const QString& folder);
 QString MsgErrDeleteInheritedField();
 TMessageFormat<QString, QString, QString> MsgCstTitolettoStruttura();
 QString MsgCstStrutturaCampi();

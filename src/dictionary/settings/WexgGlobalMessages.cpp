@@ -2,6 +2,8 @@
 
 #include "VtMessageTranslator.h"
 
+#include <QFileInfo>
+
 namespace corvix::WexgGlobal {
 
 namespace {
@@ -544,6 +546,24 @@ TMessageFormat<QString, QString> MsgErrOpenDictionary()
     return Message.Format<QString, QString>(u"ERR_OPEN_DICTIONARY",
                                             u"Errore in apertura Dizionario dalla cartella %s: %s",
                                             u"Error opening dictionary from folder %s: %s");
+}
+
+QString MsgErrCartellaNonEsiste()
+{
+    return Message(u"ERR_CARTELLA_NON_ESISTE", u"la cartella non esiste", u"the folder does not exist");
+}
+
+TMessageFormat<QString> MsgErrCartellaSenzaImpostazioni()
+{
+    return Message.Format<QString>(u"ERR_CARTELLA_SENZA_IMPOSTAZIONI", u"la cartella non contiene il file %s",
+                                   u"the folder holds no %s");
+}
+
+QString MsgErrNotADictionaryFolder(const QString& folder)
+{
+    const bool exists = !folder.isEmpty() && QFileInfo(folder).isDir();
+    return MsgErrOpenDictionary()(
+        folder, exists ? MsgErrCartellaSenzaImpostazioni()(QStringLiteral("Corvix.ini")) : MsgErrCartellaNonEsiste());
 }
 
 QString MsgErrDeleteInheritedField()

@@ -1,9 +1,11 @@
 #include "Application.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QTextStream>
 #include <QWidget>
+#include <QWindow>
 
 #include <utility>
 
@@ -53,6 +55,20 @@ QString ApplicationTitle()
 {
     const TApplication* application = TApplication::Instance();
     return application ? application->Title() : QGuiApplication::applicationDisplayName();
+}
+
+void PaintNow(QWidget* window)
+{
+    window = window->window();
+    if (!window->isVisible())
+        return;
+    constexpr auto waiting = QEventLoop::ExcludeUserInputEvents;
+    const QDeadlineTimer deadline(5000);
+    for (QWindow* handle = window->windowHandle(); handle && !handle->isExposed() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(waiting, 10);
+    // What the window system sent with the mapping (the size it gave) runs before the paint.
+    QCoreApplication::processEvents(waiting);
+    window->repaint();
 }
 
 void TApplication::SetMainForm(QWidget* form)

@@ -24,6 +24,11 @@ using TExceptionEvent = std::function<void(const Exception& error)>;
 // The title of the running application object; the display name of any other application.
 QString ApplicationTitle();
 
+// Puts a shown window on the screen painted before a long piece of work on this thread: the
+// events that map the window run (user input waits), then the window paints at once. A window
+// system that does not map it within a few seconds leaves it as it is.
+void PaintNow(QWidget* window);
+
 class TApplication : public QApplication {
     Q_OBJECT
 public:

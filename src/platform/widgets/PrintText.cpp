@@ -1,45 +1,23 @@
 #include "PrintText.h"
 
+#include "Dialogs.h"
+
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace corvix {
 
-namespace {
-
-QString& PrintFile()
+bool ChoosePrinter(QPrinter& printer, QWidget* parent)
 {
-    static QString file;
-    return file;
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    return RunDialog(&dialog) == QDialog::Accepted;
 }
 
-}  // namespace
-
-void SetPrintToFile(const QString& pdfFileName)
+void PrintTextLines(QPrinter& printer, const QStringList& lines, const QFont& font)
 {
-    PrintFile() = pdfFileName;
-}
-
-QString PrintToFile()
-{
-    return PrintFile();
-}
-
-void PrintTextLines(const QStringList& lines, const QFont& font, const QString& documentName)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    if (!PrintFile().isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(PrintFile());
-    } else {
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull())
-            throw EPrinter(QStringLiteral("No default printer is installed"));
-        printer.setPrinterName(info.printerName());
-    }
-    printer.setDocName(documentName);
     QPainter painter;
     if (!painter.begin(&printer))
         throw EPrinter(QStringLiteral("The printer \"%1\" cannot print").arg(printer.printerName()));

@@ -1,25 +1,27 @@
 #pragma once
 
-// Text lines printed in a font on the default printer, one line after the other, a new page
-// when the page is full.
+// Printing as every window of the program offers it: the print dialog chooses the printer (the
+// default one first, a PDF file among the choices), and text lines are printed in a font one
+// after the other, a new page when the page is full.
 
 #include "Exceptions.h"
 
 #include <QFont>
 #include <QStringList>
 
+class QPrinter;
+class QWidget;
+
 namespace corvix {
 
-// Raised when nothing can be printed: no printer, or the printer refused the job.
+// Raised when nothing can be printed: the printer refused the job.
 CORVIX_EXCEPTION_CLASS(EPrinter, Exception)
 
-// Prints the lines; with no default printer raises EPrinter "No default printer is installed".
-// The document name is the job's title.
-void PrintTextLines(const QStringList& lines, const QFont& font, const QString& documentName = {});
+// Shows the print dialog (object name "PrintDialog") through the dialog runner and sets the
+// printer to the user's choice; false when the user cancels.
+bool ChoosePrinter(QPrinter& printer, QWidget* parent);
 
-// Sends printing to a PDF file in place of the default printer (a test, or a machine without
-// printers); an empty name goes back to the default printer.
-void SetPrintToFile(const QString& pdfFileName);
-QString PrintToFile();
+// Prints the lines on the printer as it is set.
+void PrintTextLines(QPrinter& printer, const QStringList& lines, const QFont& font);
 
 }  // namespace corvix

@@ -6,6 +6,7 @@
 #include "FRichEditEditor.h"
 #include "Files.h"
 #include "Formats.h"
+#include "PrintText.h"
 #include "RichText.h"
 #include "TextCodecs.h"
 #include "VtDialogs.h"
@@ -28,7 +29,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScopedValueRollback>
 #include <QSpinBox>
@@ -780,9 +780,7 @@ void TfmRichEditor::FileSaveAs()
 void TfmRichEditor::FilePrint()
 {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("PrintDialog"));
-    if (RunDialog(&dialog) != QDialog::Accepted)
+    if (!ChoosePrinter(printer, this))
         return;
     printer.setDocName(fileName_);
     // Paragraph indents are screen pixels, which the text layout takes as the printer's own:
