@@ -3,8 +3,69 @@
 #include "Exceptions.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <mutex>
 
 namespace corvix {
+
+namespace {
+
+// The objects handed out as numbers and still alive.
+class TNumberedObjects {
+public:
+    void Add(const TObject* object)
+    {
+        const std::lock_guard lock(mutex_);
+        objects_.insert(object);
+    }
+    void Remove(const TObject* object)
+    {
+        const std::lock_guard lock(mutex_);
+        objects_.remove(object);
+    }
+    bool Contains(const TObject* object) const
+    {
+        const std::lock_guard lock(mutex_);
+        return objects_.contains(object);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QSet<const TObject*> objects_;
+};
+
+// Never destroyed: objects of static storage may go after it at exit.
+TNumberedObjects& NumberedObjects()
+{
+    static auto* objects = new TNumberedObjects;
+    return *objects;
+}
+
+}  // namespace
+
+TObject::~TObject()
+{
+    if (numbered_.load(std::memory_order_acquire))
+        NumberedObjects().Remove(this);
+}
+
+qint64 ObjectNumber(TObject* object)
+{
+    if (!object)
+        return 0;
+    if (!object->numbered_.load(std::memory_order_acquire)) {
+        NumberedObjects().Add(object);
+        object->numbered_.store(true, std::memory_order_release);
+    }
+    return static_cast<qint64>(reinterpret_cast<quintptr>(object));
+}
+
+TObject* NumberedObject(qint64 number)
+{
+    auto* object = reinterpret_cast<TObject*>(static_cast<quintptr>(number));
+    return object && NumberedObjects().Contains(object) ? object : nullptr;
+}
 
 QString ClassNameOf(TClass cls)
 {

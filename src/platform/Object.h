@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <exception>
 #include <utility>
 
@@ -19,9 +20,10 @@ class TObject {
     Q_GADGET
 public:
     TObject() = default;
-    TObject(const TObject&) = default;
-    TObject& operator=(const TObject&) = default;
-    virtual ~TObject() = default;
+    // A copy is another object: it has not been handed out as a number.
+    TObject(const TObject&) noexcept {}
+    TObject& operator=(const TObject&) noexcept { return *this; }
+    virtual ~TObject();
 
     virtual TClass ClassType() const { return &staticMetaObject; }
     QString ClassName() const;
@@ -29,7 +31,21 @@ public:
     // The address that property access of ClassType() expects: the QObject for QObject classes,
     // the object itself for gadgets.
     virtual void* PropertyTarget() { return this; }
+
+private:
+    friend qint64 ObjectNumber(TObject* object);
+    // Set once the object has been handed out as a number (ObjectNumber).
+    std::atomic<bool> numbered_{false};
 };
+
+// Object references carried as numbers (a dataset field, a variant). The number of an object is
+// its address; an object handed out as a number is remembered until it is destroyed, so that a
+// number is taken back only for an object that is still alive, without reading at the address.
+// 0 stands for no object.
+qint64 ObjectNumber(TObject* object);
+// The live object that the number was handed out for; nullptr for 0, for a number never handed
+// out and for an object destroyed since.
+TObject* NumberedObject(qint64 number);
 
 // Answers ClassType() for a gadget class; put it after Q_GADGET.
 #define CORVIX_CLASS                            \

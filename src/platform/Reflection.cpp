@@ -26,6 +26,16 @@ namespace {
     throw EPropertyError(QStringLiteral("Invalid property value"));
 }
 
+// The live object a number stands for; a number that stands for none is no value an object
+// property can take.
+TObject* ObjectOfNumber(qint64 number)
+{
+    TObject* object = NumberedObject(number);
+    if (number != 0 && !object)
+        InvalidValue();
+    return object;
+}
+
 [[noreturn]] void InvalidElement(const QString& name)
 {
     throw EPropertyError(QStringLiteral("Invalid property element: %1").arg(name));
@@ -728,7 +738,7 @@ qint64 GetOrdProp(TObject* obj, const TPropInfo* prop)
             return value.value<QChar>().unicode();
         return value.toLongLong();
     }
-    case tkClass: return static_cast<qint64>(reinterpret_cast<quintptr>(GetObjectProp(obj, prop)));
+    case tkClass: return ObjectNumber(GetObjectProp(obj, prop));
     default: InvalidType(prop);
     }
 }
@@ -764,7 +774,7 @@ void SetOrdProp(TObject* obj, const TPropInfo* prop, qint64 value)
         WriteRaw(obj, prop, converted);
         return;
     }
-    case tkClass: SetObjectProp(obj, prop, reinterpret_cast<TObject*>(static_cast<quintptr>(value))); return;
+    case tkClass: SetObjectProp(obj, prop, ObjectOfNumber(value)); return;
     default: InvalidType(prop);
     }
 }
@@ -864,7 +874,7 @@ void SetObjectProp(TObject* obj, const TPropInfo* prop, TObject* value)
 
 QVariant ObjectToVariant(TObject* obj)
 {
-    return QVariant(static_cast<qlonglong>(reinterpret_cast<quintptr>(obj)));
+    return QVariant(static_cast<qlonglong>(ObjectNumber(obj)));
 }
 
 TObject* VariantToObject(const QVariant& value)
@@ -880,7 +890,7 @@ TObject* VariantToObject(const QVariant& value)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Long:
-    case QMetaType::ULong: return reinterpret_cast<TObject*>(static_cast<quintptr>(value.toLongLong()));
+    case QMetaType::ULong: return ObjectOfNumber(value.toLongLong());
     default: InvalidValue();
     }
 }

@@ -147,8 +147,11 @@ TObject* GetObjectProp(TObject* obj, const TPropInfo* prop, TClass minClass = nu
 // Raises EPropertyError "Invalid property value" for an object not of the property's class.
 void SetObjectProp(TObject* obj, const TPropInfo* prop, TObject* value);
 
+// The object as a number (ObjectNumber in Object.h); 0 for none.
 QVariant ObjectToVariant(TObject* obj);
-// The object a variant holds (TObject*, a QObject that is a TObject, or an integer address).
+// The object a variant holds: a QObject that is a TObject, or the number of a live object handed
+// out by ObjectToVariant (0: none). EPropertyError "Invalid property value" for any other number
+// (no object, or one destroyed since) or value.
 TObject* VariantToObject(const QVariant& value);
 
 // --- enumerations and sets --------------------------------------------------------------

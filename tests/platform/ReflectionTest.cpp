@@ -399,6 +399,28 @@ TEST(ReflectionValueTest, ComponentsAndClassTypedProperties)
     EXPECT_EQ(VariantToObject(GetPropValue(panel, shapeProp)), nullptr);
     EXPECT_THROW(SetPropValue(panel, shapeProp, QStringLiteral("x")), EPropertyError);
 
+    // A number is taken back only for a live object that was handed out as one: never for a
+    // plain number, an object destroyed since, or an address that was never handed out.
+    SetPropValue(panel, shapeProp, ObjectToVariant(&ring));
+    qint64 dangling = 0;
+    {
+        TRing gone;
+        dangling = ObjectNumber(&gone);
+        EXPECT_EQ(NumberedObject(dangling), static_cast<TObject*>(&gone));
+    }
+    TRing unnumbered;
+    const TRing copy(ring);
+    for (const qint64 bad : {qint64(12345), dangling, qint64(reinterpret_cast<quintptr>(&unnumbered)),
+                             qint64(reinterpret_cast<quintptr>(&copy))}) {
+        EXPECT_EQ(NumberedObject(bad), nullptr);
+        EXPECT_THROW(SetPropValue(panel, shapeProp, QVariant(bad)), EPropertyError);
+        EXPECT_THROW(SetOrdProp(panel, shapeProp, bad), EPropertyError);
+        EXPECT_EQ(panel->shape, &ring);
+    }
+    EXPECT_EQ(GetOrdProp(panel, shapeProp), ObjectNumber(&ring));
+    SetOrdProp(panel, shapeProp, 0);
+    EXPECT_EQ(panel->shape, nullptr);
+
     // Gadget to gadget.
     TCircle circle;
     SetObjectProp(&circle, GetPropInfo(&circle, QStringLiteral("Parent")), &ring);

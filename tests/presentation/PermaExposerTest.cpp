@@ -356,6 +356,52 @@ TEST_F(PermaExposerTest, BadInputGetsItsMessage)
     EXPECT_EQ(ds.State(), dsEdit);
 }
 
+TEST_F(PermaExposerTest, AnObjectFieldTakesOnlyALiveObjectOfItsClass)
+{
+    ds.SetFieldOptions(TPermaExposerFieldOptions(foObjects) | foThorough);
+    OpenItems();
+    ASSERT_EQ(F("Owner")->DataType(), ftLargeint);
+    ASSERT_EQ(F("Self")->DataType(), ftLargeint);
+    // The whole reference travels: the record's own object, and an owner picked by its number.
+    EXPECT_EQ(NumberedObject(F("Self")->AsLargeInt()), Item(0));
+    ds.Edit();
+    F("Owner")->SetAsLargeInt(F("Self")->AsLargeInt());
+    EXPECT_EQ(Item(0)->Owner(), Item(0));
+    EXPECT_EQ(F("Owner.Code")->AsString(), "A");
+
+    qint64 dangling = 0;
+    {
+        TPermaHolder<TExpoThing> gone = NewPermaObject<TExpoThing>(connector.Get());
+        dangling = ObjectNumber(gone.Get());
+    }
+    const double foreign = 0;
+    TObjectList otherClass(false);
+    const struct {
+        const char* what;
+        qint64 number;
+    } cases[] = {{"a plain number", 12345},
+                 {"an object destroyed since", dangling},
+                 {"memory that holds no object", qint64(reinterpret_cast<quintptr>(&foreign))},
+                 {"an object of another class", ObjectNumber(&otherClass)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString owner = F("Owner")->AsString();
+        QString message;
+        try {
+            F("Owner")->SetAsLargeInt(c.number);
+        } catch (const EPermaError& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message, presmsg::MsgErrScritturaCampo()(QString::number(c.number), F("Owner")->DisplayLabel(),
+                                                           presmsg::MsgErrNessunOggetto()("TExpoThing")));
+        EXPECT_EQ(Item(0)->Owner(), Item(0));
+        EXPECT_EQ(F("Owner")->AsString(), owner);
+        EXPECT_EQ(ds.State(), dsEdit);
+    }
+    ds.Cancel();
+    EXPECT_EQ(Item(0)->Owner(), nullptr);
+}
+
 TEST_F(PermaExposerTest, NewObjectsLiveWhileHeldAndGoWhenRemoved)
 {
     OpenItems();

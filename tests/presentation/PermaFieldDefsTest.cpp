@@ -75,10 +75,10 @@ TEST_F(PermaFieldDefsTest, PropertiesBecomeFieldsOfTheirTypesSortedByName)
 TEST_F(PermaFieldDefsTest, OptionsEventsAndTheGuardDecideWhatIsExpanded)
 {
     const QStringList objects = Build(foObjects | foThorough);
-    EXPECT_TRUE(objects.contains(Def("Self", ftInteger)));
-    EXPECT_TRUE(objects.contains(Def("Owner", ftInteger)));
+    EXPECT_TRUE(objects.contains(Def("Self", ftLargeint)));
+    EXPECT_TRUE(objects.contains(Def("Owner", ftLargeint)));
     EXPECT_TRUE(objects.contains(Def("Owner.Code", ftString, 10)));
-    EXPECT_FALSE(objects.contains(Def("Owner.Owner", ftInteger)));
+    EXPECT_FALSE(objects.contains(Def("Owner.Owner", ftLargeint)));
 
     const QStringList flat = Build({});
     EXPECT_FALSE(flat.filter(QStringLiteral("Owner")).size());

@@ -322,7 +322,7 @@ void TdmCorvix::MakeFields(TDataSet* dataSet, const QStringList& names, bool sho
     for (const QString& name : names) {
         // The record's object itself, which the automatic fields of these datasets leave out.
         if (name == QLatin1String("Self") && dataSet->FieldDefs().IndexOf(name) < 0)
-            dataSet->FieldDefs().Add(name, ftInteger);
+            dataSet->FieldDefs().Add(name, ftLargeint);
         // A name the class does not publish has no field.
         const int index = dataSet->FieldDefs().IndexOf(name);
         if (index < 0)

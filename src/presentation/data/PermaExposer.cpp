@@ -89,6 +89,22 @@ Currency CurrencyOf(const QVariant& value)
     return Currency::FromDouble(value.toDouble());
 }
 
+// A number written to an object-typed property must stand for a live object of the property's
+// class; anything else is refused before the object is touched.
+void CheckObjectNumber(TObject* object, const QString& path, const QVariant& value)
+{
+    if (!object || VarIsNullOrEmpty(value) || !VarIsOrdinal(value))
+        return;
+    TObject* instance = object;
+    const TPropInfo* prop = ResolvePathProperty(object->ClassType(), path, &instance);
+    const qint64 number = value.toLongLong();
+    if (!prop || prop->Kind != tkClass || !prop->Writable || !instance || number == 0)
+        return;
+    const TObject* target = NumberedObject(number);
+    if (!target || !target->InheritsFrom(prop->PropClass))
+        throw EPermaError(presmsg::MsgErrNessunOggetto()(ClassNameOf(prop->PropClass)));
+}
+
 TPermaCustomExposer::TBlobStreamFactory& BlobStreamFactory()
 {
     static TPermaCustomExposer::TBlobStreamFactory factory;
@@ -782,6 +798,7 @@ void TPermaCustomExposer::WriteFieldValue(TField* field, TObject* object, const 
     QVariant translated = value;
     if (OnTranslate)
         OnTranslate(this, field, translated, true);
+    CheckObjectNumber(object, field->FieldName(), translated);
     WritePathValue(object, field->FieldName(), translated);
 }
 
@@ -913,6 +930,8 @@ void TPermaCustomExposer::WriteBufferValue(TField* field, TObject* object)
     QVariant value;
     if (IsTextKind(type))
         value = null ? QString(QStringLiteral("")) : cell.toString();
+    else if (type == ftLargeint)
+        value = null ? qlonglong(0) : cell.toLongLong();
     else if (IsIntegerKind(type))
         value = null ? 0 : cell.toInt();
     else if (type == ftBoolean)

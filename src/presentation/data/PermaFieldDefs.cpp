@@ -103,7 +103,7 @@ void TPermaFieldDefBuilder::Build(TClass objectClass, bool keepOrder)
     guard_.clear();
     objectClass_ = objectClass;
     if (Options.testFlag(foObjects))
-        AddDef(QStringLiteral("Self"), ftInteger, false);
+        AddDef(QStringLiteral("Self"), ftLargeint, false);
     ExpandClass(QString(), objectClass, 0);
     if (!keepOrder)
         fieldDefs_->SortByName();
@@ -157,7 +157,7 @@ void TPermaFieldDefBuilder::AddProperty(const QString& prefix, const TPropInfo* 
     case tkInteger: AddDef(name, ftInteger, readOnly); return;
     case tkClass:
         if (Options.testFlag(foObjects))
-            AddDef(name, ftInteger, readOnly);
+            AddDef(name, ftLargeint, readOnly);
         if (Options.testFlag(foThorough) && depth < MaxFieldPathDepth)
             ExpandClass(name, prop->PropClass, depth + 1);
         return;

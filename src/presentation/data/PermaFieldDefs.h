@@ -21,9 +21,10 @@ class TPermaAttributeMetadata;
 class TPermaExposerEnums {
     Q_GADGET
 public:
-    // foObjects: an object-typed property is a field of its own (the object reference), and
-    // "Self" holds the record's object; foThorough: the properties of object-typed properties
-    // become fields too; foRecurseNesting: a nested dataset also gets its class's containers.
+    // foObjects: an object-typed property is a field of its own (the object reference as a
+    // 64-bit number, ObjectNumber), and "Self" holds the record's object; foThorough: the
+    // properties of object-typed properties become fields too; foRecurseNesting: a nested
+    // dataset also gets its class's containers.
     enum TPermaFieldOption { foObjects = 1, foThorough = 2, foRecurseNesting = 4 };
     Q_DECLARE_FLAGS(TPermaFieldOptions, TPermaFieldOption)
     Q_FLAG(TPermaFieldOptions)

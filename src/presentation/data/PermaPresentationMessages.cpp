@@ -23,4 +23,10 @@ TMessageFormat<QString, QString> MsgErrLetturaCampo()
                                             u"Error reading the value of the field '%s': %s");
 }
 
+TMessageFormat<QString> MsgErrNessunOggetto()
+{
+    return Message.Format<QString>(u"ERR_NESSUN_OGGETTO", u"il valore non corrisponde a nessun oggetto di classe %s",
+                                   u"the value stands for no object of class %s");
+}
+
 }  // namespace corvix::presmsg

@@ -13,6 +13,9 @@ namespace corvix::presmsg {
 TMessageFormat<QString, QString, QString> MsgErrScritturaCampo();
 // "Errore di lettura del valore del campo '%s': %s" (the field's label, the cause).
 TMessageFormat<QString, QString> MsgErrLetturaCampo();
+// "il valore non corrisponde a nessun oggetto di classe %s" (the class an object-typed property
+// takes): a number that is no live object of that class.
+TMessageFormat<QString> MsgErrNessunOggetto();
 
 inline constexpr char16_t SAccessorClassNotFound[] = u"Classe di accesso non trovata per la classe %s ";
 inline constexpr char16_t SSubjectUnassigned[] = u"Subject unassigned";
