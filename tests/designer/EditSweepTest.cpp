@@ -72,8 +72,6 @@ constexpr const char* kSalesOrder = "Sales/XMLClasses/TDictTable.TSalesOrder.1.x
 constexpr const char* kProcedure = "XMLStoredProc/TDictStoredProc.SpStockLevel.1.xml";
 constexpr const char* kView = "Sales/XMLViews/TDictView.VOrderTotals.1.xml";
 constexpr const char* kScript = "XMLScripts/TDictScript.ActProductDefaults.1.xml";
-constexpr const char* kLookups =
-    "a picked look-up value is taken for an object's address: the dataset layer's fix is on its way";
 
 // clang-format off
 const TSweepRow kRows[] = {
@@ -100,10 +98,10 @@ const TSweepRow kRows[] = {
     // Fields.
     {"Field_FLDLGNAME", 1, "tsFields", "TStockMovement", "Quantity", "FLDLGNAME", TAct::Type, "Amount", kMovement},
     {"Field_FLDPHNAME", 1, "tsFields", "TStockMovement", "Quantity", "FLDPHNAME", TAct::Type, "AMOUNT", kMovement},
-    {"Field_FLDTYPE_mouse", 1, "tsFields", "TStockMovement", "Quantity", "FLDTYPE", TAct::ListMouse, "Intero", kMovement, kLookups},
-    {"Field_FLDTYPE_keys", 1, "tsFields", "TStockMovement", "Quantity", "FLDTYPE", TAct::ListKeys, "Monetario", kMovement, kLookups},
-    {"Field_FLDKIND_mouse", 1, "tsFields", "TStockMovement", "Quantity", "FLDKIND", TAct::ListMouse, "Campo readonly", kMovement, kLookups},
-    {"Field_FLDKIND_keys", 1, "tsFields", "TStockMovement", "Quantity", "FLDKIND", TAct::ListKeys, "Campo readonly", kMovement, kLookups},
+    {"Field_FLDTYPE_mouse", 1, "tsFields", "TStockMovement", "Quantity", "FLDTYPE", TAct::ListMouse, "Intero", kMovement},
+    {"Field_FLDTYPE_keys", 1, "tsFields", "TStockMovement", "Quantity", "FLDTYPE", TAct::ListKeys, "Monetario", kMovement},
+    {"Field_FLDKIND_mouse", 1, "tsFields", "TStockMovement", "Quantity", "FLDKIND", TAct::ListMouse, "Campo readonly", kMovement},
+    {"Field_FLDKIND_keys", 1, "tsFields", "TStockMovement", "Quantity", "FLDKIND", TAct::ListKeys, "Campo readonly", kMovement},
     {"Field_FLDNUMFLD", 1, "tsFields", "TStockMovement", "Quantity", "FLDNUMFLD", TAct::Type, "7", kMovement, nullptr, nullptr, true},
     {"Field_FLDLEN", 1, "tsFields", "TProduct", "Code", "FLDLEN", TAct::Type, "14", kProduct},
     {"Field_FLDDEC", 1, "tsFields", "TStockMovement", "Quantity", "FLDDEC", TAct::Type, "2", kMovement},
@@ -153,8 +151,8 @@ const TSweepRow kRows[] = {
     // Triggers.
     {"Trigger_TRGNAME", 1, "tsTriggers", "TStockMovement", "STOCKMOVEMENT_AI", "TRGNAME", TAct::Type, "STOCKMOVEMENT_AI2", kMovement},
     {"Trigger_DESCRIPTION", 1, "tsTriggers", "TStockMovement", "STOCKMOVEMENT_AI", "DESCRIPTION", TAct::Type, "Stock kept", kMovement},
-    {"Trigger_TrgAuto_mouse", 1, "tsTriggers", "TStockMovement", "STOCKMOVEMENT_AI", "TrgAuto", TAct::ListMouse, nullptr, kMovement, kLookups},
-    {"Trigger_TrgAuto_keys", 1, "tsTriggers", "TStockMovement", "STOCKMOVEMENT_AI", "TrgAuto", TAct::ListKeys, nullptr, kMovement, kLookups},
+    {"Trigger_TrgAuto_mouse", 1, "tsTriggers", "TStockMovement", "STOCKMOVEMENT_AI", "TrgAuto", TAct::ListMouse, nullptr, kMovement},
+    {"Trigger_TrgAuto_keys", 1, "tsTriggers", "TStockMovement", "STOCKMOVEMENT_AI", "TrgAuto", TAct::ListKeys, nullptr, kMovement},
     {"Trigger_POSITION", 1, "tsTriggers", "TStockMovement", "STOCKMOVEMENT_AI", "POSITION", TAct::Type, "5", kMovement},
     {"Trigger_TRGIB", 1, "tsTriggers", "TStockMovement", "STOCKMOVEMENT_AI", "TRGIB", TAct::Type, "AS BEGIN END", kMovement},
     {"Trigger_TRGMSSQL", 1, "tsTriggers", "TStockMovement", "STOCKMOVEMENT_AI", "TRGMSSQL", TAct::Type, "BEGIN END", kMovement},
@@ -180,8 +178,8 @@ const TSweepRow kRows[] = {
     {"Script_ScLgName", 4, "tsScripts", "ACTPRODUCTDEFAULTS", nullptr, "ScLgName", TAct::Type, "ACTPRODUCTSETUP", "XMLScripts/TDictScript.ACTPRODUCTSETUP.1.xml;" "XMLModules/TDictModule.STOCK.1.xml;" "XMLScripts/TDictScript.ActProductDefaults.1.xml"},
     {"Script_DESCRIPTION", 4, "tsScripts", "ACTPRODUCTDEFAULTS", nullptr, "DESCRIPTION", TAct::Type, "Defaults", kScript},
     {"Script_Id_Help", 4, "tsScripts", "ACTPRODUCTDEFAULTS", nullptr, "Id_Help", TAct::Type, "21", kScript},
-    {"Script_ScriptType_mouse", 4, "tsScripts", "ACTPRODUCTDEFAULTS", nullptr, "ScriptType", TAct::ListMouse, nullptr, kScript, kLookups},
-    {"Script_ScriptType_keys", 4, "tsScripts", "ACTPRODUCTDEFAULTS", nullptr, "ScriptType", TAct::ListKeys, nullptr, kScript, kLookups},
+    {"Script_ScriptType_mouse", 4, "tsScripts", "ACTPRODUCTDEFAULTS", nullptr, "ScriptType", TAct::ListMouse, nullptr, kScript},
+    {"Script_ScriptType_keys", 4, "tsScripts", "ACTPRODUCTDEFAULTS", nullptr, "ScriptType", TAct::ListKeys, nullptr, kScript},
     {"Script_ScriptObject", 4, "tsScripts", "ACTPRODUCTDEFAULTS", nullptr, "ScriptObject", TAct::PickDialog, "CATEGORY", "XMLScripts/TDictScript.ACT_CATEGORY.1.xml;" "XMLModules/TDictModule.STOCK.1.xml;" "XMLScripts/TDictScript.ActProductDefaults.1.xml"},
     {"Script_ScIB", 4, "tsScripts", "ACTPRODUCTDEFAULTS", nullptr, "ScIB", TAct::Type, "UPDATE PRODUCT SET ISACTIVE = 0", kScript},
     {"Script_ScMsSql", 4, "tsScripts", "ACTPRODUCTDEFAULTS", nullptr, "ScMsSql", TAct::Type, "SELECT 1", kScript},
