@@ -572,6 +572,14 @@ void TDictModule::BeforeStore()
     const QString problem = RepositoryPathProblem(this);
     if (!problem.isEmpty())
         RaiseDictionaryError(problem);
+    // A new name is a new Id, and the members name the module by its Id: while it has members the
+    // module keeps its name, or they would be left in a module that is no more.
+    if (IsIdChanged() && !PersistentId().isEmpty() && DictClassListCount() > 0) {
+        QStringList members;
+        for (int i = 0; i < DictClassListCount(); ++i)
+            members << GetDictClassList(i)->Id();
+        RaiseDictionaryError(WexgGlobal::MsgErrModuloConMembriRinominato()(PersistentId(), members.join(u", ")));
+    }
     SetUpdateTimeStamp(0);
     if (TModuleIndex* index = ExistingModuleIndex(Connector()))
         index->ModuleStores.insert(this, PersistentId());

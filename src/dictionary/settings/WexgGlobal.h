@@ -240,6 +240,7 @@ TMessageFormat<QString, QString, QString> MsgErrClasseRiferitaNonEsiste();
 TMessageFormat<QString, QString> MsgErrIndiceSenzaCampi();
 TMessageFormat<QString, QString, int, int> MsgErrTroppiCampiIndice();
 TMessageFormat<QString, QString> MsgErrRepositoryPath();
+TMessageFormat<QString, QString> MsgErrModuloConMembriRinominato();
 TMessageFormat<QString, QString, QString> MsgErrCampoDelTriggerNonEsiste();
 TMessageFormat<QString, QString> MsgErrTabellaTriggerStoricoNonEsiste();
 TMessageFormat<QString, QString> MsgErrOpenDictionary();

@@ -1183,6 +1183,13 @@ QString MsgStrScriptAfterCreateDb()
     return Message(u"STR_SCRIPT_AFTERCREATEDB", u"Dopo la creazione del database", u"After creation of database");
 }
 
+TMessageFormat<QString, QString> MsgErrModuloConMembriRinominato()
+{
+    return Message.Format<QString, QString>(u"ERR_MODULO_CON_MEMBRI_RINOMINATO",
+                                            u"Il modulo \"%s\" non può cambiare nome finché gli appartengono: %s",
+                                            u"Module \"%s\" cannot be renamed while it still holds: %s");
+}
+
 TMessageFormat<QString> MsgErrModuloNonTrovato()
 {
     return Message.Format<QString>(u"ERR_MODULO_NON_TROVATO",
