@@ -4,7 +4,9 @@
 
 #include "ExposerTestModel.h"
 #include "PermaTestBroker.h"
+#include "TestUtils.h"
 #include "Variants.h"
+#include "VtMultiLanguage.h"
 #include "db/DataSource.h"
 
 #include <QPointer>
@@ -343,6 +345,14 @@ TEST_F(PermaExposerTest, BadInputGetsItsMessage)
     detail.SetMasterProperty(QStringLiteral("Code"));
     EXPECT_EQ(messageOf([&] { detail.SetMasterSource(&source); }), "Code non è una proprietà pubblicata dell'oggetto");
     detail.MasterLink()->SetDataSource(nullptr);
+    {
+        test::Override<TAppLanguage> language{GetCurrentLanguage, SetCurrentLanguage, mlEnglish};
+        TPermaExposer english;
+        english.SetMasterProperty(QStringLiteral("Code"));
+        EXPECT_EQ(messageOf([&] { english.SetMasterSource(&source); }),
+                  "Code is not a published property of the object");
+        english.MasterLink()->SetDataSource(nullptr);
+    }
 
     // A setter that refuses the value: the wrapped message, naming the field by its label, the
     // object unchanged, still editing.

@@ -4,13 +4,16 @@
 
 #include <QString>
 #include <QVariant>
+#include <cstddef>
+#include <span>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace corvix {
 
-// The framework's messages: fixed texts whose "%s" (text) and "%d" (integer) are filled in by
-// PermaMessage.
+// The framework's messages: Italian fixed texts (their English ones are in PermaMessages.cpp)
+// whose "%s" (text) and "%d" (integer) are filled in by PermaMessage.
 namespace permamsg {
 
 // Model, streams and the XML form
@@ -176,14 +179,63 @@ inline constexpr char16_t SPropertiesInstanceUnassigned[] = u"%s: Instance unass
 template <class... Args>
 using TPermaMessageText = TFormatText<Args...>;
 
+namespace format_detail {
+
+// The type letter of the first placeholder of text at or after i ("%%" is none), moving i past
+// it; zero when there is none left.
+consteval char16_t NextPlaceholder(std::u16string_view text, std::size_t& i)
+{
+    for (; i < text.size(); ++i) {
+        if (text[i] != u'%')
+            continue;
+        if (++i < text.size() && text[i] == u'%')
+            continue;
+        while (i < text.size() && (text[i] == u'-' || text[i] == u'.' || (text[i] >= u'0' && text[i] <= u'9')))
+            ++i;
+        return i < text.size() ? text[i++] : u'?';
+    }
+    return 0;
+}
+
+}  // namespace format_detail
+
+// A message's Italian text (the constant of permamsg, or of the levels above) and its English
+// text, made when compiled, when it checks that both take the same arguments in the same order.
+struct TPermaMessagePair {
+    template <std::size_t N, std::size_t M>
+    consteval TPermaMessagePair(const char16_t (&italianText)[N], const char16_t (&englishText)[M])
+        : italian(italianText), english(englishText)
+    {
+        const std::u16string_view it(italianText, N - 1), en(englishText, M - 1);
+        std::size_t i = 0, e = 0;
+        for (;;) {
+            const char16_t kind = format_detail::NextPlaceholder(it, i);
+            if (kind != format_detail::NextPlaceholder(en, e))
+                format_detail::MessageArgumentsDoNotMatch();
+            if (kind == 0)
+                break;
+        }
+    }
+    const char16_t* italian;
+    const char16_t* english;
+};
+
+// Adds English texts to those of the framework's messages (a level above registers its own).
+void RegisterPermaMessageTexts(std::span<const TPermaMessagePair> pairs);
+// Every message with an English text, the framework's first.
+std::vector<TPermaMessagePair> PermaMessageTexts();
+// The message's text in the current language: its English text, when it has one, unless the
+// current language is Italian.
+QString PermaMessageText(const char16_t* message);
+
 // The message with its arguments filled in: PermaMessage(permamsg::SClassNotRegistered, name).
 template <class... Args>
 QString PermaMessage(TPermaMessageText<std::type_identity_t<Args>...> message, const Args&... args)
 {
     if constexpr (sizeof...(Args) == 0)
-        return message.Text();
+        return PermaMessageText(message.Data());
     else
-        return Format(message.Text(), {format_detail::Arg(args)...});
+        return Format(PermaMessageText(message.Data()), {format_detail::Arg(args)...});
 }
 
 }  // namespace corvix

@@ -330,7 +330,7 @@ template <class Body>
 decltype(auto) Wrapped(TPermaMessageText<QString, QString, QString> message, TPermaObject* object, const QString& id,
                        Body&& body)
 {
-    return Wrapped(message.Text(), object, id, std::forward<Body>(body));
+    return Wrapped(PermaMessageText(message.Data()), object, id, std::forward<Body>(body));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "PermaPresentationMessages.h"
 
+#include "PermaMessages.h"
 #include "VtMessageTranslator.h"
 
 namespace corvix::presmsg {
@@ -7,6 +8,18 @@ namespace corvix::presmsg {
 namespace {
 
 constexpr TMessageUnit Message(u"PermaPresentationMessages");
+
+// The English texts of the Italian messages (those written in English are so in every language).
+constexpr TPermaMessagePair EnglishTexts[] = {
+    {SAccessorClassNotFound, u"Accessor class not found for the class %s "},
+    {SExposerChanged, u"This operation cannot be done on a changed Exposer"},
+    {SUnicodeMismatch, u"Error: the Unicode setting of the exposer does not match the one of the connector in use."},
+    {SInvalidMasterDataSet, u"Invalid master dataset, class %s. Class %s required."},
+    {SNotPublishedProperty, u"%s is not a published property of the object"},
+};
+
+// Registered when the program starts, before any dataset raises one.
+const bool EnglishTextsRegistered = (RegisterPermaMessageTexts(EnglishTexts), true);
 
 }  // namespace
 

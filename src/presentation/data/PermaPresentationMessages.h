@@ -1,6 +1,7 @@
 #pragma once
 
-// The messages of the object datasets: fixed texts, filled in by PermaMessage; those that wrap
+// The messages of the object datasets: fixed texts, filled in by PermaMessage (in English, from
+// PermaPresentationMessages.cpp, unless the current language is Italian); those that wrap
 // the text of an error met on a field are in the current language, as that text is.
 
 #include "FormatText.h"
