@@ -37,6 +37,7 @@
 #include <QToolButton>
 
 using namespace corvix;
+using corvix::mainroad::AcceptLogin;
 using corvix::mainroad::MainRoadSampleTest;
 
 namespace {
@@ -147,18 +148,6 @@ test::TAnswers::TAnswer ChooseFields(const QStringList& names, QStringList* offe
         form->hide();
         return int(form->ModalResult());
     };
-}
-
-int AcceptLogin(QDialog* dialog)
-{
-    auto* login = qobject_cast<TfmLoginDB*>(dialog);
-    EXPECT_NE(login, nullptr);
-    if (!login)
-        return int(mrCancel);
-    login->show();
-    QTest::mouseClick(login->bbOK, Qt::LeftButton);
-    login->hide();
-    return int(login->ModalResult());
 }
 
 // An index and a relation of TCategory made with the mouse alone: "Nuovo", the definition buttons

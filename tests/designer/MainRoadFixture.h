@@ -8,6 +8,7 @@
 #include "DesignerStartup.h"
 #include "DesignerTestUtils.h"
 #include "FLogResult.h"
+#include "FLogin.h"
 #include "FProgressForm.h"
 #include "FSplash.h"
 #include "FWexmoorEnt.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -118,5 +120,19 @@ protected:
                                                                     },
                                                                     {}}};
 };
+
+// The login dialog answered as a user does: the alias's user, no password (embedded Firebird
+// checks none), "OK" clicked.
+inline int AcceptLogin(QDialog* dialog)
+{
+    auto* login = qobject_cast<TfmLoginDB*>(dialog);
+    EXPECT_NE(login, nullptr);
+    if (!login)
+        return int(mrCancel);
+    login->show();
+    QTest::mouseClick(login->bbOK, Qt::LeftButton);
+    login->hide();
+    return int(login->ModalResult());
+}
 
 }  // namespace corvix::mainroad

@@ -77,6 +77,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvix;
+using corvix::mainroad::AcceptLogin;
 using corvix::mainroad::MainRoadSampleTest;
 using corvix::mainroad::MainRoadTest;
 
@@ -1011,20 +1012,6 @@ TEST_F(MainRoadSampleTest, PrintShowsTheClassTopicInTheRichTextWindow)
     const qsizetype columns = std::min(plainRow.size(), referenceRow.size());
     ASSERT_GE(columns, 5);
     EXPECT_EQ(referenceRow.mid(0, columns), plainRow.mid(0, columns));
-}
-
-// The login dialog answered as a user does: the alias's user, no password (embedded Firebird
-// checks none), "OK" clicked.
-int AcceptLogin(QDialog* dialog)
-{
-    auto* login = qobject_cast<TfmLoginDB*>(dialog);
-    EXPECT_NE(login, nullptr);
-    if (!login)
-        return int(mrCancel);
-    login->show();
-    QTest::mouseClick(login->bbOK, Qt::LeftButton);
-    login->hide();
-    return int(login->ModalResult());
 }
 
 // The database from the main window: "Gestione strutture dati" over the open dictionary connects
