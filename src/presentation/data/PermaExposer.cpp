@@ -609,24 +609,27 @@ int TPermaCustomExposer::RecordCount() const
 
 int TPermaCustomExposer::FilteredCount()
 {
+    const std::function<bool(TObject*)> passes = FilterTest();
     int count = 0;
     const int objects = ObjectCount();
     for (int i = 0; i < objects; ++i)
-        if (PassesFilter(Objects(i)))
+        if (!passes || passes(Objects(i)))
             ++count;
     return count;
 }
 
-bool TPermaCustomExposer::PassesFilter(TObject* object)
+std::function<bool(TObject*)> TPermaCustomExposer::FilterTest()
 {
     if (!HasFilter())
-        return true;
-    // The object is read into a record of its own and put to the filter, as a walk does.
-    TPermaRecBuf scratch;
-    scratch.Data.resize(GetRecordSize());
-    scratch.Calc.resize(CalcFieldsSize());
-    LoadObject(&scratch, object);
-    return FilterRecord(&scratch);
+        return {};
+    // Each object is read into one scratch record and put to the filter, as a walk does.
+    auto scratch = std::make_shared<TPermaRecBuf>();
+    scratch->Data.resize(GetRecordSize());
+    scratch->Calc.resize(CalcFieldsSize());
+    return [this, scratch](TObject* object) {
+        LoadObject(scratch.get(), object);
+        return FilterRecord(scratch.get());
+    };
 }
 
 int TPermaCustomExposer::RecNo() const
@@ -1163,10 +1166,7 @@ int TPermaCustomExposer::FindObject(const QString& keyFields, const QVariant& ke
         return -1;
     const QScopedValueRollback<int> reading(reading_, reading_ + 1);
     // Only a record the list shows can be found: a filter bounds a search as it bounds a walk.
-    if (!HasFilter())
-        return GetAccessor()->FindObject(keyFields, keyValues, options);
-    return GetAccessor()->FindObject(keyFields, keyValues, options,
-                                     [this](TObject* object) { return PassesFilter(object); });
+    return GetAccessor()->FindObject(keyFields, keyValues, options, FilterTest());
 }
 
 QVariant TPermaCustomExposer::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)

@@ -15,6 +15,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -274,7 +275,8 @@ private:
     void GotoRecord(int recNo);
     // The objects the filter lets through.
     int FilteredCount();
-    bool PassesFilter(TObject* object);
+    // The filter's test of an object, empty when no filter is on.
+    std::function<bool(TObject*)> FilterTest();
     int FindObject(const QString& keyFields, const QVariant& keyValues, TLocateOptions options);
     TPermaContentBuffer* EnsureContentBuffer();
     bool MayDispose();
