@@ -1,4 +1,5 @@
 #include "ActionList.h"
+#include "Application.h"
 #include "CodeEditor.h"
 #include "DBCtrls.h"
 #include "DBGrids.h"
@@ -30,11 +31,15 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
+
+#include <unistd.h>
 
 using namespace corvix;
 using test::TAnswers;
@@ -103,38 +108,38 @@ protected:
 
     void Connect(const QString& alias = QStringLiteral("Test"))
     {
-        const QList<QListWidgetItem*> items = form.lbAlias->findItems(alias, Qt::MatchExactly);
+        const QList<QListWidgetItem*> items = console->lbAlias->findItems(alias, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
-        form.lbAlias->setCurrentItem(items.first());
-        form.alDbManager->UpdateActions();
-        ASSERT_TRUE(form.acConnect->isEnabled());
-        form.acConnect->trigger();
-        ASSERT_TRUE(form.SQLMetadata->Connected());
-        form.alDbManager->UpdateActions();
+        console->lbAlias->setCurrentItem(items.first());
+        console->alDbManager->UpdateActions();
+        ASSERT_TRUE(console->acConnect->isEnabled());
+        console->acConnect->trigger();
+        ASSERT_TRUE(console->SQLMetadata->Connected());
+        console->alDbManager->UpdateActions();
     }
     // Types the text into the editor as a user would (after emptying it).
     void Type(const QString& text)
     {
-        form.pcDatabase->setCurrentWidget(form.tsSQLScript);
-        form.QueryEditor->SetText(QString());
-        form.QueryEditor->setFocus();
+        console->pcDatabase->setCurrentWidget(console->tsSQLScript);
+        console->QueryEditor->SetText(QString());
+        console->QueryEditor->setFocus();
         const QStringList lines = text.split(u'\n');
         for (int i = 0; i < lines.size(); ++i) {
             if (i > 0) {
-                QTest::keyClick(form.QueryEditor->viewport(), Qt::Key_Return);
+                QTest::keyClick(console->QueryEditor->viewport(), Qt::Key_Return);
                 // The editor indents the new line as the one before: none here.
-                form.QueryEditor->SendScintilla(QsciScintilla::SCI_DELLINELEFT);
+                console->QueryEditor->SendScintilla(QsciScintilla::SCI_DELLINELEFT);
             }
-            QTest::keyClicks(form.QueryEditor->viewport(), lines[i]);
+            QTest::keyClicks(console->QueryEditor->viewport(), lines[i]);
         }
-        form.alDbManager->UpdateActions();
+        console->alDbManager->UpdateActions();
     }
     void Run(TContainedAction* action)
     {
-        form.alDbManager->UpdateActions();
+        console->alDbManager->UpdateActions();
         ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
         action->trigger();
-        form.alDbManager->UpdateActions();
+        console->alDbManager->UpdateActions();
     }
     QStringList MessageLines() const { return form.QueryMemo->toPlainText().split(u'\n', Qt::SkipEmptyParts); }
     bool Locate(TDataSet* dataSet, const QString& field, const QString& value)
@@ -142,8 +147,33 @@ protected:
         return dataSet->Locate(field, value, {});
     }
 
+    // The console's columns of results shown, by field name.
+    QStringList ResultColumns() const
+    {
+        QStringList names;
+        for (int i = 0; i < console->dgQuery->Columns().Count(); ++i)
+            if (console->dgQuery->Columns()[i]->Visible())
+                names << console->dgQuery->Columns()[i]->FieldName();
+        return names;
+    }
+    // Clicks the action's button on the script tool bar.
+    void Click(TContainedAction* action)
+    {
+        console->alDbManager->UpdateActions();
+        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        QWidget* button = nullptr;
+        for (auto* bar : console->tbScript->findChildren<QToolBar*>())
+            if (QWidget* widget = bar->widgetForAction(action))
+                button = widget;
+        ASSERT_NE(button, nullptr) << action->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        console->alDbManager->UpdateActions();
+    }
+
     test::TestDatabase db;
     TfmDbManager form;
+    // The console the helpers drive: the test's own, or one the program shows.
+    TfmDbManager* console = &form;
     int beeps = 0;
 };
 
@@ -293,6 +323,67 @@ TEST_F(DbManagerTest, TheFirstSixCharactersTellAQueryFromACommand)
     Run(form.actnCloseQuery);
     EXPECT_EQ(form.dsQuery->DataSet(), nullptr);
     EXPECT_FALSE(form.tbQuery->Active());
+}
+
+// Each query shows exactly its own columns in its own order, whatever ran before it: columns in
+// common with the query before, none in common, the same ones reordered, and after an error,
+// "Close results" and a script.
+TEST_F(DbManagerTest, EachQueryShowsItsOwnColumnsInItsOwnOrder)
+{
+    Isql(
+        QStringLiteral("CREATE TABLE T1 (A INTEGER, B INTEGER);\nCREATE TABLE T2 (A INTEGER, C INTEGER, D INTEGER);\n"
+                       "CREATE TABLE T3 (E INTEGER, F INTEGER, G INTEGER, H INTEGER);\n"
+                       "INSERT INTO T1 VALUES (1, 2);\nCOMMIT;\n"));
+    Connect();
+    enum TStep { Query, Script, CloseResults, Failing };
+    struct Case {
+        TStep step;
+        QString text;
+        QStringList columns;  // none: no results shown
+    };
+    const Case cases[] = {
+        {Query, QStringLiteral("SELECT ID AS CODE, NAME AS COMPANYNAME FROM CUSTOMERS"), {"CODE", "COMPANYNAME"}},
+        {Query,
+         QStringLiteral("SELECT ID AS CODE, ID * 2 AS TWICE, NAME AS DESCRIPTION FROM CUSTOMERS"),
+         {"CODE", "TWICE", "DESCRIPTION"}},
+        {Query, QStringLiteral("SELECT A, B FROM T1"), {"A", "B"}},
+        {Query, QStringLiteral("SELECT * FROM T2"), {"A", "C", "D"}},
+        {Query, QStringLiteral("SELECT * FROM T3"), {"E", "F", "G", "H"}},
+        {Query, QStringLiteral("SELECT A, B FROM T1"), {"A", "B"}},
+        {Query, QStringLiteral("SELECT B, A FROM T1"), {"B", "A"}},
+        {Failing, QStringLiteral("SELECT Z FROM T1"), {}},
+        {Query, QStringLiteral("SELECT * FROM T2"), {"A", "C", "D"}},
+        {Query, QStringLiteral("SELECT A, B FROM T1"), {"A", "B"}},
+        {CloseResults, QString(), {}},
+        {Query, QStringLiteral("SELECT B, A FROM T1"), {"B", "A"}},
+        {Script, QStringLiteral("SELECT A, B FROM T1;\nSELECT D, A FROM T2;"), {"D", "A"}},
+        {Query, QStringLiteral("SELECT * FROM T1"), {"A", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        switch (c.step) {
+        case Query:
+            Type(c.text);
+            Click(form.actnExecuteQuery);
+            break;
+        case Script:
+            Type(c.text);
+            Click(form.acExecuteScript);
+            break;
+        case CloseResults: Click(form.actnCloseQuery); break;
+        case Failing: {
+            TAnswers answers;
+            answers.Message(mrOk);
+            Type(c.text);
+            Click(form.actnExecuteQuery);
+            break;
+        }
+        }
+        EXPECT_EQ(ResultColumns(), c.columns);
+        if (!c.columns.isEmpty())
+            EXPECT_EQ(form.dgQuery->Columns().Count(), form.tbQuery->FieldCount());
+    }
+    test::SaveScreenshot(&form, QStringLiteral("fmDbManager_ResultColumns"));
 }
 
 // Every button of the SQL Script tool bar shows at the window's usual size and in a narrower one:
@@ -485,6 +576,87 @@ TEST_F(DbManagerTest, ClosingWithAnOpenTransactionAsksWhatToDoWithIt)
         if (c.names.contains(QStringLiteral("Carla")))
             Isql(QStringLiteral("DELETE FROM CUSTOMERS WHERE ID = 3;\nCOMMIT;\n"));
     }
+}
+
+// Closing asks only when a statement that may have changed the database waits in the open
+// transaction: not after queries alone (also one run as a command), a refused insert or a
+// commit typed in the editor.
+TEST_F(DbManagerTest, ClosingAsksOnlyWhenSomethingIsUncommitted)
+{
+    struct Case {
+        QStringList statements;
+        bool asks;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("SELECT * FROM CUSTOMERS"), QStringLiteral("SELECT NAME FROM CUSTOMERS")}, false},
+        {{QStringLiteral("WITH C AS (SELECT ID FROM CUSTOMERS) SELECT ID FROM C")}, false},
+        {{QStringLiteral("insert into customers (id, name) values (3, 'refused')")}, false},
+        {{QStringLiteral("insert into customers (id, name) values (3, 'Carla')"), QStringLiteral("commit"),
+          QStringLiteral("WITH C AS (SELECT ID FROM CUSTOMERS) SELECT ID FROM C")},
+         false},
+        {{QStringLiteral("update customers set name = 'Anna' where id = 1"), QStringLiteral("SELECT * FROM CUSTOMERS")},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statements.join(u'|').toStdString());
+        form.show();
+        Connect();
+        for (const QString& statement : c.statements) {
+            TAnswers answers;
+            if (statement.contains(QStringLiteral("refused")))
+                answers.Message(mrOk);
+            Type(statement);
+            Click(form.actnExecuteQuery);
+        }
+        TAnswers answers;
+        if (c.asks)
+            answers.Message(mrNo);
+        Run(form.acFileExit);
+        EXPECT_EQ(answers.messages.size(), c.asks ? 1 : 0);
+        EXPECT_FALSE(form.isVisible());
+        form.Disconnect();
+        Isql(QStringLiteral("DELETE FROM CUSTOMERS WHERE ID = 3;\nCOMMIT;\n"));
+    }
+}
+
+// A SIGTERM while the console the program shows holds uncommitted work: the console's modal loop
+// and the program's loop end without a question, the work is rolled back with the database closed,
+// and the loop answers a clean exit.
+TEST_F(DbManagerTest, ASigtermEndsTheProgramRollingBackTheConsolesWork)
+{
+    form.hide();
+    TApplication* application = TApplication::Instance();
+    // A console that outlives the signal fails the test rather than holding it.
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, application, [application] {
+        ADD_FAILURE() << "the program outlived SIGTERM";
+        application->Terminate();
+    });
+    stuck.start(30000);
+    bool signalled = false;
+    QTimer::singleShot(0, application, [&] {
+        QTimer::singleShot(0, application, [&] {
+            console = qobject_cast<TfmDbManager*>(QApplication::activeModalWidget());
+            if (!console) {
+                ADD_FAILURE() << "no console shown";
+                return application->Terminate();
+            }
+            Connect();
+            Type(QStringLiteral("insert into customers (id, name) values (3, 'Carla')"));
+            Click(console->actnExecuteQuery);
+            EXPECT_TRUE(console->ChangesPending());
+            signalled = true;
+            ::kill(::getpid(), SIGTERM);
+        });
+        ShowDbManager(db.Folder().File(QStringLiteral("dbxconnections.ini")), QFont(), false);
+        console = &form;
+    });
+    EXPECT_EQ(application->Run(), 0);
+    stuck.stop();
+    EXPECT_TRUE(signalled);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(CustomerNames(), QStringLiteral("Anna,Bruno"));
 }
 
 // ---- scripts ----------------------------------------------------------------------------------

@@ -25,10 +25,16 @@
 #include "WexgGlobal.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTimer>
+
+#include <unistd.h>
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +141,45 @@ TEST(ApplicationLoop, AfterALoopEndedByTerminateRunStartsANewOne)
         EXPECT_TRUE(ran) << round;
         EXPECT_TRUE(application->Terminated());
     }
+}
+
+// A SIGTERM ends the loop and every modal loop inside it; while the session ends an error reaches
+// no dialog, and the main form is closed once the loop is left, told that the session ends.
+TEST(ApplicationLoop, ASigtermEndsEveryLoopAndClosesTheMainForm)
+{
+    TApplication* application = TApplication::Instance();
+    struct TCloseWatch : QObject {
+        bool closedEnding = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Close)
+                closedEnding = ApplicationEndingSession();
+            return false;
+        }
+    } watch;
+    QWidget mainForm;
+    mainForm.installEventFilter(&watch);
+    mainForm.show();
+    const QPointer<QWidget> previousMain = application->MainForm();
+    application->SetMainForm(&mainForm);
+    const auto restore = qScopeGuard([&] { application->SetMainForm(previousMain); });
+    int reported = 0;
+    const QScopedValueRollback<TExceptionEvent> handler(application->OnException,
+                                                        [&](const Exception&) { ++reported; });
+    bool modalEnded = false;
+    QTimer::singleShot(0, application, [&] {
+        QTimer::singleShot(0, application, [] { ::kill(::getpid(), SIGTERM); });
+        QDialog dialog;
+        dialog.exec();
+        modalEnded = true;
+        application->HandleException(EDatabaseError(QStringLiteral("written to stderr")));
+    });
+    EXPECT_EQ(application->Run(), 0);
+    EXPECT_TRUE(modalEnded);
+    EXPECT_EQ(reported, 0);
+    EXPECT_FALSE(mainForm.isVisible());
+    EXPECT_TRUE(watch.closedEnding);
+    EXPECT_FALSE(application->EndingSession());
 }
 
 TEST_F(StartupTest, TheSplashShowsTheVersionTheTitleAndABlankCaption)

@@ -27,6 +27,7 @@
 #include "VtXDbGrid.h"
 #include "VtXForms.h"
 #include "db/DataSource.h"
+#include "dbx/SqlConnection.h"
 #include "dbx/SqlDataSet.h"
 
 #include <QApplication>
@@ -471,6 +472,11 @@ void TfmDbManager::UpdatePages()
     SetPageVisible(pcDatabase, tsSQLScript, connected);
 }
 
+bool TfmDbManager::ChangesPending() const
+{
+    return SQLMetadata->Connected() && SQLMetadata->InTransaction() && changesInTransaction_;
+}
+
 bool TfmDbManager::DataPending() const
 {
     return tbDati->Active() && (tbDati->ChangeCount() > 0 || tbDati->State() == dsEdit || tbDati->State() == dsInsert);
@@ -648,9 +654,14 @@ void TfmDbManager::ExecuteStatement(const QString& statement, bool clearMessages
             AppendMessage(FDesignerMessages::MsgRigheInteressate()(0));
         } else if (head != QLatin1String("SELECT")) {
             CloseQuery();
-            if (!SQLMetadata->InTransaction())
+            if (!SQLMetadata->InTransaction()) {
                 SQLMetadata->StartTransaction();
+                changesInTransaction_ = false;
+            }
             const int rows = SQLMetadata->ExecuteDirect(statement);
+            // A query run as a command (WITH ... SELECT) leaves nothing to commit.
+            if (!StartsWithWord(statement, {QLatin1StringView("SELECT"), QLatin1StringView("WITH")}))
+                changesInTransaction_ = true;
             AppendMessage(FDesignerMessages::MsgRigheInteressate()(rows));
         } else {
             tbQuery->Close();
@@ -664,8 +675,6 @@ void TfmDbManager::ExecuteStatement(const QString& statement, bool clearMessages
                 count = tbQuery->RecordCount();
                 tbQuery->First();
             }
-            // The columns of the statement before, sized by the set-up, give way to this one's.
-            dgQuery->Columns().RebuildColumns();
             SetupGridColumns(&dgQuery->Columns(), 200, QString());
             AppendMessage(FDesignerMessages::MsgRigheInteressate()(count));
         }
@@ -723,7 +732,8 @@ void TfmDbManager::ExecuteScript()
     // The window keeps painting while the script runs, without taking input meanwhile.
     QElapsedTimer painted;
     painted.start();
-    for (int i = 0; i < statements.Count(); ++i) {
+    // The end of the session stops the script between two statements.
+    for (int i = 0; i < statements.Count() && !ApplicationEndingSession(); ++i) {
         pbElaborazione->StepIt();
         if (painted.elapsed() >= 50) {
             FlushMessages();
@@ -806,7 +816,7 @@ bool TfmDbManager::CanClose()
     if (DataPending() && VtMessageDlg(FDesignerMessages::MsgDatiNonMemorizzati(), mtWarning,
                                       TMsgDlgButtons(mbYes) | mbNo | mbCancel, 0) != mrYes)
         return false;
-    if (SQLMetadata->Connected() && SQLMetadata->InTransaction()) {
+    if (ChangesPending()) {
         switch (VtMessageDlg(FDesignerMessages::MsgTransazioneAperta(), mtConfirmation,
                              TMsgDlgButtons(mbYes) | mbNo | mbCancel, 0)) {
         case mrYes: SQLMetadata->Commit(); break;

@@ -94,8 +94,8 @@ public:
     void OpenConfiguration();
     void ApplyDataUpdates();
     void UndoDataUpdates();
-    // The close guard: unapplied rows and an open transaction are asked about; false keeps the
-    // window open.
+    // The close guard: unapplied rows and statements not yet committed are asked about; false
+    // keeps the window open.
     bool CanClose();
 
     // Sounds the error of a statement (the system's beep; tests count it).
@@ -172,6 +172,9 @@ public:
 
     // Whether the rows of the data page have changes not yet applied.
     bool DataPending() const;
+    // Whether the open transaction holds the work of a statement that may have changed the
+    // database (any but a query).
+    bool ChangesPending() const;
 
     // Every way of closing (Exit, Esc, the window's close box) passes the close guard.
     void done(int result) override;
@@ -199,6 +202,8 @@ private:
     // Message lines not yet in the memo, and whether a script runs.
     QString pendingMessages_;
     bool runningScript_ = false;
+    // A statement other than a query ran in the transaction open now.
+    bool changesInTransaction_ = false;
 };
 
 // Shows the console modally over the connection file, in the font given, maximized when asked.

@@ -565,11 +565,13 @@ void TfmWexmoorEnt::DataSetBeforeDelete(TDataSet* dataSet)
 void TfmWexmoorEnt::ConfirmPendingEdit()
 {
     // One question for all that is pending: its answer holds for the edits and for the objects
-    // they leave unstored.
+    // they leave unstored. At the session's end nothing is asked and what is pending is dropped.
     std::optional<int> answer;
     const auto ask = [&answer] {
         if (!answer)
-            answer = VtMessageDlg(MsgModificheInCorso(), mtConfirmation, TMsgDlgButtons(mbYes) | mbNo | mbCancel, 0);
+            answer = ApplicationEndingSession() ? mrNo
+                                                : VtMessageDlg(MsgModificheInCorso(), mtConfirmation,
+                                                               TMsgDlgButtons(mbYes) | mbNo | mbCancel, 0);
         if (*answer != mrYes && *answer != mrNo)
             throw EAbort();
         return *answer == mrYes;

@@ -3,10 +3,15 @@
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QSocketNotifier>
 #include <QTextStream>
 #include <QWidget>
 #include <QWindow>
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
 #include <utility>
 
 namespace corvix {
@@ -23,6 +28,19 @@ void WriteToStderr(const Exception& error)
 // runs one per test); a Terminate before any loop, or after one, still does.
 bool loopEnded = false;
 
+// The pipe through which SIGTERM wakes the loop, and the handling the signal had before.
+int terminationPipe[2] = {-1, -1};
+struct sigaction previousTermination {};
+
+extern "C" void TerminationSignalled(int)
+{
+    // Only what is safe in a signal handler: one byte into the pipe, errno kept.
+    const int savedErrno = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
@@ -38,12 +56,47 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
         HandleException(error);
         return true;
     });
+    WatchTerminationSignal();
 }
 
 TApplication::~TApplication()
 {
+    RestoreTerminationSignal();
     SetGuardedErrorHandler(previousGuardedHandler_);
     SetApplicationExceptionShower(previousShower_);
+}
+
+void TApplication::WatchTerminationSignal()
+{
+    if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        terminationPipe[0] = terminationPipe[1] = -1;
+        return;
+    }
+    terminationNotifier_ = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, this);
+    connect(terminationNotifier_, &QSocketNotifier::activated, this, [this] {
+        char bytes[16];
+        while (::read(terminationPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        EndSession();
+    });
+    struct sigaction action {};
+    action.sa_handler = TerminationSignalled;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, &previousTermination);
+}
+
+void TApplication::RestoreTerminationSignal()
+{
+    if (!terminationNotifier_)
+        return;
+    ::sigaction(SIGTERM, &previousTermination, nullptr);
+    delete terminationNotifier_;
+    terminationNotifier_ = nullptr;
+    for (int& end : terminationPipe) {
+        ::close(end);
+        end = -1;
+    }
 }
 
 TApplication* TApplication::Instance()
@@ -55,6 +108,12 @@ QString ApplicationTitle()
 {
     const TApplication* application = TApplication::Instance();
     return application ? application->Title() : QGuiApplication::applicationDisplayName();
+}
+
+bool ApplicationEndingSession()
+{
+    const TApplication* application = TApplication::Instance();
+    return application && application->EndingSession();
 }
 
 void PaintNow(QWidget* window)
@@ -92,16 +151,30 @@ int TApplication::Run()
 {
     if (std::exchange(loopEnded, false))
         terminated_ = false;
-    if (terminated_)
-        return 0;
-    const int code = QCoreApplication::exec();
-    loopEnded = true;
+    int code = 0;
+    if (!terminated_) {
+        code = QCoreApplication::exec();
+        loopEnded = true;
+    }
+    if (endingSession_) {
+        // Nothing is asked on the way out.
+        if (mainForm_ && mainForm_->isVisible())
+            mainForm_->close();
+        endingSession_ = false;
+    }
     return code;
+}
+
+void TApplication::EndSession()
+{
+    endingSession_ = true;
+    Terminate();
 }
 
 void TApplication::HandleException(const Exception& error)
 {
-    if (!OnException) {
+    // No error dialog holds the program up while the session ends.
+    if (!OnException || endingSession_) {
         WriteToStderr(error);
         return;
     }
@@ -118,7 +191,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     if (receiver == mainForm_ && event->type() == QEvent::Close) {
         bool result = false;
         RunGuarded([&] { result = QApplication::notify(receiver, event); });
-        if (event->isAccepted())
+        if (event->isAccepted() && !endingSession_)
             Terminate();
         return result;
     }

@@ -17,12 +17,17 @@
 
 #include <functional>
 
+class QSocketNotifier;
+
 namespace corvix {
 
 using TExceptionEvent = std::function<void(const Exception& error)>;
 
 // The title of the running application object; the display name of any other application.
 QString ApplicationTitle();
+
+// Whether the running application object is ending the session (TApplication::EndingSession).
+bool ApplicationEndingSession();
 
 // Puts a shown window on the screen painted before a long piece of work on this thread: the
 // events that map the window run (user input waits), then the window paints at once. A window
@@ -55,11 +60,21 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
     // Runs the loop until the main form closes or Terminate is called; answers the exit code.
+    // After the session's end the main form, still open, is closed once the loop is left, the
+    // session's end still under way.
     int Run();
 
-    // Reports an error the way a handler's error is reported: to OnException, else to stderr.
-    // The application's exception entry point (ApplicationHandleException) comes here while the
-    // application lives.
+    // The end of the session (a SIGTERM: a logout, a service manager): the loop and every modal
+    // loop inside it end at once, nothing is asked, and the main form closes without questions,
+    // so that what is not saved or committed is dropped rather than left half written. The signal
+    // only wakes the loop, which calls this.
+    void EndSession();
+    // From EndSession until Run is done: windows drop what is pending instead of asking.
+    bool EndingSession() const { return endingSession_; }
+
+    // Reports an error the way a handler's error is reported: to OnException, else (and while the
+    // session ends) to stderr. The application's exception entry point (ApplicationHandleException)
+    // comes here while the application lives.
     void HandleException(const Exception& error);
 
     TExceptionEvent OnException;
@@ -67,12 +82,17 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
+    void WatchTerminationSignal();
+    void RestoreTerminationSignal();
+
     QString title_;
     TExceptionShower previousShower_;
     TGuardedErrorHandler previousGuardedHandler_;
     QPointer<QWidget> mainForm_;
     QString helpFile_;
     bool terminated_ = false;
+    bool endingSession_ = false;
+    QSocketNotifier* terminationNotifier_ = nullptr;
 };
 
 }  // namespace corvix

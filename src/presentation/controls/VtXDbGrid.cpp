@@ -94,6 +94,8 @@ TVtXDbGrid::TVtXDbGrid(QWidget* parent)
     searchTimer_->setInterval(700);
     connect(searchTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { SearchTimerTick(); }); });
     FileOpener = [](const QString& fileName, QWidget*) { ShellOpenFile(fileName); };
+    // A layout given or changed by anyone but the grid itself stays whatever the dataset opens.
+    customLayout_->OnChange = [this](TObject*) { layoutFields_.reset(); };
     SetBorderStyle(bsNone);
 }
 
@@ -157,11 +159,20 @@ void TVtXDbGrid::SetDrawCheckBoxImages(bool value)
 
 void TVtXDbGrid::CreateStandardLayout()
 {
+    MakeStandardLayout();
+}
+
+bool TVtXDbGrid::MakeStandardLayout()
+{
     if (!DataSource())
-        return;
-    if (!LoadDictionaryLayout())
+        return false;
+    bool ofFields = false;
+    if (!LoadDictionaryLayout()) {
         customLayout_->CreateLayoutFromDataSet(DataSource()->DataSet(), lpTopLeft, kColumnTitle, taLeftJustify, 20);
+        ofFields = !customLayout_->isEmpty();
+    }
     Columns().Clear();
+    return ofFields;
 }
 
 void TVtXDbGrid::CreateStandardLayoutForFields(const QString& fieldList, QChar delimiter)
@@ -237,13 +248,45 @@ void TVtXDbGrid::RefreshLayout()
 
 void TVtXDbGrid::DefineFieldMap()
 {
-    if (layout_ == clCustomLayout && (Columns().Count() == 0 || (Columns().Count() == 1 && !Columns()[0]->Field()))) {
-        if (customLayout_->isEmpty())
-            CreateStandardLayout();
-        BuildColumns();
+    if (layout_ == clCustomLayout) {
+        if (layoutFields_ && !SameFields(*layoutFields_)) {
+            // The layout made from the fields of a dataset that closed or changed goes with them.
+            customLayout_->Clear();
+            layoutFields_.reset();
+            Columns().Clear();
+        }
+        // No columns, or those the base grid made of all the fields when the layout gave none.
+        if (Columns().State() == csDefault || (Columns().Count() == 1 && !Columns()[0]->Field())) {
+            if (customLayout_->isEmpty())
+                CreateLayoutOfFields();
+            BuildColumns();
+        }
     }
     TDBGrid::DefineFieldMap();
     UpdateColumnTitles();
+}
+
+void TVtXDbGrid::CreateLayoutOfFields()
+{
+    if (!MakeStandardLayout())
+        return;
+    const TDataSet* dataSet = DataLink()->DataSet();
+    std::vector<QPointer<TField>> fields;
+    fields.reserve(dataSet->FieldCount());
+    for (TField* field : dataSet->Fields())
+        fields.emplace_back(field);
+    layoutFields_ = std::move(fields);
+}
+
+bool TVtXDbGrid::SameFields(const std::vector<QPointer<TField>>& fields) const
+{
+    const TDataSet* dataSet = DataLink()->DataSet();
+    if (!dataSet || dataSet->FieldCount() != static_cast<int>(fields.size()))
+        return false;
+    for (int i = 0; i < dataSet->FieldCount(); ++i)
+        if (fields[i] != dataSet->Fields()[i])
+            return false;
+    return true;
 }
 
 void TVtXDbGrid::BuildColumns()

@@ -10,10 +10,13 @@
 #include "VtXBoundLabel.h"
 #include "widgets/VtFormTranslator.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace corvix {
 
@@ -154,6 +157,13 @@ protected:
     void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y) override;
 
 private:
+    // The dictionary's layout, else one of the dataset's fields; true for the latter.
+    bool MakeStandardLayout();
+    // The layout the grid makes for itself: of the dataset's fields, it follows them while no one
+    // changes it.
+    void CreateLayoutOfFields();
+    // Whether the dataset has these fields now.
+    bool SameFields(const std::vector<QPointer<TField>>& fields) const;
     void BuildColumns();
     void AddColumnForField(TField* field, const TVtLayoutInfo* item, int charWidth);
     void DrawSortArrow(const QRect& rect, TColumn* column);
@@ -180,6 +190,8 @@ private:
     bool drawCheckBoxImages_ = true;
     QString unsortableFields_;
     bool cursorIsDefault_ = false;
+    // The fields the layout was made of by the grid itself; none for a layout given or changed.
+    std::optional<std::vector<QPointer<TField>>> layoutFields_;
 };
 
 // Sets up the columns of a result grid: widths of 64 or above maxWidth become maxWidth, the

@@ -692,6 +692,51 @@ TEST(VtXDbGridDataSets, AClientDataSetSortsByIndexKeepingTheCurrentRecord)
     test::SaveScreenshot(&grid, S("vtxdbgrid_clientdataset"));
 }
 
+// The columns the grid makes of the fields follow the fields of each opening: others, fewer,
+// none in common, another order. A layout given by code stays: its fields the dataset has, in
+// its order, and all the fields while it names none of them.
+TEST(VtXDbGridDataSets, ColumnsOfTheFieldsFollowEachOpeningAndAGivenLayoutStays)
+{
+    TClientDataSet cds;
+    const auto open = [&cds](const QStringList& names) {
+        cds.Close();
+        cds.FieldDefs().Clear();
+        for (const QString& name : names)
+            cds.FieldDefs().Add(name, ftString, 10);
+        cds.CreateDataSet();
+    };
+    const auto shownNames = [](const TVtXDbGrid& grid) {
+        QStringList names;
+        for (int i = 0; i < grid.Columns().Count(); ++i)
+            names << grid.Columns()[i]->FieldName();
+        return names;
+    };
+    open({S("A"), S("B")});
+    TShownGrid own(&cds, 400, 200);
+    TVtXDbGrid given;
+    for (const char* name : {"B", "A"})
+        given.CustomLayout()->AddLayoutInfo(S(name), QString(), QString(), 0, 0, S(name), lpTopLeft, 0, taLeftJustify);
+    given.SetDataSource(&own.source);
+    struct Case {
+        QStringList fields;
+        QStringList own;
+        QStringList given;
+    };
+    const Case cases[] = {
+        {{"A", "B"}, {"A", "B"}, {"B", "A"}},
+        {{"A", "C", "D"}, {"A", "C", "D"}, {"A"}},
+        {{"E", "F", "G", "H"}, {"E", "F", "G", "H"}, {"E", "F", "G", "H"}},
+        {{"B", "A"}, {"B", "A"}, {"B", "A"}},
+        {{"A", "B"}, {"A", "B"}, {"B", "A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields.join(u',').toStdString());
+        open(c.fields);
+        EXPECT_EQ(shownNames(own.grid), c.own);
+        EXPECT_EQ(shownNames(given), c.given);
+    }
+}
+
 TEST(VtXDbGridDataSets, AFirebirdQueryOfAThousandRowsAsTheResultWindowsSetItUp)
 {
     test::TestDatabase database;
