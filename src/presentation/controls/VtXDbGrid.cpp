@@ -255,8 +255,7 @@ void TVtXDbGrid::DefineFieldMap()
             layoutFields_.reset();
             Columns().Clear();
         }
-        // No columns, or those the base grid made of all the fields when the layout gave none.
-        if (Columns().State() == csDefault || (Columns().Count() == 1 && !Columns()[0]->Field())) {
+        if (Columns().Count() == 0 || (Columns().Count() == 1 && !Columns()[0]->Field())) {
             if (customLayout_->isEmpty())
                 CreateLayoutOfFields();
             BuildColumns();

@@ -693,8 +693,7 @@ TEST(VtXDbGridDataSets, AClientDataSetSortsByIndexKeepingTheCurrentRecord)
 }
 
 // The columns the grid makes of the fields follow the fields of each opening: others, fewer,
-// none in common, another order. A layout given by code stays: its fields the dataset has, in
-// its order, and all the fields while it names none of them.
+// none in common, another order. The columns of a layout given by code stay as they are.
 TEST(VtXDbGridDataSets, ColumnsOfTheFieldsFollowEachOpeningAndAGivenLayoutStays)
 {
     TClientDataSet cds;
@@ -717,23 +716,12 @@ TEST(VtXDbGridDataSets, ColumnsOfTheFieldsFollowEachOpeningAndAGivenLayoutStays)
     for (const char* name : {"B", "A"})
         given.CustomLayout()->AddLayoutInfo(S(name), QString(), QString(), 0, 0, S(name), lpTopLeft, 0, taLeftJustify);
     given.SetDataSource(&own.source);
-    struct Case {
-        QStringList fields;
-        QStringList own;
-        QStringList given;
-    };
-    const Case cases[] = {
-        {{"A", "B"}, {"A", "B"}, {"B", "A"}},
-        {{"A", "C", "D"}, {"A", "C", "D"}, {"A"}},
-        {{"E", "F", "G", "H"}, {"E", "F", "G", "H"}, {"E", "F", "G", "H"}},
-        {{"B", "A"}, {"B", "A"}, {"B", "A"}},
-        {{"A", "B"}, {"A", "B"}, {"B", "A"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fields.join(u',').toStdString());
-        open(c.fields);
-        EXPECT_EQ(shownNames(own.grid), c.own);
-        EXPECT_EQ(shownNames(given), c.given);
+    const QStringList fieldSets[] = {{"A", "B"}, {"A", "C", "D"}, {"E", "F", "G", "H"}, {"B", "A"}, {"A", "B"}};
+    for (const QStringList& fields : fieldSets) {
+        SCOPED_TRACE(fields.join(u',').toStdString());
+        open(fields);
+        EXPECT_EQ(shownNames(own.grid), fields);
+        EXPECT_EQ(shownNames(given), (QStringList{S("B"), S("A")}));
     }
 }
 
