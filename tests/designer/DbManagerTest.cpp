@@ -656,6 +656,9 @@ TEST_F(DbManagerTest, ASigtermEndsTheProgramRollingBackTheConsolesWork)
     stuck.stop();
     EXPECT_TRUE(signalled);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // The database engine of the process was left to the program: it still attaches.
+    EXPECT_NO_THROW(db.Connection().Open());
+    db.Connection().Close();
     EXPECT_EQ(CustomerNames(), QStringLiteral("Anna,Bruno"));
 }
 

@@ -5,6 +5,7 @@
 #include "EventCount.h"
 #include "Formats.h"
 #include "Object.h"
+#include "TerminationSignal.h"
 #include "db/Params.h"
 #include "dbx/FirebirdDatabase.h"
 
@@ -212,9 +213,10 @@ TFirebirdAttachment::TFirebirdAttachment(const QString& database, const QString&
     const QString set = charSet.toUpper();
     data_->CharSet = set == QLatin1String("UTF8") ? 4 : (set == QLatin1String("UNICODE_FSS") ? 3 : 0);
     const QByteArray path = database.toUtf8();
-    Check(isc_attach_database(data_->Status, 0, path.constData(), &data_->Handle, static_cast<short>(dpb.size()),
-                              dpb.constData()),
-          data_->Status);
+    const ISC_STATUS attached = isc_attach_database(data_->Status, 0, path.constData(), &data_->Handle,
+                                                    static_cast<short>(dpb.size()), dpb.constData());
+    ReclaimTerminationSignal();
+    Check(attached, data_->Status);
 }
 
 TFirebirdAttachment::~TFirebirdAttachment()
@@ -693,7 +695,10 @@ void CreateFirebirdDatabase(const QString& database, const QString& userName, co
     isc_db_handle handle = 0;
     isc_tr_handle transaction = 0;
     const QByteArray statement = sql.toUtf8();
-    if (isc_dsql_execute_immediate(status, &handle, &transaction, 0, statement.constData(), SQL_DIALECT_V6, nullptr))
+    const ISC_STATUS created =
+        isc_dsql_execute_immediate(status, &handle, &transaction, 0, statement.constData(), SQL_DIALECT_V6, nullptr);
+    ReclaimTerminationSignal();
+    if (created)
         DatabaseError(QStringLiteral("Cannot create the database \"%1\": %2").arg(database, StatusText(status)));
     isc_detach_database(status, &handle);
 }

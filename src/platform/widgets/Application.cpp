@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "TerminationSignal.h"
+
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -8,10 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <fcntl.h>
 #include <unistd.h>
-#include <cerrno>
-#include <csignal>
 #include <utility>
 
 namespace corvix {
@@ -28,19 +27,6 @@ void WriteToStderr(const Exception& error)
 // runs one per test); a Terminate before any loop, or after one, still does.
 bool loopEnded = false;
 
-// The pipe through which SIGTERM wakes the loop, and the handling the signal had before.
-int terminationPipe[2] = {-1, -1};
-struct sigaction previousTermination {};
-
-extern "C" void TerminationSignalled(int)
-{
-    // Only what is safe in a signal handler: one byte into the pipe, errno kept.
-    const int savedErrno = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &byte, 1);
-    errno = savedErrno;
-}
-
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
@@ -56,47 +42,31 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
         HandleException(error);
         return true;
     });
-    WatchTerminationSignal();
+    ListenForTerminationSignal();
 }
 
 TApplication::~TApplication()
 {
-    RestoreTerminationSignal();
+    if (terminationNotifier_) {
+        delete terminationNotifier_;
+        StopWatchingTerminationSignal();
+    }
     SetGuardedErrorHandler(previousGuardedHandler_);
     SetApplicationExceptionShower(previousShower_);
 }
 
-void TApplication::WatchTerminationSignal()
+void TApplication::ListenForTerminationSignal()
 {
-    if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        terminationPipe[0] = terminationPipe[1] = -1;
+    const int pipe = WatchTerminationSignal();
+    if (pipe < 0)
         return;
-    }
-    terminationNotifier_ = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, this);
-    connect(terminationNotifier_, &QSocketNotifier::activated, this, [this] {
+    terminationNotifier_ = new QSocketNotifier(pipe, QSocketNotifier::Read, this);
+    connect(terminationNotifier_, &QSocketNotifier::activated, this, [this, pipe] {
         char bytes[16];
-        while (::read(terminationPipe[0], bytes, sizeof bytes) > 0) {
+        while (::read(pipe, bytes, sizeof bytes) > 0) {
         }
         EndSession();
     });
-    struct sigaction action {};
-    action.sa_handler = TerminationSignalled;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, &previousTermination);
-}
-
-void TApplication::RestoreTerminationSignal()
-{
-    if (!terminationNotifier_)
-        return;
-    ::sigaction(SIGTERM, &previousTermination, nullptr);
-    delete terminationNotifier_;
-    terminationNotifier_ = nullptr;
-    for (int& end : terminationPipe) {
-        ::close(end);
-        end = -1;
-    }
 }
 
 TApplication* TApplication::Instance()

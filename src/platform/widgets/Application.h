@@ -82,8 +82,8 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    void WatchTerminationSignal();
-    void RestoreTerminationSignal();
+    // SIGTERM wakes the loop, which ends the session.
+    void ListenForTerminationSignal();
 
     QString title_;
     TExceptionShower previousShower_;

@@ -102,6 +102,7 @@ TVtXDbGrid::TVtXDbGrid(QWidget* parent)
 TVtXDbGrid::~TVtXDbGrid()
 {
     searchTimer_->stop();
+    customLayout_->OnChange = nullptr;
 }
 
 void TVtXDbGrid::SetBorderStyle(TBorderStyle value)
