@@ -654,6 +654,8 @@ public:
     void CheckValues(TStringList* errorList) override;
 
 protected:
+    // A new one takes the next help number of its kind.
+    void AfterCreate() override;
     void CheckLoadedNames() override;
     void AfterCreateAttributes() override;
     QString GetCaption() const override;
@@ -685,6 +687,8 @@ public:
     void CheckValues(TStringList* errorList) override;
 
 protected:
+    // A new one takes the next help number of its kind.
+    void AfterCreate() override;
     void CheckLoadedNames() override;
     void AfterCreateAttributes() override;
     QString GetCaption() const override;
