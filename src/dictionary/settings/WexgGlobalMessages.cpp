@@ -1190,6 +1190,23 @@ TMessageFormat<QString, QString> MsgErrModuloConMembriRinominato()
                                             u"Module \"%s\" cannot be renamed while it still holds: %s");
 }
 
+TMessageFormat<QString, QString> MsgErrModuloConOggetti()
+{
+    return Message.Format<QString, QString>(u"ERR_MODULO_CON_OGGETTI",
+                                            u"Il modulo \"%s\" non può essere cancellato: gli appartengono ancora %s",
+                                            u"Module \"%s\" cannot be deleted: it still holds %s");
+}
+
+TMessageFormat<QString, QString> MsgRelazioneSuSoloId()
+{
+    return Message.Format<QString, QString>(
+        u"RELAZIONE_SU_SOLO_ID",
+        u"Relazione \"%s\" non creata: con il supporto PermaObjects la chiave della tabella %s è su CLASS e ID, "
+        u"non sul solo ID (la chiave esterna di un campo riferimento è creata dal supporto stesso)",
+        u"Relation \"%s\" not built: with the PermaObjects support the key of table %s is on CLASS and ID, not on "
+        u"ID alone (a reference field's foreign key is built by the support itself)");
+}
+
 TMessageFormat<QString> MsgErrModuloNonTrovato()
 {
     return Message.Format<QString>(u"ERR_MODULO_NON_TROVATO",
