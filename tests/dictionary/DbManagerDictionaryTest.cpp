@@ -144,8 +144,8 @@ protected:
         TListTable detail = Table("TDetail", "DETAIL", "Sales");
         detail.relations << TQxDbRelation{QStringLiteral("FK_DETAIL_MASTER"),
                                           QStringLiteral("MASTER"),
-                                          QStringLiteral("ID"),
-                                          QStringLiteral("ID"),
+                                          QStringLiteral("CODE"),
+                                          QStringLiteral("MASTERCODE"),
                                           QStringLiteral("B"),
                                           QStringLiteral("C"),
                                           true};
