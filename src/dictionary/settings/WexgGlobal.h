@@ -189,6 +189,7 @@ QString MsgCreazioneRelazioni();
 QString MsgCreazioneTriggers();
 QString MsgCreazioneSp();
 QString MsgImportazioneStruttureTabelle();
+QString MsgErrNessunaTabellaScelta();
 TMessageFormat<QString> MsgImportazioneCdsOk();
 TMessageFormat<QString> MsgEsportazioneCdsOk();
 QString MsgImportModeTitle();

@@ -208,6 +208,12 @@ QString MsgImportazioneStruttureTabelle()
                    u"Importing tables structures");
 }
 
+QString MsgErrNessunaTabellaScelta()
+{
+    return Message(u"ERR_NESSUNA_TABELLA_SCELTA", u"Scegliere nell'elenco almeno una tabella da importare",
+                   u"Choose at least one table of the list to import");
+}
+
 TMessageFormat<QString> MsgImportazioneCdsOk()
 {
     return Message.Format<QString>(u"IMPORTAZIONE_CDS_OK", u"Importazione File \"%s\" completata!",
