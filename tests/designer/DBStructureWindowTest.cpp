@@ -1034,11 +1034,26 @@ TEST_F(DBStructureWindowTest, TheWholeDatabaseGoesThroughTheDataPumpFolderAndBac
 
 // ---- Importing structures ---------------------------------------------------------------------
 
-TEST_F(DBStructureWindowTest, TheStructureImportStopsAtTheFirstTableAndReloadsTheDictionary)
+// The structure import wants a table chosen; with several it stops at the first, which the
+// manager refuses, and reloads the dictionary.
+TEST_F(DBStructureWindowTest, TheStructureImportWantsATableStopsAtTheFirstAndReloadsTheDictionary)
 {
     Connect();
     Build();
     form->pcDatabase->setCurrentWidget(form->tsStrutture);
+    // None chosen: the button says that one must be; nothing is imported or reloaded.
+    {
+        ASSERT_EQ(form->dgTabelle->SelectedRows().Count(), 0);
+        TRecordingDBStructure::Calls().clear();
+        test::RecordedErrors errors;
+        form->alStruttura->UpdateActions();
+        ASSERT_TRUE(form->ImportaTabelle->isEnabled());
+        QTest::mouseClick(form->toStruttura->widgetForAction(form->ImportaTabelle), Qt::LeftButton);
+        EXPECT_EQ(errors.Messages, QStringList({"Exception: Scegliere nell'elenco almeno una tabella da importare"}));
+        EXPECT_TRUE(TRecordingDBStructure::Calls().isEmpty());
+        EXPECT_EQ(reconnected, 0);
+        EXPECT_FALSE(progress.isVisible());
+    }
     TVtSQLMetadata* tables = form->dmQxDbManager()->tbTabelle();
     for (const char* name : {"CUSTOMER", "CATEGORY"}) {
         ASSERT_TRUE(tables->Locate(tables->META_TABLE_NAME(), QString::fromLatin1(name), {}));

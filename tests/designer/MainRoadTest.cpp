@@ -47,6 +47,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
@@ -840,6 +841,75 @@ TEST_F(MainRoadSampleTest, TheModelHelpProjectIsWrittenFromTheWindow)
     const test::TUnrtfResult topic = test::RunUnrtf(back.Topics[product].Rows, folder);
     EXPECT_TRUE(topic.Ok()) << topic.Errors.toStdString();
     EXPECT_TRUE(topic.Text.contains(QStringLiteral("Tabella/Classe PRODUCT (TProduct)"))) << topic.Text.toStdString();
+}
+
+// A procedure and a view made on their pages ("+", a name and a description typed, Confirm) take
+// the next help numbers of their kinds, which their files keep; the model help then has a topic,
+// a contents entry and a schema row for each.
+TEST_F(MainRoadSampleTest, ANewProcedureAndViewTakeTheNextHelpNumbersAndHaveTopics)
+{
+    const TKeptHelpState keptHelpState;
+    Open(Folder());
+    dm->SetModuleFilterEnabled(true);
+    struct Case {
+        int item;
+        QWidget* page;
+        QWidget* grid;
+        TDataSet* dataSet;
+        const char* nameField;
+        const char* name;
+        const char* file;
+        int number;
+    };
+    const Case cases[] = {
+        {2, window->tsStoredProc, window->dgStoredProc, dm->tbStoredProc(), "SPLGNAME", "SpNew",
+         "TDictStoredProc.SpNew.1.xml", 99990002},
+        {3, window->tsViews, window->dgViews, dm->tbViews(), "VILGNAME", "VNew", "TDictView.VNew.1.xml", 99980002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectSideBar(c.item);
+        c.grid->setFocus();
+        window->ActionList->UpdateActions();
+        QTest::mouseClick(window->toDati->widgetForAction(window->Action(QStringLiteral("VtDataSetInsert"))),
+                          Qt::LeftButton);
+        ASSERT_EQ(c.dataSet->State(), dsInsert);
+        Type(c.page, c.nameField, QString::fromLatin1(c.name));
+        Type(c.page, "DESCRIPTION", QStringLiteral("New ") + QString::fromLatin1(c.name));
+        QTest::mouseClick(window->btConferma, Qt::LeftButton);
+        ASSERT_EQ(c.dataSet->State(), dsBrowse) << errors.join(QLatin1Char('\n')).toStdString();
+        test::SaveScreenshot(window.get(), QStringLiteral("MainRoad_new_") + QString::fromLatin1(c.name));
+        QDirIterator files(Folder(), {QString::fromLatin1(c.file)}, QDir::Files, QDirIterator::Subdirectories);
+        ASSERT_TRUE(files.hasNext());
+        EXPECT_TRUE(test::FileText(files.next()).contains(QStringLiteral("<Id_Help>%1</Id_Help>").arg(c.number)));
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+
+    SelectSideBar(1);
+    test::TAnswers answers;
+    answers.Dialog(ChooseOption(1, nullptr)).Message(mrNo);
+    window->ActionList->UpdateActions();
+    window->Action(QStringLiteral("AggHelp"))->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    THelpPrjOptions back;
+    ReadHelpProject(back, Folder() + QStringLiteral("OrderAndStockModel.hsc"));
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name).toUpper();
+        const QString description = QStringLiteral("New ") + QString::fromLatin1(c.name);
+        EXPECT_TRUE(
+            back.Context_Lines.contains(QStringLiteral("3 %1 - %2=Scribble%3").arg(name, description).arg(c.number)))
+            << back.Context_Lines.join(u'\n').toStdString();
+        const int topic = back.IndexOfTopic(c.number);
+        ASSERT_NE(topic, -1) << c.number;
+        const test::TUnrtfResult text = test::RunUnrtf(back.Topics[topic].Rows, folder);
+        EXPECT_TRUE(text.Ok()) << text.Errors.toStdString();
+        EXPECT_TRUE(text.Text.contains(name) && text.Text.contains(description)) << text.Text.toStdString();
+    }
+    const int schema = back.IndexOfTopic(1000);
+    ASSERT_NE(schema, -1);
+    const QString rows = back.Topics[schema].Rows.join(QString());
+    for (const Case& c : cases)
+        EXPECT_TRUE(rows.contains(QStringLiteral("\\{linkID=%1\\}").arg(c.number))) << c.number;
 }
 
 // The user guide from the window: the sample's function catalogue beside the dictionary, the

@@ -412,6 +412,46 @@ TEST_F(EndToEndTest, ProgramDatabaseErrors)
     EXPECT_THROW(BringDatabaseUpToDictionary(folder.Path(), dictionary), EAssertionFailed);
 }
 
+// With the persistence support the tables' keys are on CLASS and ID: a relation of the orders'
+// customer reference to the customers' ID alone is not built, and the log says so, naming it,
+// whether the build runs or writes its script; the reference's own foreign key stands alone.
+TEST_F(EndToEndTest, ARelationToAnIdAloneIsNotBuiltWithThePersistenceSupport)
+{
+    UseSample();
+    OpenDictionary();
+    TPermaHolder<TDictTable> order = Retrieve<TDictTable>(QStringLiteral("TSalesOrder"));
+    ASSERT_TRUE(order);
+    TDictRelation* relation = NewPart(order.Get(), &TDictTable::AddDictRelation);
+    relation->SetRelLgTFlds(QStringLiteral("CUSTOMER"));
+    relation->SetRelLookTab(QStringLiteral("CUSTOMER"));
+    relation->SetRelLkTFlds(QStringLiteral("ID"));
+    ASSERT_EQ(relation->GetRelName(), QStringLiteral("CUSTOMER_ID"));
+    order->Store(caFail);
+    Open();
+    const QString refused =
+        DQxDbManager::MsgWarningPrefix() + QStringLiteral(": ") +
+        WexgGlobal::MsgRelazioneSuSoloId()(QStringLiteral("CUSTOMER_ID"), QStringLiteral("CUSTOMER"));
+    for (TdmDBStructure* manager : {&built, &scripted}) {
+        ASSERT_TRUE(Build(*manager, umTempTables, manager == &built, false)) << Log(*manager);
+        EXPECT_EQ(Errors(*manager), QStringList()) << Log(*manager);
+        EXPECT_EQ(manager->Warnings(), 1) << Log(*manager);
+        EXPECT_TRUE(manager->GetLogResult()->ToStringList().contains(refused)) << Log(*manager);
+    }
+    EXPECT_FALSE(scripted.GetSQLScript()->Text().contains(
+        QRegularExpression(QStringLiteral("CONSTRAINT CUSTOMER_ID\\s+FOREIGN KEY"))));
+    const test::IsqlResult shown = Isql(built, QStringLiteral("SHOW TABLE SALESORDER;\n"));
+    ASSERT_EQ(shown.ExitCode, 0) << shown.Errors.toStdString();
+    const QRegularExpression foreignKey(
+        QStringLiteral("(\\w+):\\s*Foreign key \\(([^)]*)\\)\\s*References (\\w+) \\(([^)]*)\\)"));
+    QStringList keys;
+    for (auto it = foreignKey.globalMatch(shown.Output); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        keys << QStringList{match.captured(1), match.captured(2), match.captured(3), match.captured(4)}.join(u'|');
+    }
+    EXPECT_EQ(keys, QStringList({"SALESORDER_CUSTOMER|CUSTOMERCLASS, CUSTOMERID|CUSTOMER|CLASS, ID"}))
+        << shown.Output.toStdString();
+}
+
 TEST_F(EndToEndTest, GeneratedDictionaryBuildsVerifiesAndScriptsTheSameDatabase)
 {
     UseGenerated(200);

@@ -144,8 +144,8 @@ protected:
         TListTable detail = Table("TDetail", "DETAIL", "Sales");
         detail.relations << TQxDbRelation{QStringLiteral("FK_DETAIL_MASTER"),
                                           QStringLiteral("MASTER"),
-                                          QStringLiteral("ID"),
-                                          QStringLiteral("ID"),
+                                          QStringLiteral("CODE"),
+                                          QStringLiteral("MASTERCODE"),
                                           QStringLiteral("B"),
                                           QStringLiteral("C"),
                                           true};
@@ -285,7 +285,10 @@ TEST_P(ExecutedBuildDropsTest, OnlyWhatTheCatalogueHoldsWhenTheBuildGetsThere)
     detail.references.clear();
     for (TQxDbTrigger& trigger : detail.triggers)
         trigger.Body = QStringLiteral("BEFORE INSERT AS BEGIN END");
+    // The tables made here are plain ones, keyed on ID: the relation refers to the master's.
+    detail.relations[0].MasterFields = detail.relations[0].DetailFields = QStringLiteral("ID");
     TDbBuildOptions options;
+    options.ForPermaObjects = false;
     options.UpdateRelations = true;
     ASSERT_TRUE(manager.CreateDB(options)) << qPrintable(Log().join(u'\n'));
     ASSERT_EQ(manager.Errors(), 0) << qPrintable(Log().join(u'\n'));

@@ -380,9 +380,13 @@ TEST_F(FieldTest, HelpNumbers)
     TDictStoredProc::CalcTuttiIdHelp(&repository.connector, true);
     EXPECT_EQ(QList<int>({a->GetId_Help(), b->GetId_Help(), c->GetId_Help()}),
               QList<int>({99990001, 99990002, 99990003}));
+    // A new one is numbered when it is created.
+    EXPECT_EQ(repository.New<TDictStoredProc>()->GetId_Help(), 99990004);
     auto view = repository.New<TDictView>();
-    view->CalcIdHelp();
     EXPECT_EQ(view->GetId_Help(), 99980001);
+    view->SetViLgName("V_A");
+    view->Store(caFail);
+    EXPECT_EQ(repository.New<TDictView>()->GetId_Help(), 99980002);
 
     // A new script takes the highest number plus ten.
     auto script = repository.New<TDictScript>();

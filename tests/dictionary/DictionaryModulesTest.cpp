@@ -247,13 +247,38 @@ TEST_F(DictionaryModulesTest, AMissingModuleRefusesTheStoreAndTheDelete)
               "EDictionaryError: Error: module \"NOSUCH\" doesn't exists in module list of this dictionary");
     EXPECT_EQ(Where(Root(), "*TCustomer*"), QStringList());
 
-    TPermaHolder<TDictModule> module = NewModule(repo, "Gone", "Gone\\");
+    // The module's file removed by hand: its member cannot be deleted.
+    NewModule(repo, "Gone");
     table->SetModuleName("Gone");
     table->Store(caFail);
-    module->Dispose(caFail);
-    EXPECT_EQ(ErrorOf([&] { table->Dispose(caFail); }),
+    ASSERT_TRUE(QFile::remove(repo.folder.File("XMLModules/TDictModule.GONE.1.xml")));
+    TFreshConnector fresh(Root(), true);
+    TPermaHolder<TDictTable> read = fresh.Retrieve<TDictTable>("TCustomer");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(ErrorOf([&] { read->Dispose(caFail); }),
               "EDictionaryError: Error: module \"GONE\" doesn't exists in module list of this dictionary");
-    EXPECT_EQ(Where(Root(), "*TCustomer*"), QStringList{"Gone/XMLClasses/TDictTable.TCustomer.1.xml"});
+    EXPECT_EQ(Where(Root(), "*TCustomer*"), QStringList{"XMLClasses/TDictTable.TCustomer.1.xml"});
+}
+
+// A module goes only when nothing is left in it, whoever deletes it: the refusal names what still
+// belongs to it, and nothing is deleted.
+TEST_F(DictionaryModulesTest, AModuleWithMembersIsNotDeleted)
+{
+    TPermaHolder<TDictModule> module = NewModule(repo, "Sales", "Sales\\");
+    TPermaHolder<TDictTable> table = NewTable(repo, "TCustomer", "Sales");
+    TPermaHolder<TDictView> view = NewMember(repo, "VSales", "Sales", &TDictView::SetViLgName);
+    TPermaHolder<TDictScript> script = NewMember(repo, "SSales", "Sales", &TDictScript::SetScLgName);
+    const QStringList files = Where(Root(), "*.xml");
+    EXPECT_EQ(ErrorOf([&] { module->Dispose(caFail); }),
+              "EDictionaryError: Module \"Sales\" cannot be deleted: it still holds TCustomer, VSales, SSales");
+    EXPECT_EQ(Where(Root(), "*.xml"), files);
+    EXPECT_EQ(Listed(Root(), "SALES"), QStringList({"TDictTable.TCustomer", "TDictView.VSales", "TDictScript.SSales"}));
+
+    table->Dispose(caFail);
+    view->Dispose(caFail);
+    script->Dispose(caFail);
+    module->Dispose(caFail);
+    EXPECT_EQ(Where(Root(), "TDictModule.*"), QStringList());
 }
 
 // The lists change only once the member's file is written or gone.
@@ -327,6 +352,11 @@ TEST_F(DictionaryModulesTest, TheStorageLookupAnswersAsTheQueryOverTheModules)
     a->SetRepositoryPath("A2\\");
     a->Store(caFail);
     expectSame("a path changed");
+    // A module goes once its members have: one that still lists another module's member.
+    repo.Retrieve<TDictTable>("TThree")->Dispose(caFail);
+    repo.Retrieve<TDictView>("V1")->Dispose(caFail);
+    c->AddDictClassToList("TDictTable", "TTwo");
+    expectSame("a pair listed by two modules");
     c->Dispose(caFail);
     expectSame("a module deleted");
     // A pair listed twice, as files of other tools may have it: the first module in query order.

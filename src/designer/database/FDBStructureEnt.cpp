@@ -1025,6 +1025,9 @@ void TfmDBStructureEnt::ImportStructures()
 {
     const QString title = WexgGlobal::MsgImportazioneStruttureTabelle();
     TBookmarkList& selected = dgTabelle->SelectedRows();
+    // Nothing to import: the dictionary stays as it is.
+    if (selected.Count() == 0)
+        RaiseMessageException(WexgGlobal::MsgErrNessunaTabellaScelta());
     TVtSQLMetadata* tables = dmQxDbManager_->tbTabelle();
     TfmProgressForm* progress = ProgressForm();
     progress->ProgressStart(title, selected.Count(), 0, 1);

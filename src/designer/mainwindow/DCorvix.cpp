@@ -1004,21 +1004,4 @@ QString TdmCorvix::GetClassName(const QString& tableName)
     TPermaHolder<TDictTable> table(TDictTable::RetrieveByPhName(icDictXML_, tableName));
     return table ? table->GetTabLgName() : QString();
 }
-
-QStringList TdmCorvix::ModuleMembers(const QString& moduleName)
-{
-    CheckConnected();
-    QStringList members;
-    const auto collect = [&](auto* member) {
-        if (SameTextNoCase(member->GetModuleName(), moduleName))
-            members << member->Id();
-        return false;
-    };
-    dictionary::ForEachStored<TDictTable>(icDictXML_, collect);
-    dictionary::ForEachStored<TDictStoredProc>(icDictXML_, collect);
-    dictionary::ForEachStored<TDictView>(icDictXML_, collect);
-    dictionary::ForEachStored<TDictScript>(icDictXML_, collect);
-    return members;
-}
-
 }  // namespace corvix

@@ -169,9 +169,6 @@ public:
     // The class name of the table with that physical name (without regard to case); empty when
     // none.
     QString GetClassName(const QString& tableName);
-    // The Ids of the classes, procedures, views and scripts whose module is the one named (without
-    // regard to case), as the repository holds them.
-    QStringList ModuleMembers(const QString& moduleName);
 
 private:
     void CreateComponents();

@@ -68,12 +68,6 @@ QString MsgModificheInCorso()
     return Message(u"MODIFICHE_IN_CORSO", u"Le modifiche in corso non sono state confermate. Confermarle?",
                    u"The changes in progress have not been confirmed. Confirm them?");
 }
-TMessageFormat<QString, QString> MsgErrModuloConOggetti()
-{
-    return Message.Format<QString, QString>(u"ERR_MODULO_CON_OGGETTI",
-                                            u"Il modulo \"%s\" non può essere cancellato: gli appartengono ancora %s",
-                                            u"Module \"%s\" cannot be deleted: it still holds %s");
-}
 QString MsgImportazioneClassi()
 {
     return Message(u"IMPORTAZIONE_CLASSI", u"Importazione classi", u"Class import");
@@ -548,13 +542,10 @@ void TfmWexmoorEnt::DataSetBeforeDelete(TDataSet* dataSet)
         if (inherited && inherited->AsBoolean())
             throw EDatabaseError(WexgGlobal::MsgErrDeleteInheritedField());
     }
-    // A module's classes, procedures, views and scripts could be neither stored nor deleted
-    // without it: it goes only when nothing is left in it.
-    if (dataSet == dm->tbModels()) {
-        const QString module = FieldText(dataSet, "ModName");
-        if (const QStringList members = dm->ModuleMembers(module); !members.isEmpty())
-            throw EDatabaseError(MsgErrModuloConOggetti()(module, members.join(QStringLiteral(", "))));
-    }
+    // Refused before the question, as its delete would be.
+    if (dataSet == dm->tbModels())
+        if (TDictModule* module = dm->CurrentModule())
+            module->CheckNoMembers();
     ConfirmOrAbort(WexgGlobal::MsgConfermaCanc());
     if (dataSet == dm->tbFields())
         dm->LastFldNumFld = dataSet->FieldByName(QStringLiteral("FldNumFld"))->AsInteger();

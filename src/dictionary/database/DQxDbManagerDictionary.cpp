@@ -327,6 +327,13 @@ bool TdmQxDBManager::ComputeTableRelations(TQxDbDictTable& table, bool drop, boo
     for (const TQxDbRelation& relation : relations) {
         if (!Advance(options.ProgressEvent, DQxDbManager::MsgCreaRelazione(), relation.Name))
             return false;
+        // With the persistence support the tables' keys are on CLASS and ID, so a relation to the
+        // ID alone has no key to refer to (a reference field's own key is built on its columns).
+        if (options.ForPermaObjects && relation.MasterFields.trimmed().compare(u"ID", Qt::CaseInsensitive) == 0) {
+            if (create)
+                AppendWarning(WexgGlobal::MsgRelazioneSuSoloId()(relation.Name, relation.MasterTable));
+            continue;
+        }
         // The detail is the owner's table, whatever its class is called.
         ComputeRelation(drop, create, relation.Name, relation.MasterTable, table.PhysicalName(), relation.MasterFields,
                         relation.DetailFields, relation.UpdateRule, relation.DeleteRule, relation.WithCheck,

@@ -550,6 +550,13 @@ void TDictStoredProc::CalcIdHelp()
     NextHelpNumber(this, ProcedureHelpBase);
 }
 
+void TDictStoredProc::AfterCreate()
+{
+    TDictModuleMember::AfterCreate();
+    if (GetId_Help() == 0)
+        CalcIdHelp();
+}
+
 int TDictStoredProc::GetLastIDHelp(TPermaConnector* connector)
 {
     return LastHelpNumber<TDictStoredProc>(connector);
@@ -591,6 +598,13 @@ void TDictView::SetViLgName(const QString& value)
 void TDictView::CalcIdHelp()
 {
     NextHelpNumber(this, ViewHelpBase);
+}
+
+void TDictView::AfterCreate()
+{
+    TDictModuleMember::AfterCreate();
+    if (GetId_Help() == 0)
+        CalcIdHelp();
 }
 
 int TDictView::GetLastIDHelp(TPermaConnector* connector)

@@ -654,6 +654,8 @@ public:
     void CheckValues(TStringList* errorList) override;
 
 protected:
+    // A new one takes the next help number of its kind.
+    void AfterCreate() override;
     void CheckLoadedNames() override;
     void AfterCreateAttributes() override;
     QString GetCaption() const override;
@@ -685,6 +687,8 @@ public:
     void CheckValues(TStringList* errorList) override;
 
 protected:
+    // A new one takes the next help number of its kind.
+    void AfterCreate() override;
     void CheckLoadedNames() override;
     void AfterCreateAttributes() override;
     QString GetCaption() const override;
@@ -760,6 +764,11 @@ public:
     TDictObjectIdentifier* GetDictClassIdentifierFromList(const QString& dictClassName, const QString& dictObjectId);
     // Drops the identifiers whose object is gone (the module is not stored); true when any was.
     bool ValidateDictClassList();
+    // The Ids of the objects the module lists that name it as their module.
+    QStringList Members() const;
+    // Refuses, naming them, while objects still belong to the module: they could be neither
+    // stored nor deleted without it.
+    void CheckNoMembers() const;
     // Empty, or relative to the dictionary folder without a ".." part.
     static bool IsValidRepositoryPath(const QString& path);
     void CheckValues(TStringList* errorList) override;
@@ -775,6 +784,8 @@ protected:
     void AfterRetrieve() override;
     void AfterStore() override;
     void BeforeCreateAttributes() override;
+    // A module goes only when nothing is left in it.
+    void BeforeDispose() override;
     // Refuses a repository path that is absolute or leaves the dictionary folder.
     void BeforeStore() override;
     QString GetCaption() const override;

@@ -324,6 +324,21 @@ void RemoveFromModules(TPermaConnector* connector, const QStringList& moduleIds,
         }
 }
 
+// The module the listed object names; empty when it is gone or is of no class of members.
+QString ModuleOfListed(TDictObjectIdentifier* listed)
+{
+    const TClass cls = FindPermaObjectClass(listed->GetDescription());
+    if (!cls)
+        return QString();
+    TPermaHolder<TPermaObject> object(static_cast<TPermaObject*>(
+        PermaObjectInfo(cls).Retrieve(listed->Id(), false, false, listed->Connector(), nullptr)));
+    if (auto* table = dynamic_cast<TDictTable*>(object.Get()))
+        return table->GetModuleName();
+    if (auto* member = dynamic_cast<TDictModuleMember*>(object.Get()))
+        return member->GetModuleName();
+    return QString();
+}
+
 }  // namespace
 
 // --- the member upkeep ---------------------------------------------------------------------------
@@ -599,6 +614,32 @@ void TDictModule::AfterRetrieve()
     TVtPermaObject::AfterRetrieve();
     NoteModuleStamp(this);
     RegisterRepositoryPath();
+}
+
+QStringList TDictModule::Members() const
+{
+    // The members name the module by the Id it is stored under; a listed object that names
+    // another module, or is gone, is no member.
+    const QString id = PersistentId().isEmpty() ? Id() : PersistentId();
+    QStringList members;
+    for (int i = 0; i < DictClassListCount(); ++i) {
+        TDictObjectIdentifier* listed = GetDictClassList(i);
+        if (ModuleOfListed(listed).compare(id, Qt::CaseInsensitive) == 0)
+            members << listed->Id();
+    }
+    return members;
+}
+
+void TDictModule::CheckNoMembers() const
+{
+    if (const QStringList members = Members(); !members.isEmpty())
+        RaiseDictionaryError(WexgGlobal::MsgErrModuloConOggetti()(GetModName(), members.join(u", ")));
+}
+
+void TDictModule::BeforeDispose()
+{
+    TVtPermaObject::BeforeDispose();
+    CheckNoMembers();
 }
 
 void TDictModule::AfterDispose()

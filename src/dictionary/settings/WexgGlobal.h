@@ -189,6 +189,7 @@ QString MsgCreazioneRelazioni();
 QString MsgCreazioneTriggers();
 QString MsgCreazioneSp();
 QString MsgImportazioneStruttureTabelle();
+QString MsgErrNessunaTabellaScelta();
 TMessageFormat<QString> MsgImportazioneCdsOk();
 TMessageFormat<QString> MsgEsportazioneCdsOk();
 QString MsgImportModeTitle();
@@ -241,6 +242,10 @@ TMessageFormat<QString, QString> MsgErrIndiceSenzaCampi();
 TMessageFormat<QString, QString, int, int> MsgErrTroppiCampiIndice();
 TMessageFormat<QString, QString> MsgErrRepositoryPath();
 TMessageFormat<QString, QString> MsgErrModuloConMembriRinominato();
+TMessageFormat<QString, QString> MsgErrModuloConOggetti();
+// A relation to a table's ID alone, which the persistence support's keys on CLASS and ID leave
+// without a key to refer to.
+TMessageFormat<QString, QString> MsgRelazioneSuSoloId();
 TMessageFormat<QString, QString, QString> MsgErrCampoDelTriggerNonEsiste();
 TMessageFormat<QString, QString> MsgErrTabellaTriggerStoricoNonEsiste();
 TMessageFormat<QString, QString> MsgErrOpenDictionary();

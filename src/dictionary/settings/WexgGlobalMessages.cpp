@@ -208,6 +208,12 @@ QString MsgImportazioneStruttureTabelle()
                    u"Importing tables structures");
 }
 
+QString MsgErrNessunaTabellaScelta()
+{
+    return Message(u"ERR_NESSUNA_TABELLA_SCELTA", u"Scegliere nell'elenco almeno una tabella da importare",
+                   u"Choose at least one table of the list to import");
+}
+
 TMessageFormat<QString> MsgImportazioneCdsOk()
 {
     return Message.Format<QString>(u"IMPORTAZIONE_CDS_OK", u"Importazione File \"%s\" completata!",
@@ -1188,6 +1194,23 @@ TMessageFormat<QString, QString> MsgErrModuloConMembriRinominato()
     return Message.Format<QString, QString>(u"ERR_MODULO_CON_MEMBRI_RINOMINATO",
                                             u"Il modulo \"%s\" non può cambiare nome finché gli appartengono: %s",
                                             u"Module \"%s\" cannot be renamed while it still holds: %s");
+}
+
+TMessageFormat<QString, QString> MsgErrModuloConOggetti()
+{
+    return Message.Format<QString, QString>(u"ERR_MODULO_CON_OGGETTI",
+                                            u"Il modulo \"%s\" non può essere cancellato: gli appartengono ancora %s",
+                                            u"Module \"%s\" cannot be deleted: it still holds %s");
+}
+
+TMessageFormat<QString, QString> MsgRelazioneSuSoloId()
+{
+    return Message.Format<QString, QString>(
+        u"RELAZIONE_SU_SOLO_ID",
+        u"Relazione \"%s\" non creata: con il supporto PermaObjects la chiave della tabella %s è su CLASS e ID, "
+        u"non sul solo ID (la chiave esterna di un campo riferimento è creata dal supporto stesso)",
+        u"Relation \"%s\" not built: with the PermaObjects support the key of table %s is on CLASS and ID, not on "
+        u"ID alone (a reference field's foreign key is built by the support itself)");
 }
 
 TMessageFormat<QString> MsgErrModuloNonTrovato()
