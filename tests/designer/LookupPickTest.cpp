@@ -19,22 +19,6 @@ namespace {
 
 enum class TPick { Popup, KeyDown };
 
-// Opens the drop-down with the mouse and clicks the item of that text in its popup.
-void PickFromPopup(QComboBox* combo, const QString& text)
-{
-    const int index = combo->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    QTest::mouseClick(combo, Qt::LeftButton);
-    QAbstractItemView* view = combo->view();
-    ASSERT_TRUE(view->isVisible());
-    const QPoint at = view->visualRect(view->model()->index(index, 0)).center();
-    // The popup lets a release through only a moment after it opened.
-    QTest::mouseMove(view->viewport(), at);
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    EXPECT_FALSE(view->isVisible());
-}
-
 // Goes to the record whose field holds the value.
 void GoTo(TDataSet* dataSet, const char* field, const char* value)
 {

@@ -15,6 +15,9 @@
 #include "VtMultiLanguage.h"
 #include "WexgGlobal.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QListWidget>
@@ -120,6 +123,22 @@ protected:
                                                                     },
                                                                     {}}};
 };
+
+// Opens the drop-down with the mouse and clicks the item of that text in its popup.
+inline void PickFromPopup(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(view->isVisible());
+    const QPoint at = view->visualRect(view->model()->index(index, 0)).center();
+    // The popup lets a release through only a moment after it opened.
+    QTest::mouseMove(view->viewport(), at);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(view->isVisible());
+}
 
 // The login dialog answered as a user does: the alias's user, no password (embedded Firebird
 // checks none), "OK" clicked.

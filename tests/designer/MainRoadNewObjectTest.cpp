@@ -2,12 +2,15 @@
 // for what is not stored, and the search of the class list makes what it finds current.
 #include "DCorvix.h"
 #include "DialogAnswers.h"
+#include "FElencoTabelleEnt.h"
 #include "FVtXRicercaVCL.h"
 #include "FWexmoorEnt.h"
 #include "MDictionary.h"
 #include "MainRoadFixture.h"
+#include "VtPermaExplorer.h"
 #include "VtPermaExposer.h"
 #include "VtPermaSelector.h"
+#include "VtXButtonEdit.h"
 #include "VtXButtons.h"
 #include "VtXControls.h"
 #include "VtXDBControls.h"
@@ -16,8 +19,11 @@
 
 #include <QComboBox>
 #include <QDirIterator>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +172,163 @@ TEST_F(MainRoadNewObjectTest, ANewClassHasItsOwnDetailPages)
         EXPECT_EQ(answers.messages.size(), 1);
     }
     EXPECT_TRUE(test::FileText(newFile.key()).contains(Str("Changed, not stored")));
+}
+
+// A new field of TCustomer whose type becomes "Riferimento", by the popup or by the keys: the
+// class editor and its "..." are open once the type is left (the popup's pick needs no leaving),
+// the class is picked in the class list before the first Confirm, and the class file holds it.
+TEST_F(MainRoadNewObjectTest, ANewReferenceGetsItsClassBeforeTheFirstConfirm)
+{
+    Open(Folder());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    SelectSideBar(1);
+    dm->SetModuleFilterEnabled(false);
+    ASSERT_TRUE(dm->JumpToClass(Str("TCustomer")));
+    window->pcMain->setCurrentWidget(window->tsFields);
+    auto* type = qobject_cast<QComboBox*>(window->Editor(window->tsFields, Str("FLDTYPE")));
+    auto* referenced = qobject_cast<TVtXDBButtonEdit*>(window->Editor(window->tsFields, Str("FLDLKCLASS")));
+    ASSERT_TRUE(type && referenced);
+    const int reference = type->findText(Str("Riferimento"));
+    ASSERT_GE(reference, 0);
+    const struct {
+        bool byKeys;
+        const char* field;
+        const char* typed;
+        const char* picked;
+    } cases[] = {{false, "Referee", "twa", "TWarehouse"}, {true, "Supplier", "tadd", "TAddress"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        // Active again after the class list.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        Run(window->dgFields, "VtDataSetInsert");
+        ASSERT_EQ(dm->tbFields()->State(), dsInsert);
+        Type(window->tsFields, "FLDLGNAME", Str(c.field));
+        Type(window->tsFields, "FLDPHNAME", Str(c.field).toUpper());
+        ASSERT_NE(type->currentIndex(), reference);
+        EXPECT_FALSE(referenced->isEnabled());
+        if (c.byKeys) {
+            type->setFocus();
+            const Qt::Key key = type->currentIndex() < reference ? Qt::Key_Down : Qt::Key_Up;
+            while (type->currentIndex() != reference)
+                QTest::keyClick(type, key);
+            QTest::keyClick(type, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), window->Editor(window->tsFields, Str("FLDKIND")));
+        } else {
+            mainroad::PickFromPopup(type, Str("Riferimento"));
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        }
+        ASSERT_TRUE(referenced->isEnabled());
+        EXPECT_TRUE(window->Editor(window->tsFields, Str("FLDCONTAINER"))->isEnabled());
+        EXPECT_FALSE(window->Editor(window->tsFields, Str("FLDLEN"))->isEnabled());
+        test::WhenModal([&c](QWidget* modal) {
+            auto* list = qobject_cast<TfmElencoTabelle*>(modal);
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+            QTest::mouseClick(list->edRicNomeClasse, Qt::LeftButton, {}, list->edRicNomeClasse->rect().center());
+            QTest::keyClicks(list->edRicNomeClasse, Str(c.typed));
+            QTest::keyClick(list->edRicNomeClasse, Qt::Key_Return);
+        });
+        QTest::mouseClick(referenced, Qt::LeftButton, {}, referenced->ButtonRect().center());
+        EXPECT_EQ(referenced->text(), Str(c.picked));
+        test::SaveScreenshot(window.get(), Str("MainRoad_newReference"));
+        Confirm();
+        ASSERT_EQ(dm->tbFields()->State(), dsBrowse) << errors.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    // The folder read afresh has both references with their classes.
+    window.reset();
+    dm.reset();
+    Open(Folder());
+    ASSERT_TRUE(dm->JumpToClass(Str("TCustomer")));
+    TDictTable* customer = dm->CurrentTable();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const TDictField* field = customer->GetFieldByName(Str(c.field));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->FieldType(), int(dftReference));
+        EXPECT_EQ(field->GetFldLkClass(), Str(c.picked));
+    }
+}
+
+// Tab from the first editor of a new field visits the editors as they stand on the page: each one
+// to the right of the last in its row, or in a row below it; the type right after the names.
+TEST_F(MainRoadNewObjectTest, TabFollowsTheFieldPageLeftToRightAndTopToBottom)
+{
+    Open(Folder());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    SelectSideBar(1);
+    dm->SetModuleFilterEnabled(false);
+    ASSERT_TRUE(dm->JumpToClass(Str("TCustomer")));
+    window->pcMain->setCurrentWidget(window->tsFields);
+    Run(window->dgFields, "VtDataSetInsert");
+    ASSERT_EQ(dm->tbFields()->State(), dsInsert);
+    QWidget* detail = window->tsFields->findChild<QWidget*>(Str("tsFieldsDetail"));
+    ASSERT_NE(detail, nullptr);
+    QWidget* first = window->Editor(window->tsFields, Str("FLDLGNAME"));
+    first->setFocus();
+    QList<QWidget*> visited{first};
+    // The note's memo takes Tab as text: the walk ends there, or where the focus leaves the page.
+    while (visited.size() < 60 && !qobject_cast<QPlainTextEdit*>(visited.last())) {
+        QTest::keyClick(visited.last(), Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        if (!next || !detail->isAncestorOf(next) || visited.contains(next))
+            break;
+        visited << next;
+    }
+    ASSERT_GE(visited.size(), 4);
+    const QStringList firstFour = {Str("FLDLGNAME"), Str("FLDPHNAME"), Str("FLDTYPE"), Str("FLDKIND")};
+    for (int i = 0; i < firstFour.size(); ++i)
+        EXPECT_EQ(visited[i], window->Editor(window->tsFields, firstFour[i])) << firstFour[i].toStdString();
+    EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(visited.last())) << visited.last()->objectName().toStdString();
+    const auto place = [detail](QWidget* widget) { return QRect(widget->mapTo(detail, QPoint()), widget->size()); };
+    for (int i = 1; i < visited.size(); ++i) {
+        const QRect before = place(visited[i - 1]);
+        const QRect after = place(visited[i]);
+        const bool sameRow = after.top() < before.bottom() && before.top() < after.bottom();
+        EXPECT_TRUE(sameRow ? after.left() > before.left() : after.top() >= before.bottom())
+            << visited[i - 1]->objectName().toStdString() << " then " << visited[i]->objectName().toStdString();
+    }
+    test::SaveScreenshot(window.get(), Str("MainRoad_fieldPageTabOrder"));
+}
+
+// "Duplica Classe/Tabella" and Confirm: the module's tree of objects shows the copy as soon as the
+// modules are shown again.
+TEST_F(MainRoadNewObjectTest, TheModulesTreeShowsADuplicatedClass)
+{
+    Open(Folder());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    SelectSideBar(1);
+    dm->SetModuleFilterEnabled(true);
+    ASSERT_TRUE(dm->JumpToClass(Str("TPaymentTerm")));
+    const QString module = dm->CurrentModule()->GetModName();
+    const auto treeTexts = [this] {
+        QTreeWidget* tree = window->ieDictClassList->TreeView();
+        tree->expandAll();
+        QStringList texts;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            texts << (*it)->text(0);
+        return texts;
+    };
+    SelectSideBar(0);
+    ASSERT_TRUE(treeTexts().contains(Str("TDictTable TPaymentTerm"))) << treeTexts().join(Str(", ")).toStdString();
+    SelectSideBar(1);
+    ASSERT_EQ(CurrentClass(), Str("TPaymentTerm"));
+    Run(window->dgTables, "actnClone");
+    ASSERT_EQ(dm->tbTables()->State(), dsEdit);
+    Type(window->tsTables, "TABLGNAME", Str("TPaymentTermCopy"));
+    Type(window->tsTables, "TABPHNAME", Str("PAYMENTTERMCOPY"));
+    Confirm();
+    ASSERT_EQ(dm->tbTables()->State(), dsBrowse) << errors.join(QLatin1Char('\n')).toStdString();
+    SelectSideBar(0);
+    ASSERT_EQ(dm->CurrentModule()->GetModName(), module);
+    EXPECT_TRUE(treeTexts().contains(Str("TDictTable TPaymentTermCopy"))) << treeTexts().join(Str(", ")).toStdString();
+    test::SaveScreenshot(window.get(), Str("MainRoad_duplicatedClassInTree"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
 // F7 on the class list, class name TProduct (module Stock) while the list shows module Sales:

@@ -127,6 +127,32 @@ TEST_F(PickListTest, TheTableListAppliesTheFirstRuleThatFits)
     test::SaveScreenshot(&form, QStringLiteral("fmElencoTabelle"));
 }
 
+// The class list opened from an edit holding a class: its name is in the class box, and a click
+// there and the letters typed replace it; Return takes the class they find, the one highlighted.
+TEST_F(PickListTest, TypingInTheClassBoxReplacesTheClassGivenAndReturnTakesTheMatch)
+{
+    EditedRecord record;
+    record.edit.setText(QStringLiteral("TAlpha"));
+    QString typed;
+    QString highlighted;
+    test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmElencoTabelle*>(modal);
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        EXPECT_EQ(form->edRicNomeClasse->text(), QStringLiteral("TAlpha"));
+        QTest::mouseClick(form->edRicNomeClasse, Qt::LeftButton, {}, form->edRicNomeClasse->rect().center());
+        QTest::keyClicks(form->edRicNomeClasse, QStringLiteral("tg"));
+        typed = form->edRicNomeClasse->text();
+        highlighted = form->tbTables->FieldByName(QStringLiteral("TABLGNAME"))->AsString();
+        test::SaveScreenshot(form, QStringLiteral("fmElencoTabelle_typed"));
+        QTest::keyClick(form->edRicNomeClasse, Qt::Key_Return);
+    });
+    SelectDictClass(Connector(), &record.edit);
+    EXPECT_EQ(typed, QStringLiteral("tg"));
+    EXPECT_EQ(highlighted, QStringLiteral("TGamma"));
+    EXPECT_EQ(record.edit.text(), QStringLiteral("TGamma"));
+}
+
 TEST_F(PickListTest, TheFieldListChoosesOnlySelectableTypes)
 {
     TfmElencoCampi form;

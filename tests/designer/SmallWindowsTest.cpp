@@ -2,15 +2,22 @@
 #include "DQxDbManager.h"
 #include "DesignerStartup.h"
 #include "DesignerTestUtils.h"
+#include "FAboutWexmoor.h"
 #include "FLogResult.h"
 #include "FLogin.h"
 #include "FProgressForm.h"
 #include "FRichEditor.h"
+#include "FVtXAboutVCL.h"
+#include "FVtXSelectOption.h"
 #include "FileDialogs.h"
 #include "Files.h"
 #include "PrintDialogAnswer.h"
 #include "TestDatabase.h"
+#include "VtCommonMessages.h"
+#include "VtLibMessages.h"
 #include "VtMultiLanguage.h"
+#include "VtXControls.h"
+#include "WidgetScale.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -21,6 +28,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -416,6 +425,62 @@ TEST_F(LogResultTest, PrintingOffersTheProgramsPrintChoicesAndSendsTheMemoLinesI
     editor.FilePrintCmd->trigger();
     EXPECT_EQ(logChoices, editorChoices);
     EXPECT_TRUE(logChoices.filter(QStringLiteral("PDF")).size() == 1) << logChoices.join(u',').toStdString();
+}
+
+// ---- about box and language choice -------------------------------------------------------------
+
+// The about box of the program named in its settings, and the choice of the language as the main
+// window offers it, in both languages: every text shows whole, inside its box.
+TEST(SmallDialogsTest, TheAboutBoxAndTheLanguageChoiceShowTheirTextsWhole)
+{
+    test::Override<TAppLanguage> language{GetCurrentLanguage, SetCurrentLanguage};
+    const auto title = qScopeGuard([previous = ApplicationTitle()] { TApplication::Instance()->SetTitle(previous); });
+    for (const TAppLanguage shown : {mlItalian, mlEnglish}) {
+        SetCurrentLanguage(shown);
+        const QString suffix = shown == mlEnglish ? QStringLiteral("_english") : QString();
+        SCOPED_TRACE(suffix.toStdString());
+        TApplication::Instance()->SetTitle(QStringLiteral("[Order and stock] ") + QString::fromLatin1(DesignerTitle) +
+                                           QLatin1Char(' ') + VtCommonMessages::STR_MULTILINGUA());
+        test::WhenModal([&](QWidget* modal) {
+            auto* box = qobject_cast<TfmAboutCorvix*>(modal);
+            EXPECT_NE(box, nullptr);
+            if (box) {
+                test::SaveScreenshot(box, QStringLiteral("fmAboutCorvix_title") + suffix);
+                QLabel* name = box->lbAppName;
+                const int flags = name->wordWrap() ? int(Qt::TextWordWrap) : 0;
+                const QRect needed =
+                    name->fontMetrics().boundingRect(QRect(0, 0, name->width(), 1000), flags, name->text());
+                EXPECT_LE(needed.width(), name->width()) << name->text().toStdString();
+                EXPECT_LE(needed.height(), name->height()) << name->text().toStdString();
+                EXPECT_LE(name->geometry().bottom(), box->lbVersion->y());
+                EXPECT_LE(box->findChild<QWidget*>(QStringLiteral("bbOK"))->geometry().bottom(), box->height());
+            }
+            modal->close();
+        });
+        ShowAboutBox([] { return new TfmAboutCorvix; }, 6, 7, 3, 0, 0);
+
+        QStringList lines;
+        for (const TAppLanguage offered : {mlItalian, mlEnglish})
+            lines << GetAppLanguageName(offered);
+        test::WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TfmSelectOption*>(modal);
+            EXPECT_NE(dialog, nullptr);
+            if (dialog) {
+                // Scaled as the form's resizing scales it for a screen a third taller than the one
+                // it was made for; the window system gives the window its new size later, and the
+                // group keeps the size it was scaled to.
+                ScaleBy(dialog, 4, 3);
+                const QRect inside = dialog->gb->contentsRect();
+                for (QRadioButton* button : dialog->gb->findChildren<QRadioButton*>())
+                    EXPECT_TRUE(inside.contains(button->geometry().adjusted(0, -4, 0, 4)))
+                        << button->text().toStdString() << " at " << button->geometry().bottom() << " in "
+                        << inside.bottom();
+                test::SaveScreenshot(dialog, QStringLiteral("fmSelectOption_language") + suffix);
+            }
+            modal->close();
+        });
+        RunSelectOption(lines.join(QLatin1Char('\n')), nullptr, true, VtLibMessages::STR_SELECT(), 0, 0);
+    }
 }
 
 }  // namespace

@@ -308,12 +308,19 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner) : QMainWindo
         SelectDictField(dmCorvix->icDictXML(), lookup ? lookup->AsString() : QString(), edit, {dftContainer});
     });
     connect(btRipara, &QPushButton::clicked, this, [this] { RunGuarded([this] { Ripara(); }); });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &TfmWexmoorEnt::EditorExit);
+    // A type picked from the list, by the mouse or the keys, sets the editors at once: the editor
+    // that the new type opens (a reference's class) can be the next one clicked.
+    connect(static_cast<QComboBox*>(Editor(tsFields, QStringLiteral("FLDTYPE"))), &QComboBox::activated, this,
+            [this] { RunGuarded([this] { CheckControls(Editor(tsFields, QStringLiteral("FLDTYPE"))); }); });
     WireDataModule();
     trx_.EndCreate();
 }
 
 TfmWexmoorEnt::~TfmWexmoorEnt()
 {
+    // The editors go after this part of the window: their focus moves no more.
+    disconnect(focusWatch_);
     UnwireDataModule();
 }
 
@@ -729,26 +736,40 @@ void TfmWexmoorEnt::BuildFieldsPage()
     // captions that run longest share the first column.
     auto* grid = new QGridLayout(parts.detail);
     int row = 0;
-    const auto pair = [&](const char* left, QWidget* leftEditor, const char* right, QWidget* rightEditor) {
-        int column = 0;
-        for (auto [field, editor] : {std::pair{left, leftEditor}, std::pair{right, rightEditor}}) {
-            AddEditor(tsFields, editor, QString::fromLatin1(field));
-            grid->addWidget(FieldLabel(parts.detail, QString::fromLatin1(field)), row, column++);
-            grid->addWidget(editor, row, column++);
+    int column = 0;
+    // Each editor is made in its turn, left to right and row by row, so that Tab follows the page.
+    const auto cell = [&](const char* field, QWidget* editor) {
+        AddEditor(tsFields, editor, QString::fromLatin1(field));
+        grid->addWidget(FieldLabel(parts.detail, QString::fromLatin1(field)), row, column++);
+        grid->addWidget(editor, row, column++);
+        if (column == 4) {
+            column = 0;
+            ++row;
         }
-        ++row;
     };
     const auto edit = [&] { return new TVtXDBEdit(parts.detail); };
-    pair("FLDLGNAME", edit(), "FLDPHNAME", edit());
-    pair("FLDTYPE", new TVtXDBLookupComboBox(parts.detail), "FLDKIND", new TVtXDBLookupComboBox(parts.detail));
-    pair("FLDNUMFLD", edit(), "FLDLEN", edit());
-    pair("FLDDEC", edit(), "FLDPRCSN", edit());
-    pair("DESCRIPTION", edit(), "FLDDFLVAL", edit());
-    pair("FLDMINVAL", edit(), "FLDMAXVAL", edit());
-    pair("FLDDSPFMT", edit(), "FLDEDTMASK", edit());
-    pair("FLDDISPWIDTH", edit(), "FLDCOLTIT", edit());
-    pair("FLDEDITCAP", edit(), "FLDLKCLASS", new TVtXDBButtonEdit(parts.detail));
-    pair("FLDCONTAINER", new TVtXDBButtonEdit(parts.detail), "FLDLKTABLE", new TVtXDBButtonEdit(parts.detail));
+    const auto lookup = [&] { return new TVtXDBLookupComboBox(parts.detail); };
+    const auto button = [&] { return new TVtXDBButtonEdit(parts.detail); };
+    cell("FLDLGNAME", edit());
+    cell("FLDPHNAME", edit());
+    cell("FLDTYPE", lookup());
+    cell("FLDKIND", lookup());
+    cell("FLDNUMFLD", edit());
+    cell("FLDLEN", edit());
+    cell("FLDDEC", edit());
+    cell("FLDPRCSN", edit());
+    cell("DESCRIPTION", edit());
+    cell("FLDDFLVAL", edit());
+    cell("FLDMINVAL", edit());
+    cell("FLDMAXVAL", edit());
+    cell("FLDDSPFMT", edit());
+    cell("FLDEDTMASK", edit());
+    cell("FLDDISPWIDTH", edit());
+    cell("FLDCOLTIT", edit());
+    cell("FLDEDITCAP", edit());
+    cell("FLDLKCLASS", button());
+    cell("FLDCONTAINER", button());
+    cell("FLDLKTABLE", button());
     Editor(tsFields, QStringLiteral("FLDLKTABLE"))->setEnabled(false);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -1170,6 +1191,29 @@ QList<QWidget*> TfmWexmoorEnt::NameEditors() const
     for (const auto& [page, field] : names)
         editors << Editor(page, QString::fromLatin1(field));
     return editors;
+}
+
+QList<QWidget*> TfmWexmoorEnt::CheckedOnExit() const
+{
+    return {Editor(tsTables, QStringLiteral("TABINMEM")),  Editor(tsFields, QStringLiteral("FLDTYPE")),
+            Editor(tsFields, QStringLiteral("FLDKIND")),   Editor(tsLayouts, QStringLiteral("LAYOBJECT")),
+            Editor(tsTriggers, QStringLiteral("TrgAuto")), Editor(tsScripts, QStringLiteral("ScriptType"))};
+}
+
+void TfmWexmoorEnt::EditorExit(QWidget* old, QWidget* now)
+{
+    // Within the window only: a dialog or a popup taking the focus leaves the editor where it is.
+    if (!old || !now || now->window() != this)
+        return;
+    const auto within = [](const QWidget* editor, const QWidget* widget) {
+        for (; widget; widget = widget->parentWidget())
+            if (widget == editor)
+                return true;
+        return false;
+    };
+    for (QWidget* editor : CheckedOnExit())
+        if (within(editor, old) && !within(editor, now))
+            RunGuarded([this, editor] { CheckControls(editor); });
 }
 
 void TfmWexmoorEnt::ApplyNameCharCase(bool upper)

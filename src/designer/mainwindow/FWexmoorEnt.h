@@ -326,6 +326,11 @@ private:
     void RefuseReadOnlyEdit(TDataSet* dataSet, const QString& module);
     void PageChanged();
     void SideBarSelected();
+    // The editors whose leaving sets the editors' states again (the system-class box, the type and
+    // kind look-ups, the layout's object, the trigger's and the script's type), and the leaving:
+    // the focus going from one of them, or from a part of it, to another control of the window.
+    QList<QWidget*> CheckedOnExit() const;
+    void EditorExit(QWidget* old, QWidget* now);
 
     QWidget* AddEditor(QWidget* page, QWidget* editor, const QString& field);
     void AddNoteRow(QWidget* page, QWidget* detail, QGridLayout* grid, int row, int span);
@@ -347,6 +352,7 @@ private:
     TContainedAction* jumpNext_ = nullptr;
     TContainedAction* help_ = nullptr;
     QListWidgetItem* oldItem_ = nullptr;
+    QMetaObject::Connection focusWatch_;
     bool bigIcons_ = false;
     // The last refused attempt: its dataset, record object and control, compared only.
     struct TRefusedEdit {

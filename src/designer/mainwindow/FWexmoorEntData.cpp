@@ -360,7 +360,12 @@ void TfmWexmoorEnt::ShowModuleClasses()
     TDictModule* module = dm->CurrentModule();
     if (!module)
         return;
-    ieDictClassList->SetRootObject(module->DictClassList());
+    // The same module's list is read again: classes stored since it was shown (a new, duplicated
+    // or imported class) are in it.
+    if (ieDictClassList->RootObject() == module->DictClassList())
+        ieDictClassList->Refresh();
+    else
+        ieDictClassList->SetRootObject(module->DictClassList());
 }
 
 // ---- dataset notifications ----------------------------------------------------------------------------

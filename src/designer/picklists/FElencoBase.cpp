@@ -9,8 +9,10 @@
 #include "db/DataSet.h"
 #include "db/Fields.h"
 
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <algorithm>
@@ -28,11 +30,52 @@ TfmElencoBase::~TfmElencoBase()
         dgElenco->SetDataSource(nullptr);
 }
 
+namespace {
+
+// A search box entered holds its whole text selected, so that what is typed replaces it: the
+// focus selects it, and the click that comes with the focus, or the first one after it, leaves
+// the selection as it is. Later clicks place the cursor.
+class TWholeTextOnEntry : public QObject {
+public:
+    explicit TWholeTextOnEntry(QLineEdit* box) : QObject(box), box_(box) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+                box_->selectAll();
+                entered_ = true;
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (entered_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                entered_ = false;
+                return true;
+            }
+            break;
+        case QEvent::KeyPress:
+        case QEvent::FocusOut: entered_ = false; break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLineEdit* box_;
+    bool entered_ = false;
+};
+
+}  // namespace
+
 TVtXEdit* TfmElencoBase::MakeSearchBox(QWidget* parent, const char* name, const char* caption)
 {
     auto* box = new TVtXEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->SetBoundCaption(QString::fromUtf8(caption));
+    new TWholeTextOnEntry(box);
     return box;
 }
 

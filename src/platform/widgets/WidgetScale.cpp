@@ -1,5 +1,6 @@
 #include "WidgetScale.h"
 
+#include <QLayout>
 #include <QWidget>
 
 namespace corvix {
@@ -59,6 +60,15 @@ void ScaleBy(QWidget* widget, int multiplier, int divisor)
         return;
     ScaleFont(widget, multiplier, divisor);
     ScaleChildren(widget, multiplier, divisor);
+    // A layout placed its children as their parent was scaled, and they were scaled once more
+    // after it: each layout places them again in its widget's new size, the outer ones first.
+    QList<QWidget*> placed = widget->findChildren<QWidget*>();
+    placed.prepend(widget);
+    for (QWidget* holder : std::as_const(placed))
+        if (QLayout* layout = holder->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
 }
 
 }  // namespace corvix

@@ -78,6 +78,25 @@ void SetBold(QLabel* label)
     label->setFont(font);
 }
 
+// A title wider than its line is broken onto as many lines as it needs, rather than cut at the
+// left: the lines below it move down and the box grows by as much.
+void ShowWholeTitle(TfmVtAbout* form)
+{
+    QLabel* title = form->lbAppName;
+    if (title->fontMetrics().horizontalAdvance(title->text()) <= title->width())
+        return;
+    title->setWordWrap(true);
+    const int grown = title->heightForWidth(title->width()) - title->height();
+    if (grown <= 0)
+        return;
+    const int below = title->y() + title->height();
+    for (QWidget* child : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->y() >= below)
+            child->move(child->x(), child->y() + grown);
+    title->resize(title->width(), title->height() + grown);
+    form->setFixedSize(form->width(), form->height() + grown);
+}
+
 }  // namespace
 
 TfmVtAbout::TfmVtAbout(QWidget* owner) : TfmVtAbout(owner, false) {}
@@ -214,6 +233,7 @@ void ShowAboutBox(const TAboutFormClass& formClass, int major, int minor, int re
     font.setBold(true);
     font.setPointSize(10);
     form->lbAppName->setFont(font);
+    ShowWholeTitle(form.get());
     if (helpContext != 0)
         form->setProperty("HelpContext", helpContext);
     form->ShowModal();
