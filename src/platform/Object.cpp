@@ -3,36 +3,74 @@
 #include "Exceptions.h"
 
 #include <QHash>
-#include <QSet>
 
+#include <atomic>
 #include <mutex>
 
 namespace corvix {
 
 namespace {
 
-// The objects handed out as numbers and still alive.
+// What destroying an object asks before the table of numbered objects, without a lock: how many
+// objects are numbered, and how many of them hash to each slot by address. Both are zero for an
+// object never numbered (always, while none is), so that only the numbered objects, and the few
+// that share a slot with one, take the table's lock. Both are set before any object exists.
+constexpr int kSlotBits = 12;
+std::atomic<qint64> numberedCount{0};
+std::atomic<quint32> numberedSlots[1 << kSlotBits] = {};
+
+std::atomic<quint32>& SlotOf(const TObject* object)
+{
+    const auto address = static_cast<quint64>(reinterpret_cast<quintptr>(object));
+    return numberedSlots[(address * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+}
+
+bool MayBeNumbered(const TObject* object)
+{
+    return numberedCount.load(std::memory_order_relaxed) != 0 && SlotOf(object).load(std::memory_order_relaxed) != 0;
+}
+
+// The objects handed out as numbers and still alive, both ways. Numbers are a serial that only
+// goes up, so that the number of a destroyed object never comes back.
 class TNumberedObjects {
 public:
-    void Add(const TObject* object)
+    qint64 NumberOf(const TObject* object)
     {
         const std::lock_guard lock(mutex_);
-        objects_.insert(object);
+        const auto known = numbers_.constFind(object);
+        if (known != numbers_.cend())
+            return *known;
+        const qint64 number = nextNumber_++;
+        numbers_.insert(object, number);
+        objects_.insert(number, const_cast<TObject*>(object));
+        SlotOf(object).fetch_add(1, std::memory_order_relaxed);
+        numberedCount.fetch_add(1, std::memory_order_relaxed);
+        return number;
     }
-    void Remove(const TObject* object)
+    TObject* ObjectOf(qint64 number) const
     {
         const std::lock_guard lock(mutex_);
-        objects_.remove(object);
+        return objects_.value(number);
     }
-    bool Contains(const TObject* object) const
+    // Drops an object that is being destroyed.
+    void Forget(const TObject* object)
     {
         const std::lock_guard lock(mutex_);
-        return objects_.contains(object);
+        const auto known = numbers_.constFind(object);
+        if (known == numbers_.cend())
+            return;
+        objects_.remove(*known);
+        numbers_.erase(known);
+        SlotOf(object).fetch_sub(1, std::memory_order_relaxed);
+        numberedCount.fetch_sub(1, std::memory_order_relaxed);
     }
 
 private:
     mutable std::mutex mutex_;
-    QSet<const TObject*> objects_;
+    // Above the 32-bit range: no record number or Id is ever an object's number.
+    qint64 nextNumber_ = qint64(1) << 32;
+    QHash<const TObject*, qint64> numbers_;
+    QHash<qint64, TObject*> objects_;
 };
 
 // Never destroyed: objects of static storage may go after it at exit.
@@ -46,25 +84,18 @@ TNumberedObjects& NumberedObjects()
 
 TObject::~TObject()
 {
-    if (numbered_.load(std::memory_order_acquire))
-        NumberedObjects().Remove(this);
+    if (MayBeNumbered(this))
+        NumberedObjects().Forget(this);
 }
 
 qint64 ObjectNumber(TObject* object)
 {
-    if (!object)
-        return 0;
-    if (!object->numbered_.load(std::memory_order_acquire)) {
-        NumberedObjects().Add(object);
-        object->numbered_.store(true, std::memory_order_release);
-    }
-    return static_cast<qint64>(reinterpret_cast<quintptr>(object));
+    return object ? NumberedObjects().NumberOf(object) : 0;
 }
 
 TObject* NumberedObject(qint64 number)
 {
-    auto* object = reinterpret_cast<TObject*>(static_cast<quintptr>(number));
-    return object && NumberedObjects().Contains(object) ? object : nullptr;
+    return number ? NumberedObjects().ObjectOf(number) : nullptr;
 }
 
 QString ClassNameOf(TClass cls)

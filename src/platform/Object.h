@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <exception>
 #include <utility>
 
@@ -20,9 +19,8 @@ class TObject {
     Q_GADGET
 public:
     TObject() = default;
-    // A copy is another object: it has not been handed out as a number.
-    TObject(const TObject&) noexcept {}
-    TObject& operator=(const TObject&) noexcept { return *this; }
+    TObject(const TObject&) = default;
+    TObject& operator=(const TObject&) = default;
     virtual ~TObject();
 
     virtual TClass ClassType() const { return &staticMetaObject; }
@@ -31,17 +29,17 @@ public:
     // The address that property access of ClassType() expects: the QObject for QObject classes,
     // the object itself for gadgets.
     virtual void* PropertyTarget() { return this; }
-
-private:
-    friend qint64 ObjectNumber(TObject* object);
-    // Set once the object has been handed out as a number (ObjectNumber).
-    std::atomic<bool> numbered_{false};
 };
 
-// Object references carried as numbers (a dataset field, a variant). The number of an object is
-// its address; an object handed out as a number is remembered until it is destroyed, so that a
-// number is taken back only for an object that is still alive, without reading at the address.
-// 0 stands for no object.
+// Every object of a model pays for what TObject holds: its virtual table, and nothing else.
+static_assert(sizeof(TObject) == sizeof(void*));
+
+// Object references carried as numbers (a dataset field, a variant). An object handed out as a
+// number gets one of its own, which no other object ever gets, not even one made later at the
+// same address; it keeps that number until it is destroyed, and a number is taken back only for
+// an object that is still alive, without reading at any address. The numbers lie above the
+// 32-bit range, so that no record number or Id is mistaken for one; 0 stands for no object. A
+// copy of an object is another object, without a number until it is handed out itself.
 qint64 ObjectNumber(TObject* object);
 // The live object that the number was handed out for; nullptr for 0, for a number never handed
 // out and for an object destroyed since.

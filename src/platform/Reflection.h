@@ -12,7 +12,8 @@
 //   reports an alias by the type it stands for ("TDate" and "TTime" are dates as well);
 // - currency: a property of type Currency;
 // - class-typed: a pointer to a TObject-derived gadget or a QObject-derived class; values travel
-//   as TObject pointers (in a QVariant: ObjectToVariant / VariantToObject);
+//   as TObject pointers, and in a QVariant as the object's number (ObjectToVariant /
+//   VariantToObject);
 // - enumerations: Q_ENUM; sets: Q_FLAG over an enumeration whose members are the bits 1 << n.
 
 #include "Object.h"

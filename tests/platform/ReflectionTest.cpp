@@ -4,6 +4,10 @@
 #include "Exceptions.h"
 #include "Reflection.h"
 
+#include <QScopeGuard>
+
+#include <new>
+
 #include <gtest/gtest.h>
 
 namespace reflecttest {
@@ -400,24 +404,32 @@ TEST(ReflectionValueTest, ComponentsAndClassTypedProperties)
     EXPECT_THROW(SetPropValue(panel, shapeProp, QStringLiteral("x")), EPropertyError);
 
     // A number is taken back only for a live object that was handed out as one: never for a
-    // plain number, an object destroyed since, or an address that was never handed out.
+    // plain number, an object destroyed since (even with another of its class at its address),
+    // or an address that was never handed out.
     SetPropValue(panel, shapeProp, ObjectToVariant(&ring));
-    qint64 dangling = 0;
-    {
-        TRing gone;
-        dangling = ObjectNumber(&gone);
-        EXPECT_EQ(NumberedObject(dangling), static_cast<TObject*>(&gone));
-    }
+    alignas(TRing) unsigned char place[sizeof(TRing)];
+    auto* gone = new (place) TRing;
+    const qint64 dangling = ObjectNumber(gone);
+    EXPECT_EQ(NumberedObject(dangling), static_cast<TObject*>(gone));
+    EXPECT_EQ(ObjectNumber(gone), dangling);
+    gone->~TRing();
+    auto* successor = new (place) TRing;
+    auto dropSuccessor = qScopeGuard([&] { successor->~TRing(); });
+    // The object now at the destroyed one's address is another object, with a number of its own.
+    const qint64 successorNumber = ObjectNumber(successor);
+    EXPECT_NE(successorNumber, dangling);
     TRing unnumbered;
     const TRing copy(ring);
     for (const qint64 bad : {qint64(12345), dangling, qint64(reinterpret_cast<quintptr>(&unnumbered)),
-                             qint64(reinterpret_cast<quintptr>(&copy))}) {
+                             qint64(reinterpret_cast<quintptr>(&copy)), qint64(reinterpret_cast<quintptr>(&ring))}) {
         EXPECT_EQ(NumberedObject(bad), nullptr);
         EXPECT_THROW(SetPropValue(panel, shapeProp, QVariant(bad)), EPropertyError);
         EXPECT_THROW(SetOrdProp(panel, shapeProp, bad), EPropertyError);
         EXPECT_EQ(panel->shape, &ring);
     }
     EXPECT_EQ(GetOrdProp(panel, shapeProp), ObjectNumber(&ring));
+    SetOrdProp(panel, shapeProp, successorNumber);
+    EXPECT_EQ(panel->shape, successor);
     SetOrdProp(panel, shapeProp, 0);
     EXPECT_EQ(panel->shape, nullptr);
 

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QVariantList>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace corvix {
@@ -384,6 +386,19 @@ TEST_F(PermaExposerTest, AnObjectFieldTakesOnlyALiveObjectOfItsClass)
         TPermaHolder<TExpoThing> gone = NewPermaObject<TExpoThing>(connector.Get());
         dangling = ObjectNumber(gone.Get());
     }
+    // The allocator gives a freed object's place to the next object of its size: the number of
+    // the object destroyed there must not find the one that took its place, numbered in turn.
+    qint64 replaced = 0;
+    std::vector<TPermaHolder<TExpoThing>> successors;
+    {
+        TPermaHolder<TExpoThing> gone = NewPermaObject<TExpoThing>(connector.Get());
+        const TObject* place = gone.Get();
+        replaced = ObjectNumber(gone.Get());
+        gone.Reset();
+        for (int i = 0; i < 100 && (successors.empty() || successors.back().Get() != place); ++i)
+            successors.push_back(NewPermaObject<TExpoThing>(connector.Get()));
+        ObjectNumber(successors.back().Get());
+    }
     const double foreign = 0;
     TObjectList otherClass(false);
     const struct {
@@ -391,6 +406,7 @@ TEST_F(PermaExposerTest, AnObjectFieldTakesOnlyALiveObjectOfItsClass)
         qint64 number;
     } cases[] = {{"a plain number", 12345},
                  {"an object destroyed since", dangling},
+                 {"an object destroyed since, another of its class in its place", replaced},
                  {"memory that holds no object", qint64(reinterpret_cast<quintptr>(&foreign))},
                  {"an object of another class", ObjectNumber(&otherClass)}};
     for (const auto& c : cases) {

@@ -37,7 +37,7 @@ TPermaCharSet MakeCharSet(const QString& chars);
 // along to the object each property holds (it may become null).
 const TPropInfo* ResolvePathProperty(TClass cls, const QString& path, TObject** instance = nullptr);
 // The path's value with names preferred: unassigned for a null object or a null object on the
-// way, the object's address for "Self", null for a path that does not resolve.
+// way, the object's number (ObjectNumber) for "Self", null for a path that does not resolve.
 void ReadPathValue(TObject* object, const QString& path, QVariant& value);
 // Writes a non-null value to the path's property when it resolves and is writable.
 void WritePathValue(TObject* object, const QString& path, const QVariant& value);
