@@ -119,25 +119,18 @@ void WriteCell(TSheetRowWriter& rows, int column, TField* field, const TExportGe
 
 bool IsTextType(TFieldType type)
 {
-    switch (type) {
-    case ftString:
-    case ftWideString:
-    case ftFixedChar:
-    case ftFixedWideChar:
-    case ftMemo:
-    case ftFmtMemo:
-    case ftWideMemo:
-    case ftGuid: return true;
-    default: return false;
-    }
+    return IsStringType(type) || type == ftMemo || type == ftFmtMemo || type == ftWideMemo;
 }
 
 bool IsIntegerType(TFieldType type)
 {
     switch (type) {
+    case ftShortint:
+    case ftByte:
     case ftSmallint:
     case ftWord:
     case ftInteger:
+    case ftLongWord:
     case ftAutoInc:
     case ftLargeint: return true;
     default: return false;

@@ -477,35 +477,22 @@ bool DateTimeToSerial(double value, TSheetDateKind kind, double& serial)
     return true;
 }
 
-// The day and the milliseconds of the day of a date-time value.
-void SplitDateTime(double value, QDate& date, int& msecs)
-{
-    const double days = std::trunc(value);
-    date = QDate(1899, 12, 30).addDays(qint64(days));
-    msecs = int(std::llround(std::fabs(value - days) * MSecsPerDay));
-    if (msecs >= MSecsPerDay) {
-        msecs -= int(MSecsPerDay);
-        date = date.addDays(value < 0 ? -1 : 1);
-    }
-}
-
-QString TimeText(int msecs)
-{
-    const QTime time = QTime::fromMSecsSinceStartOfDay(msecs);
-    return time.toString(time.msec() == 0 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm:ss.zzz"));
-}
-
 // An ISO 8601 text: the date, the time of day (with milliseconds when it has some) or both,
 // joined by separator.
 QString IsoDateTimeText(double value, TSheetDateKind kind, QChar separator)
 {
-    QDate date;
-    int msecs = 0;
-    SplitDateTime(value, date, msecs);
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int msec = 0;
+    DecodeTime(value, hour, minute, second, msec);
+    const QString date = DateTimeToQDate(value).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = QTime(hour, minute, second, msec)
+                             .toString(msec == 0 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm:ss.zzz"));
     switch (kind) {
-    case TSheetDateKind::Date: return date.toString(QStringLiteral("yyyy-MM-dd"));
-    case TSheetDateKind::Time: return TimeText(msecs);
-    default: return date.toString(QStringLiteral("yyyy-MM-dd")) + separator + TimeText(msecs);
+    case TSheetDateKind::Date: return date;
+    case TSheetDateKind::Time: return time;
+    default: return date + separator + time;
     }
 }
 
@@ -1624,8 +1611,8 @@ QString SheetDateText(double value)
 
 bool ParseSheetDateTime(QStringView text, double& value)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^(?:(\d{4})-(\d{2})-(\d{2}))?(?:(?:^|[T ])(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?)?Z?$)"));
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(?:(\d{4})-(\d{2})-(\d{2}))?(?:(?:^|[T ])(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?)?(?:Z|[+-]\d{2}(?::?\d{2})?)?$)"));
     const QRegularExpressionMatch match = pattern.match(text.trimmed().toString());
     if (!match.hasMatch() || (!match.hasCaptured(1) && !match.hasCaptured(4)))
         return false;

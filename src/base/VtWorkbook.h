@@ -94,7 +94,8 @@ void LoadSheetIntoDataSet(const QString& fileName, const QString& sheetName, TCl
 QString SheetNumberText(const QVariant& value);
 QString SheetDateText(double value);
 // An ISO 8601 date, date-time or time of day ("1850-03-04T12:00:00.250", with "T" or a blank
-// between date and time) as a date-time value; false for any other text.
+// between date and time; a time zone, which sheet dates do not keep, is ignored) as a date-time
+// value; false for any other text.
 bool ParseSheetDateTime(QStringView text, double& value);
 
 }  // namespace corvix

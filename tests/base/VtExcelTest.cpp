@@ -776,12 +776,15 @@ TEST_F(VtExcelTest, NumbersAndDatesComeBackExactlyUnderEveryFormatSetting)
 TEST_F(VtExcelTest, CellsAFieldCannotTakeStopTheImportNamingTheCell)
 {
     test::Override italian(GetFormatSettings, SetFormatSettings, test::ItalianFormatSettings());
-    // Texts into a float field: a number is read with its full stop, whatever the settings.
+    // Texts into float and date fields: numbers with their full stop, dates in ISO form, whatever
+    // the settings.
     TVtClientDataSet texts;
     texts.FieldDefs().Add(QStringLiteral("FLT"), ftWideString, 10);
+    texts.FieldDefs().Add(QStringLiteral("STAMP"), ftWideString, 30);
     texts.CreateDataSet();
-    for (const char* text : {"2.5", "1e-3", "abc"})
-        texts.AppendRecord({QString::fromLatin1(text)});
+    texts.AppendRecord({QStringLiteral("2.5"), QStringLiteral("1850-03-04 12:34:56.789")});
+    texts.AppendRecord({QStringLiteral("1e-3"), QStringLiteral("0001-01-01T00:00:00")});
+    texts.AppendRecord({QStringLiteral("abc"), QStringLiteral("2024-03-15")});
     exporter_.SetDataset(&texts);
     const QString file = Export(QStringLiteral("texts.xlsx"));
     auto dest = MakeExactTable();
@@ -790,7 +793,9 @@ TEST_F(VtExcelTest, CellsAFieldCannotTakeStopTheImportNamingTheCell)
     EXPECT_EQ(test::ErrorOf([&] { import.ImportFile(file, nullptr); }),
               QStringLiteral("EConvertError: Cell A4 of sheet \"Foglio1\": 'abc' is not a valid floating point value "
                              "for field 'FLT'"));
-    EXPECT_EQ(test::RecordTexts(*dest, {QStringLiteral("FLT")}), QStringList({"2.5", "0.001"}));
+    auto stamp = [](TDateTime value) { return QString::number(value, 'g', 17); };
+    EXPECT_EQ(ExactTexts(*dest), QStringList({"2.5|-|-|-|" + stamp(EncodeDateTime(1850, 3, 4, 12, 34, 56, 789)),
+                                              "0.001|-|-|-|" + stamp(EncodeDate(1, 1, 1))}));
 
     // A column of exact numbers that no exact field holds: twenty digits, as another writer puts
     // them in a number cell, beside a tiny fraction.
