@@ -145,11 +145,16 @@ void TVtDataSetFromCustomImport::ImportRecord(TDataSet* source, const QList<TFie
         QVariant value = from->Value();
         if (OnGetFieldValue)
             OnGetFieldValue(from, value);
-        fields[i]->SetValue(value);
+        SetImportedValue(fields[i], from, value);
     }
     dataset_->Post();
     if (AfterImportRecord)
         AfterImportRecord(dataset_.data());
+}
+
+void TVtDataSetFromCustomImport::SetImportedValue(TField* dest, TField*, const QVariant& value)
+{
+    dest->SetValue(value);
 }
 
 void TVtDataSetFromCustomImport::ImportFileFromDataSet(TDataSet* sourceDataSet, const TVtProgressEvent& progressEvent)

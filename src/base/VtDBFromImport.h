@@ -76,6 +76,8 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
     virtual void WriteRules(TCustomIniFile& ini);
     virtual void ReadRules(TCustomIniFile& ini);
+    // Puts the value of the source's current record into the destination field.
+    virtual void SetImportedValue(TField* dest, TField* source, const QVariant& value);
 
 private:
     // The source field for each destination field, by column name or by the mapping list.

@@ -14,7 +14,9 @@
 #include "db/DBClient.h"
 #include "db/Fields.h"
 
+#include <QLocale>
 #include <QMetaEnum>
+#include <QScopedValueRollback>
 
 namespace corvix {
 
@@ -112,6 +114,92 @@ void WriteCell(TSheetRowWriter& rows, int column, TField* field, const TExportGe
     }
     case ftBoolean: rows.Boolean(column, value.toBool()); break;
     default: rows.Text(column, value.toString()); break;
+    }
+}
+
+bool IsTextType(TFieldType type)
+{
+    return IsStringType(type) || type == ftMemo || type == ftFmtMemo || type == ftWideMemo;
+}
+
+bool IsIntegerType(TFieldType type)
+{
+    switch (type) {
+    case ftShortint:
+    case ftByte:
+    case ftSmallint:
+    case ftWord:
+    case ftInteger:
+    case ftLongWord:
+    case ftAutoInc:
+    case ftLargeint: return true;
+    default: return false;
+    }
+}
+
+void SetFieldFromBcd(TField* field, const TBcd& value)
+{
+    const TFieldType type = field->DataType();
+    qint64 integer = 0;
+    if (IsTextType(type)) {
+        field->SetAsString(value.ToString());
+    } else if (IsIntegerType(type)) {
+        if (value.Scale() != 0 || !value.ToScaled(0, integer))
+            throw EConvertError(DbMessage(dbmsg::SInvalidIntegerValue, value.ToString(), field->DisplayName()));
+        field->SetAsLargeInt(integer);
+    } else if (auto* number = dynamic_cast<TFloatField*>(field)) {
+        number->SetAsBCD(value);
+    } else {
+        field->SetAsFloat(value.ToDouble());
+    }
+}
+
+// A text cell into a field that is not a text: the forms the workbook layer writes and reads
+// (a full stop before the decimals, an exponent, ISO dates, TRUE or FALSE).
+void SetFieldFromText(TField* field, const QString& value)
+{
+    const QString text = value.trimmed();
+    const TFieldType type = field->DataType();
+    bool ok = false;
+    if (text.isEmpty()) {
+        field->Clear();
+    } else if (type == ftBoolean) {
+        ok = SameTextNoCase(text, QStringLiteral("TRUE")) || text == u'1';
+        if (!ok && !SameTextNoCase(text, QStringLiteral("FALSE")) && text != u'0')
+            throw EConvertError(DbMessage(dbmsg::SInvalidBoolValue, value, field->DisplayName()));
+        field->SetAsBoolean(ok);
+    } else if (IsDateType(type)) {
+        double date = 0;
+        if (!ParseSheetDateTime(text, date))
+            throw EConvertError(DbMessage(dbmsg::SInvalidDateValue, value, field->DisplayName()));
+        field->SetAsDateTime(date);
+    } else if (TBcd exact; TBcd::TryParse(text, exact)) {
+        SetFieldFromBcd(field, exact);
+    } else if (const double number = QLocale::c().toDouble(text, &ok); ok && !IsIntegerType(type)) {
+        field->SetAsFloat(number);
+    } else {
+        throw EConvertError(DbMessage(IsIntegerType(type) ? dbmsg::SInvalidIntegerValue : dbmsg::SInvalidFloatValue,
+                                      value, field->DisplayName()));
+    }
+}
+
+// A value of a sheet's dataset into a field, with no format setting in between.
+void SetFieldFromSheet(TField* field, const TField* source, const QVariant& value)
+{
+    const TFieldType type = field->DataType();
+    if (value.isNull() || !value.isValid()) {
+        field->Clear();
+    } else if (value.userType() == qMetaTypeId<TBcd>()) {
+        SetFieldFromBcd(field, value.value<TBcd>());
+    } else if (value.userType() == QMetaType::QString) {
+        if (IsTextType(type))
+            field->SetAsString(value.toString());
+        else
+            SetFieldFromText(field, value.toString());
+    } else if (value.userType() == QMetaType::Double && IsTextType(type)) {
+        field->SetAsString(IsDateType(source->DataType()) ? SheetDateText(value.toDouble()) : SheetNumberText(value));
+    } else {
+        field->SetValue(value);
     }
 }
 
@@ -251,8 +339,29 @@ void TVtDataSetFromExcel::ImportFile(const QString& fileName, const TVtProgressE
 {
     TVtDataSetFromCustomImport::ImportFile(fileName, progressEvent);
     TClientDataSet sheet;
-    LoadSheetIntoDataSet(InputFileName(), excelSheetName_, &sheet);
+    TSheetOrigin origin;
+    LoadSheetIntoDataSet(InputFileName(), excelSheetName_, &sheet, &origin);
+    QScopedValueRollback<const TSheetOrigin*> keep(origin_, &origin);
     ImportFileFromDataSet(&sheet, progressEvent);
+}
+
+void TVtDataSetFromExcel::SetImportedValue(TField* dest, TField* source, const QVariant& value)
+{
+    if (!origin_) {  // a dataset of another origin, given to ImportFileFromDataSet
+        TVtDataSetFromCustomImport::SetImportedValue(dest, source, value);
+        return;
+    }
+    auto cellError = [&](const Exception& e) {
+        const QString cell = origin_->CellName(source->DataSet()->RecNo() - 1, source->Index());
+        return EConvertError(VtExportMessages::INVALID_CELL_VALUE()(cell, excelSheetName_, e.Message()));
+    };
+    try {
+        SetFieldFromSheet(dest, source, value);
+    } catch (const EConvertError& e) {
+        throw cellError(e);
+    } catch (const EDatabaseError& e) {
+        throw cellError(e);
+    }
 }
 
 void TVtDataSetFromExcel::WriteRules(TCustomIniFile& ini)

@@ -10,6 +10,8 @@
 
 namespace corvix {
 
+struct TSheetOrigin;
+
 namespace vtexcel_enums {
 Q_NAMESPACE
 enum TExcelVersion { ex2000, ex2007 };
@@ -89,10 +91,14 @@ public:
 protected:
     void WriteRules(TCustomIniFile& ini) override;
     void ReadRules(TCustomIniFile& ini) override;
+    // The sheet's values go in without the format settings: numbers by their digits, dates as
+    // ISO texts; a cell the field cannot take stops the import with an error naming the cell.
+    void SetImportedValue(TField* dest, TField* source, const QVariant& value) override;
 
 private:
     TExcelVersion excelVersion_ = ex2000;
     QString excelSheetName_ = QStringLiteral("Foglio1");
+    const TSheetOrigin* origin_ = nullptr;  // the cells of the sheet being imported
 };
 
 // Registers the workbook exporter and importer by name (once).

@@ -38,5 +38,10 @@ TMessageFormat<QString, QString> WORKBOOK_NOT_WRITTEN()
                                             u"Impossibile scrivere la cartella di lavoro \"%s\": %s",
                                             u"Cannot write workbook \"%s\": %s");
 }
+TMessageFormat<QString, QString, QString> INVALID_CELL_VALUE()
+{
+    return Message.Format<QString, QString, QString>(u"INVALID_CELL_VALUE", u"Cella %s del foglio \"%s\": %s",
+                                                     u"Cell %s of sheet \"%s\": %s");
+}
 
 }  // namespace corvix::VtExportMessages

@@ -13,5 +13,7 @@ QString INVALID_WORKBOOK();
 QString INVALID_XML_CHAR();
 // The workbook file and the reason.
 TMessageFormat<QString, QString> WORKBOOK_NOT_WRITTEN();
+// The cell ("B7"), the sheet and the reason.
+TMessageFormat<QString, QString, QString> INVALID_CELL_VALUE();
 
 }  // namespace corvix::VtExportMessages

@@ -1,6 +1,7 @@
 #include "VtWorkbook.h"
 
 #include "Bcd.h"
+#include "DateTime.h"
 #include "Exceptions.h"
 #include "Files.h"
 #include "Formats.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -461,10 +463,11 @@ double SerialToDateTime(double serial, bool date1904)
     return serial;
 }
 
-// A date-time value as a serial number; false when the sheet has none for it (before 1900).
-bool DateTimeToSerial(double value, double& serial)
+// A date-time value as a serial number; false when the sheet has none for it: a date before
+// 1900 (a serial number below 1 is a time of day).
+bool DateTimeToSerial(double value, TSheetDateKind kind, double& serial)
 {
-    if (value >= 0 && value < 1) {
+    if (kind == TSheetDateKind::Time && value >= 0 && value < 1) {
         serial = value;
         return true;
     }
@@ -472,6 +475,25 @@ bool DateTimeToSerial(double value, double& serial)
         return false;
     serial = value < 61 ? value - 1 : value;
     return true;
+}
+
+// An ISO 8601 text: the date, the time of day (with milliseconds when it has some) or both,
+// joined by separator.
+QString IsoDateTimeText(double value, TSheetDateKind kind, QChar separator)
+{
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int msec = 0;
+    DecodeTime(value, hour, minute, second, msec);
+    const QString date = DateTimeToQDate(value).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = QTime(hour, minute, second, msec)
+                             .toString(msec == 0 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm:ss.zzz"));
+    switch (kind) {
+    case TSheetDateKind::Date: return date;
+    case TSheetDateKind::Time: return time;
+    default: return date + separator + time;
+    }
 }
 
 // ---- reading sheets into a table --------------------------------------------------------------
@@ -482,6 +504,17 @@ struct TSheetDate {
 };
 
 enum TCellKind { ckNumber = 1, ckBoolean = 2, ckDate = 4, ckText = 8 };
+
+// The digits an exact field holds (its precision at most).
+constexpr int kMaxExactDigits = 32;
+
+// The exact value of a double: its shortest decimal form.
+TBcd ExactOfDouble(double value)
+{
+    TBcd exact;
+    TBcd::TryParse(QString::number(value, 'f', QLocale::FloatingPointShortest), exact);
+    return exact;
+}
 
 using TSheetCells = std::vector<std::pair<int, QVariant>>;
 
@@ -514,7 +547,7 @@ public:
     // Without keepRows the table only counts what a dataset of the sheet would hold (CheckSize).
     explicit TSheetTable(bool keepRows = true) : keepRows_(keepRows) {}
 
-    void AddRow(TSheetCells cells)
+    void AddRow(int row, TSheetCells cells)
     {
         if (cells.empty())
             return;
@@ -535,8 +568,10 @@ public:
         }
         cellCount_ += qint64(cells.size());
         ++rowCount_;
-        if (keepRows_)
+        if (keepRows_) {
             rows_.push_back(std::move(cells));
+            rowNumbers_.push_back(row);
+        }
     }
 
     // Refuses a sheet whose dataset would hold more empty places than kMaxEmptyCells.
@@ -552,7 +587,7 @@ public:
                                                .arg(cellCount_));
     }
 
-    TDataPacket Packet(const QString& fileName, const QString& sheetName) const
+    TDataPacket Packet(const QString& fileName, const QString& sheetName, TSheetOrigin* origin) const
     {
         CheckSize(fileName, sheetName);
         // The field of each sheet column (-1: none).
@@ -570,8 +605,8 @@ public:
         std::vector<int> scales(fieldCount, 0);
         for (qsizetype f = 0; f < fieldCount; ++f)
             widths[f] = columns_[columnOf[f]].Length;
-        for (const TSheetCells& row : rows_)
-            for (const auto& [column, value] : row) {
+        for (size_t r = 0; r < rows_.size(); ++r)
+            for (const auto& [column, value] : rows_[r]) {
                 const TColumn& info = columns_[column];
                 const int f = fieldOf[column];
                 if (info.IsMixed()) {
@@ -580,8 +615,19 @@ public:
                     const TBcd exact = ExactOf(value);
                     integerDigits[f] = std::max(integerDigits[f], exact.IntegerDigits());
                     scales[f] = std::max(scales[f], exact.Scale());
+                    if (integerDigits[f] + scales[f] > kMaxExactDigits)
+                        RaiseInvalidWorkbook(
+                            fileName, QStringLiteral("cell %1 of sheet \"%2\": %3 and the column's other numbers "
+                                                     "need more than %4 digits")
+                                          .arg(ColumnLetters(column) + QString::number(rowNumbers_[r]), sheetName,
+                                               SheetNumberText(value))
+                                          .arg(kMaxExactDigits));
                 }
             }
+        if (origin) {
+            origin->Rows = rowNumbers_;
+            origin->Columns = columnOf;
+        }
 
         TDataPacket packet;
         QSet<QString> used;
@@ -656,28 +702,12 @@ private:
         }
     }
 
-    // A number as a plain decimal ("-0.0001"), which a numeric field takes back; one of more digits
-    // than an exact value holds in the shortest exponent form.
-    static QString NumberText(const QVariant& value)
-    {
-        if (value.userType() == qMetaTypeId<TBcd>())
-            return value.value<TBcd>().ToString();
-        const QString plain = QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
-        TBcd exact;
-        return TBcd::TryParse(plain, exact) ? plain
-                                            : QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
-
     static QString TextOf(const QVariant& value)
     {
         switch (KindOf(value)) {
-        case ckNumber: return NumberText(value);
+        case ckNumber: return SheetNumberText(value);
         case ckBoolean: return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        case ckDate: {
-            const double date = value.value<TSheetDate>().Value;
-            return FormatDateTime(
-                date == std::trunc(date) ? QStringLiteral("yyyy-mm-dd") : QStringLiteral("yyyy-mm-dd hh:nn:ss"), date);
-        }
+        case ckDate: return SheetDateText(value.value<TSheetDate>().Value);
         default: return value.toString();
         }
     }
@@ -686,11 +716,7 @@ private:
     // 15 digits at most, so that text is the cell's).
     static TBcd ExactOf(const QVariant& value)
     {
-        if (value.userType() == qMetaTypeId<TBcd>())
-            return value.value<TBcd>();
-        TBcd exact;
-        TBcd::TryParse(QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest), exact);
-        return exact;
+        return value.userType() == qMetaTypeId<TBcd>() ? value.value<TBcd>() : ExactOfDouble(value.toDouble());
     }
 
     static QVariant SlotOf(const QVariant& value, TFieldType type)
@@ -708,6 +734,7 @@ private:
     bool hasHeader_ = false;
     std::vector<TColumn> columns_;
     std::vector<TSheetCells> rows_;
+    std::vector<int> rowNumbers_;  // the sheet row of each of rows_
     qint64 rowCount_ = 0;
     qint64 cellCount_ = 0;
 };
@@ -755,8 +782,7 @@ QVariant ReadCellValue(QXmlStreamReader& xml, const TXlsxReadContext& context, c
         return {};
     if (type == QLatin1String("d")) {
         double date = 0;
-        if (!ParsePacketDateTime(value.left(19).replace(u'T', u' '), ftDateTime, date) &&
-            !ParsePacketDateTime(value, ftDate, date))
+        if (!ParseSheetDateTime(value, date))
             return value;
         return QVariant::fromValue(TSheetDate{date});
     }
@@ -766,11 +792,12 @@ QVariant ReadCellValue(QXmlStreamReader& xml, const TXlsxReadContext& context, c
         return value;
     if (style >= 0 && style < context.DateStyles.size() && context.DateStyles.at(style))
         return QVariant::fromValue(TSheetDate{SerialToDateTime(number, context.Date1904)});
-    // A number of more digits than a double keeps, or one that a double cannot give back at its own
-    // decimals (a BIGINT, an 18-digit NUMERIC), is read exactly.
+    // A number that the double does not give back (a BIGINT, an 18-digit NUMERIC) is read exactly,
+    // within the digits an exact field holds; any other stays the double, whose shortest form is
+    // the cell's number (0.30000000000000004, 6.62607015e-34).
     TBcd exact;
     if (TBcd::TryParse(QStringView(value).trimmed(), exact) &&
-        (exact.IntegerDigits() + exact.Scale() > 15 || TBcd::FromDouble(number, exact.Scale()) != exact))
+        exact.IntegerDigits() + exact.Scale() <= kMaxExactDigits && ExactOfDouble(number) != exact)
         return QVariant::fromValue(exact);
     return number;
 }
@@ -870,7 +897,7 @@ public:
                                                         .arg(bound));
                 cells.emplace_back(column, ReadValue(in, kind));
             }
-            table.AddRow(std::move(cells));
+            table.AddRow(int(row) + 1, std::move(cells));
         }
         if (in.status() != QDataStream::Ok || !in.atEnd())
             Refuse();
@@ -1212,7 +1239,7 @@ void CheckSheetsRead(TPackageReader& package, const TWorkbookParts& parts, const
     for (const TSheetPart& sheet : parts.Sheets) {
         TSheetTable table(false);
         ReadSheetRows(package, sheet, context, fileName,
-                      [&table](int, const TSheetCells& cells) { table.AddRow(cells); });
+                      [&table](int row, const TSheetCells& cells) { table.AddRow(row, cells); });
         table.CheckSize(fileName, sheet.Name);
     }
 }
@@ -1410,13 +1437,13 @@ void TSheetRowWriter::Boolean(int column, bool value)
 void TSheetRowWriter::Date(int column, double value, TSheetDateKind kind)
 {
     double serial = 0;
-    if (!DateTimeToSerial(value, serial)) {
-        Text(column, FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), value));
-        return;
-    }
+    const bool hasSerial = DateTimeToSerial(value, kind, serial);
     StartCell(column);
+    if (!hasSerial)
+        xml_.writeAttribute(QStringLiteral("t"), QStringLiteral("d"));
     xml_.writeAttribute(QStringLiteral("s"), QString::number(firstDateStyle_ + int(kind)));
-    xml_.writeTextElement(QStringLiteral("v"), QString::number(serial, 'g', QLocale::FloatingPointShortest));
+    xml_.writeTextElement(QStringLiteral("v"), hasSerial ? QString::number(serial, 'g', QLocale::FloatingPointShortest)
+                                                         : IsoDateTimeText(value, kind, u'T'));
     xml_.writeEndElement();
 }
 
@@ -1561,7 +1588,52 @@ QStringList WorkbookSheetNames(const QString& fileName)
     return names;
 }
 
-void LoadSheetIntoDataSet(const QString& fileName, const QString& sheetName, TClientDataSet* dataSet)
+QString TSheetOrigin::CellName(int record, int field) const
+{
+    return ColumnLetters(Columns.at(field)) + QString::number(Rows.at(record));
+}
+
+QString SheetNumberText(const QVariant& value)
+{
+    if (value.userType() == qMetaTypeId<TBcd>())
+        return value.value<TBcd>().ToString();
+    const QString plain = QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    TBcd exact;
+    return TBcd::TryParse(plain, exact) && exact.IntegerDigits() + exact.Scale() <= kMaxExactDigits
+               ? plain
+               : QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+}
+
+QString SheetDateText(double value)
+{
+    return IsoDateTimeText(value, value == std::trunc(value) ? TSheetDateKind::Date : TSheetDateKind::DateTime, u' ');
+}
+
+bool ParseSheetDateTime(QStringView text, double& value)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(?:(\d{4})-(\d{2})-(\d{2}))?(?:(?:^|[T ])(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?)?(?:Z|[+-]\d{2}(?::?\d{2})?)?$)"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed().toString());
+    if (!match.hasMatch() || (!match.hasCaptured(1) && !match.hasCaptured(4)))
+        return false;
+    auto number = [&match](int group) { return match.capturedView(group).toInt(); };
+    TDateTime date = 0;
+    TDateTime time = 0;
+    if (match.hasCaptured(1) && !TryEncodeDate(number(1), number(2), number(3), date))
+        return false;
+    // Milliseconds, rounded from the digits of the fraction (a time of day ends at 23:59:59.999).
+    const int msecs =
+        match.hasCaptured(7)
+            ? std::min(999, int(std::lround(QStringLiteral("0.%1").arg(match.capturedView(7)).toDouble() * 1000)))
+            : 0;
+    if (match.hasCaptured(4) && !TryEncodeTime(number(4), number(5), number(6), msecs, time))
+        return false;
+    value = date >= 0 ? date + time : date - time;
+    return true;
+}
+
+void LoadSheetIntoDataSet(const QString& fileName, const QString& sheetName, TClientDataSet* dataSet,
+                          TSheetOrigin* origin)
 {
     auto matches = [&sheetName](const QString& name) {
         return SameTextNoCase(name, sheetName) ||
@@ -1583,9 +1655,9 @@ void LoadSheetIntoDataSet(const QString& fileName, const QString& sheetName, TCl
         if (found == parts.Sheets.end())
             RaiseSheetNotFound(sheetName, fileName);
         ReadSheetRows(package, *found, ReadContext(package, parts, fileName), fileName,
-                      [&table](int, const TSheetCells& cells) { table.AddRow(cells); });
+                      [&table](int row, const TSheetCells& cells) { table.AddRow(row, cells); });
     }
-    dataSet->LoadPacket(table.Packet(fileName, sheetName));
+    dataSet->LoadPacket(table.Packet(fileName, sheetName, origin));
 }
 
 }  // namespace corvix

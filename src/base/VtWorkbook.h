@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <functional>
+#include <vector>
 
 class QXmlStreamWriter;
 
@@ -34,7 +35,7 @@ public:
     void NumberText(int column, const QString& text);
     void Boolean(int column, bool value);
     // A date-time value (days since 1899-12-30) as a serial number with a date style; a date
-    // before 1900 as text.
+    // before 1900, which has no serial number, as an ISO 8601 date cell with the same style.
     void Date(int column, double value, TSheetDateKind kind);
     // Raises EConvertError for a character XML cannot hold. Carriage returns are kept.
     void Text(int column, const QString& text);
@@ -70,9 +71,31 @@ QString& XlsReaderProgram();
 
 // The sheet names of an .xlsx or .xls workbook.
 QStringList WorkbookSheetNames(const QString& fileName);
+
+// Where the records and fields of a sheet's dataset stand in the sheet.
+struct TSheetOrigin {
+    std::vector<int> Rows;     // the sheet row of each record, from 1
+    std::vector<int> Columns;  // the sheet column of each field, from 0
+    // "B7": the cell of a record and a field (both from 0).
+    QString CellName(int record, int field) const;
+};
+
 // Reads a sheet into the client dataset: the first row names the columns, the cells give the
-// field types (numbers as floats, Booleans, dates as date-times, texts as wide strings, or wide
-// memos past 255 characters; a column of mixed kinds as text). A sheet name may end in "$".
-void LoadSheetIntoDataSet(const QString& fileName, const QString& sheetName, TClientDataSet* dataSet);
+// field types (numbers as floats, or as exact decimals where a double cannot give the cell's
+// number back, Booleans, dates as date-times, texts as wide strings, or wide memos past 255
+// characters; a column of mixed kinds as text, its numbers and dates in the forms below). A sheet
+// name may end in "$". origin, when given, gets the cell of each record and field.
+void LoadSheetIntoDataSet(const QString& fileName, const QString& sheetName, TClientDataSet* dataSet,
+                          TSheetOrigin* origin = nullptr);
+
+// The texts of a mixed column, the same under every format setting: a number as a plain decimal
+// ("-0.0001") where an exact value holds it, else in its shortest exponent form; a date as
+// "yyyy-mm-dd", a date-time as "yyyy-mm-dd hh:nn:ss" with ".zzz" when it has milliseconds.
+QString SheetNumberText(const QVariant& value);
+QString SheetDateText(double value);
+// An ISO 8601 date, date-time or time of day ("1850-03-04T12:00:00.250", with "T" or a blank
+// between date and time; a time zone, which sheet dates do not keep, is ignored) as a date-time
+// value; false for any other text.
+bool ParseSheetDateTime(QStringView text, double& value);
 
 }  // namespace corvix

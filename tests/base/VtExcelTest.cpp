@@ -1,6 +1,8 @@
 #include "VtExcel.h"
 
+#include "Bcd.h"
 #include "Currency.h"
+#include "DateTime.h"
 #include "ExportImportFixture.h"
 #include "IniFiles.h"
 #include "VtWorkbook.h"
@@ -667,4 +669,152 @@ for row in wb.active.iter_rows(values_only=True):
     TClientDataSet sheet;
     LoadSheetIntoDataSet(file, QStringLiteral("Foglio1"), &sheet);
     EXPECT_EQ(test::RecordTexts(sheet, data.GetFieldNames()), imported);
+}
+
+namespace {
+
+// A table of the values whose exactness the format settings put at risk.
+std::unique_ptr<TVtClientDataSet> MakeExactTable()
+{
+    auto data = std::make_unique<TVtClientDataSet>();
+    TFieldDefs& defs = data->FieldDefs();
+    defs.Add(QStringLiteral("FLT"), ftFloat);
+    defs.Add(QStringLiteral("N184"), ftFMTBcd, 4);
+    defs.Items(1)->Precision = 18;
+    defs.Add(QStringLiteral("CUR"), ftCurrency);
+    defs.Add(QStringLiteral("DAY"), ftDate);
+    defs.Add(QStringLiteral("STAMP"), ftDateTime);
+    data->CreateDataSet();
+    return data;
+}
+
+// Every value of every record in a form no format setting touches: doubles by their 17 digits,
+// exact values by theirs.
+QStringList ExactTexts(TDataSet& data)
+{
+    QStringList lines;
+    for (data.First(); !data.Eof(); data.Next()) {
+        QStringList values;
+        for (TField* field : data.Fields()) {
+            if (field->IsNull())
+                values << QStringLiteral("-");
+            else if (field->DataType() == ftFMTBcd)
+                values << dynamic_cast<TFloatField*>(field)->GetAsBCD().ToString();
+            else if (field->DataType() == ftCurrency)
+                values << field->AsCurrency().ToString();
+            else
+                values << QString::number(field->Value().toDouble(), 'g', 17);
+        }
+        lines << values.join(u'|');
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(VtExcelTest, NumbersAndDatesComeBackExactlyUnderEveryFormatSetting)
+{
+    struct Case {
+        double flt;
+        const char* n184;  // empty: null
+        qint64 cur;        // ten-thousandths; 0: null
+        TDateTime day;
+        TDateTime stamp;
+        const char* cells;  // what openpyxl reads
+    };
+    const Case cases[] = {
+        {0.1 + 0.2, "12345678901234.5678", 123456789012345678, EncodeDate(2024, 3, 15),
+         EncodeDateTime(2024, 3, 15, 8, 5, 0, 123),
+         "n:0.30000000000000004|s:12345678901234.5678|s:12345678901234.5678|d:2024-03-15T00:00:00|"
+         "d:2024-03-15T08:05:00.123000"},
+        // Before 1900 a date has no serial number.
+        {1.0 / 3, "1.5", 25000, EncodeDate(1850, 3, 4), EncodeDateTime(1850, 3, 4, 12, 34, 56, 789),
+         "n:0.3333333333333333|n:1.5|n:2.5|d:1850-03-04|d:1850-03-04T12:34:56.789000"},
+        {2.5, "-0.0001", -15000, EncodeDate(1, 1, 1), EncodeDateTime(1, 1, 1, 0, 0, 0, 0),
+         "n:2.5|n:-0.0001|n:-1.5|d:0001-01-01|d:0001-01-01T00:00:00"},
+        {6.62607015e-34, "123.4567", 1, EncodeDate(1899, 12, 30), EncodeDateTime(1899, 12, 30, 6, 0, 0, 0),
+         "n:6.62607015e-34|n:123.4567|n:0.0001|d:1899-12-30|d:1899-12-30T06:00:00"},
+        // Serial numbers before March 1900 count a 29 February that never was.
+        {5e-324, "", 0, EncodeDate(1900, 3, 1), EncodeDateTime(1900, 2, 28, 23, 59, 59, 999),
+         "n:5e-324|-|-|d:1900-03-01T00:00:00|d:1900-02-28T23:59:59.999000"},
+    };
+    auto source = MakeExactTable();
+    QStringList cells{QStringLiteral("Foglio1"), QStringLiteral("s:FLT|s:N184|s:CUR|s:DAY|s:STAMP")};
+    for (const Case& c : cases) {
+        source->Append();
+        source->FieldByName(QStringLiteral("FLT"))->SetAsFloat(c.flt);
+        if (*c.n184)
+            source->FieldByName(QStringLiteral("N184"))->SetAsString(QString::fromLatin1(c.n184));
+        if (c.cur != 0)
+            source->FieldByName(QStringLiteral("CUR"))->SetAsCurrency(Currency::FromScaled(c.cur));
+        source->FieldByName(QStringLiteral("DAY"))->SetAsDateTime(c.day);
+        source->FieldByName(QStringLiteral("STAMP"))->SetAsDateTime(c.stamp);
+        source->Post();
+        cells << QString::fromLatin1(c.cells);
+    }
+    exporter_.SetDataset(source.get());
+    const QStringList expected = ExactTexts(*source);
+
+    const std::pair<const char*, TFormatSettings> settings[] = {
+        {"C", InvariantFormatSettings()},
+        {"Italian", test::ItalianFormatSettings()},
+        {"month-first", test::MonthFirstFormatSettings()},
+    };
+    for (const auto& [name, format] : settings) {
+        SCOPED_TRACE(name);
+        test::Override keep(GetFormatSettings, SetFormatSettings, format);
+        const QString file = Export(QStringLiteral("exact-%1.xlsx").arg(QLatin1String(name)));
+        EXPECT_EQ(Sheet(file, QStringLiteral("Foglio1")), cells);
+        auto dest = MakeExactTable();
+        TVtDataSetFromExcel import;
+        import.SetDataset(dest.get());
+        import.ImportFile(file, nullptr);
+        EXPECT_EQ(ExactTexts(*dest), expected);
+    }
+}
+
+TEST_F(VtExcelTest, CellsAFieldCannotTakeStopTheImportNamingTheCell)
+{
+    test::Override italian(GetFormatSettings, SetFormatSettings, test::ItalianFormatSettings());
+    // Texts into float and date fields: numbers with their full stop, dates in ISO form, whatever
+    // the settings.
+    TVtClientDataSet texts;
+    texts.FieldDefs().Add(QStringLiteral("FLT"), ftWideString, 10);
+    texts.FieldDefs().Add(QStringLiteral("STAMP"), ftWideString, 30);
+    texts.CreateDataSet();
+    texts.AppendRecord({QStringLiteral("2.5"), QStringLiteral("1850-03-04 12:34:56.789")});
+    texts.AppendRecord({QStringLiteral("1e-3"), QStringLiteral("0001-01-01T00:00:00")});
+    texts.AppendRecord({QStringLiteral("abc"), QStringLiteral("2024-03-15")});
+    exporter_.SetDataset(&texts);
+    const QString file = Export(QStringLiteral("texts.xlsx"));
+    auto dest = MakeExactTable();
+    TVtDataSetFromExcel import;
+    import.SetDataset(dest.get());
+    EXPECT_EQ(test::ErrorOf([&] { import.ImportFile(file, nullptr); }),
+              QStringLiteral("EConvertError: Cell A4 of sheet \"Foglio1\": 'abc' is not a valid floating point value "
+                             "for field 'FLT'"));
+    auto stamp = [](TDateTime value) { return QString::number(value, 'g', 17); };
+    EXPECT_EQ(ExactTexts(*dest), QStringList({"2.5|-|-|-|" + stamp(EncodeDateTime(1850, 3, 4, 12, 34, 56, 789)),
+                                              "0.001|-|-|-|" + stamp(EncodeDate(1, 1, 1))}));
+
+    // A column of exact numbers that no exact field holds: twenty digits, as another writer puts
+    // them in a number cell, beside a tiny fraction.
+    TVtClientDataSet numbers;
+    numbers.FieldDefs().Add(QStringLiteral("N"), ftFloat);
+    numbers.CreateDataSet();
+    for (const double number : {1.2345678901234567e19, 6.62607015e-34})
+        numbers.AppendRecord({number});
+    exporter_.SetDataset(&numbers);
+    const QString written = Export(QStringLiteral("numbers.xlsx"));
+    const QString wide = folder_.File(QStringLiteral("wide.xlsx"));
+    test::RunPython(RewritePackage + QStringLiteral(R"(
+        data = data.replace(b'>12345678901234567000<', b'>12345678901234567890<')
+        zout.writestr(item, data, zipfile.ZIP_DEFLATED)
+)"),
+                    {written, wide, QStringLiteral("digits")});
+    TClientDataSet sheet;
+    EXPECT_EQ(test::ErrorOf([&] { LoadSheetIntoDataSet(wide, QStringLiteral("Foglio1"), &sheet); }),
+              QStringLiteral("EInOutError: File \"%1\" is not a readable workbook: cell A3 of sheet \"Foglio1\": "
+                             "6.62607015e-34 and the column's other numbers need more than 32 digits")
+                  .arg(wide));
 }
