@@ -4,8 +4,9 @@
 // items and the ten pages, and a walk of the table grid over every class; then the walk with the
 // module filter on, module by module, beside the walk with it off.
 //
-//     main_window [classes [fields [walk|filtered]]]    (the walk alone, ten times, to profile it:
-//                                                        "filtered" with the module filter on)
+//     main_window [classes [fields [walk|filtered|round]]]    (the walk or the round alone, ten
+//                                                              times, to profile it: "filtered"
+//                                                              walks with the module filter on)
 
 #include "BenchRatio.h"
 #include "DCorvix.h"
@@ -96,13 +97,13 @@ int main(int argc, char** argv)
             walk();
     };
     if (const QString alone = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
-        alone == QLatin1String("walk") || alone == QLatin1String("filtered")) {
+        alone == QLatin1String("walk") || alone == QLatin1String("filtered") || alone == QLatin1String("round")) {
         open();
         const bool filtered = alone == QLatin1String("filtered");
         dm.SetModuleFilterEnabled(filtered);
         window.SelectSideBarItem(1);
         for (int run = 0; run < 10; ++run)
-            filtered ? walkByModule() : walk();
+            alone == QLatin1String("round") ? round() : filtered ? walkByModule() : walk();
         std::printf("%lld\n", static_cast<long long>(walked));
         window.CloseDictionary();
         return 0;
