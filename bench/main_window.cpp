@@ -1,9 +1,12 @@
 // The designer's main window over a generated dictionary folder (1,000 classes of 30 fields by
 // default), offscreen, each path beside the dictionary folder's headless opening measured in the
 // same run: opening the folder up to the painted table grid, one round over the five side-bar
-// items and the ten pages, and a walk of the table grid over every class.
+// items and the ten pages, and a walk of the table grid over every class; then the walk with the
+// module filter on, module by module, beside the walk with it off.
 //
-//     main_window [classes [fields [walk]]]    ("walk": the walk alone, ten times, to profile it)
+//     main_window [classes [fields [walk|filtered|round]]]    (the walk or the round alone, ten
+//                                                              times, to profile it: "filtered"
+//                                                              walks with the module filter on)
 
 #include "BenchRatio.h"
 #include "DCorvix.h"
@@ -87,12 +90,20 @@ int main(int argc, char** argv)
             walked += dm.tbFields()->RecordCount();
         window.dgTables->grab();
     };
-    if (argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("walk")) {
+    // Every class once, the list showing one module after the other.
+    const auto walkByModule = [&] {
+        TVtPermaSelector* modules = dm.tbModels();
+        for (modules->First(); !modules->Eof(); modules->Next())
+            walk();
+    };
+    if (const QString alone = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+        alone == QLatin1String("walk") || alone == QLatin1String("filtered") || alone == QLatin1String("round")) {
         open();
-        dm.SetModuleFilterEnabled(false);
+        const bool filtered = alone == QLatin1String("filtered");
+        dm.SetModuleFilterEnabled(filtered);
         window.SelectSideBarItem(1);
         for (int run = 0; run < 10; ++run)
-            walk();
+            alone == QLatin1String("round") ? round() : filtered ? walkByModule() : walk();
         std::printf("%lld\n", static_cast<long long>(walked));
         window.CloseDictionary();
         return 0;
@@ -102,6 +113,8 @@ int main(int argc, char** argv)
     const benchratio::Pair walking = benchratio::Compare({walk}, headless);
     std::fprintf(stderr, "%lld fields walked over %d tables\n", static_cast<long long>(walked),
                  dm.tbTables()->RecordCount());
+    const benchratio::Pair filtering = benchratio::Compare({walkByModule, [&] { dm.SetModuleFilterEnabled(true); }},
+                                                           {walk, [&] { dm.SetModuleFilterEnabled(false); }});
 
     std::printf("%d classes of %d fields, %d files, %.1f MB (best of %d runs, path and floor in turn)\n",
                 dictionary.shape.Classes, dictionary.shape.Fields, dictionary.generated.Files,
@@ -109,6 +122,7 @@ int main(int argc, char** argv)
     benchratio::Report("open to the painted grid / folder open", opening, "1.5");
     benchratio::Report("side bar and pages round / folder open", pages, "0.1");
     benchratio::Report("table grid walk / folder open", walking, "1");
+    benchratio::Report("table grid walk, module filter on / off", filtering, "1.5");
     window.CloseDictionary();
     return 0;
 }

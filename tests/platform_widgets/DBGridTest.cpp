@@ -26,10 +26,16 @@ QString S(const char* text)
     return QString::fromUtf8(text);
 }
 
-// A dataset that counts the records it loads.
+// A dataset that counts the records it loads and the times it is asked for its record count.
 class TCountingDataSet : public TMemDataSet {
 public:
     int loads = 0;
+    mutable int counts = 0;
+    int RecordCount() const override
+    {
+        ++counts;
+        return TMemDataSet::RecordCount();
+    }
 
 protected:
     TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override
@@ -133,6 +139,34 @@ TEST_F(DBGridTest, KeysAndScrollBarMoveTheCursorByTheVisibleRows)
     EXPECT_EQ(grid.SelectedField(), data.FieldByName(S("Done")));
     Key(Qt::Key_Home);
     EXPECT_EQ(grid.SelectedIndex(), 0);
+}
+
+// A filter leaves records out but keeps the numbers of them all: the scroll bar stands for the
+// first, a middle and the last place, a drag to the middle leaves the cursor where it is (it would
+// land on a record the filter hides), and no move asks the dataset for its count.
+TEST_F(DBGridTest, AFilteredDataSetGetsTheFirstMiddleAndLastPlaces)
+{
+    TField* qty = data.FieldByName(S("Qty"));
+    data.OnFilterRecord = [qty](TDataSet*, bool& accept) { accept = qty->AsInteger() % 30 == 0; };
+    data.SetFiltered(true);
+    data.counts = 0;
+    QScrollBar* bar = grid.verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 2);
+    EXPECT_EQ(bar->value(), 0);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(qty->AsInteger(), 60);
+    EXPECT_EQ(bar->value(), 1);
+    bar->setSliderPosition(1);
+    bar->triggerAction(QAbstractSlider::SliderMove);
+    EXPECT_EQ(qty->AsInteger(), 60);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(qty->AsInteger(), 390);
+    EXPECT_EQ(bar->value(), 2);
+    EXPECT_EQ(data.counts, 0);
+    corvix::test::SaveScreenshot(&grid, S("platform_dbgrid_filtered"));
+    data.SetFiltered(false);
+    EXPECT_EQ(bar->maximum(), 39);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(DBGridTest, AScrollLoadsAPageWhateverTheDataSetsSize)

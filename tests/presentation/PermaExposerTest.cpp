@@ -1,17 +1,21 @@
+#include "DBGrids.h"
 #include "PermaExposer.h"
 #include "PermaPresentationMessages.h"
 #include "PresentationLibrary.h"
 
 #include "ExposerTestModel.h"
 #include "PermaTestBroker.h"
+#include "Screenshots.h"
 #include "TestUtils.h"
 #include "Variants.h"
 #include "VtMultiLanguage.h"
 #include "db/DataSource.h"
 
 #include <QPointer>
+#include <QScrollBar>
 #include <QVariantList>
 
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -513,6 +517,124 @@ TEST_F(PermaExposerTest, RecordCountFollowsTheFilter)
     EXPECT_EQ(ds.RecordCount(), 1);
     ds.SetFiltered(false);
     EXPECT_EQ(ds.RecordCount(), 4);
+}
+
+// The count under a filter is kept until the filter, the objects or their values change, and
+// counted again after each such change; the grid's scroll bar numbers the records (0 to 3) only
+// while no filter is on, else it stands for the first, a middle and the last place (0 to 2). A
+// new filter event is shown from the first record, as a program changing it goes there.
+TEST_F(PermaExposerTest, AFilteredCountIsKeptUntilTheFilterOrTheObjectsChange)
+{
+    AddThing(QStringLiteral("D"), 4);
+    OpenItems();
+    int divisor = 2;
+    int asked = 0;
+    const TFilterRecordEvent divisible = [&](TDataSet*, bool& accept) {
+        ++asked;
+        accept = F("Quantity")->AsInteger() % divisor == 0;
+    };
+    ds.OnFilterRecord = divisible;
+    ds.SetFiltered(true);
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TDBGrid grid;
+    grid.resize(300, 160);
+    grid.SetDataSource(&source);
+    grid.show();
+    EXPECT_EQ(ds.RecordCount(), 2);  // B2 D4
+    const auto edit = [&](const char* code, int quantity) {
+        ASSERT_TRUE(ds.Locate(QStringLiteral("Code"), QString::fromLatin1(code), {}));
+        ds.Edit();
+        F("Quantity")->SetAsInteger(quantity);
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        int count;
+        bool counted;  // the filter is asked again
+        int barMaximum;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, 2, false, 2},
+        {"a walk",
+         [&] {
+             for (ds.First(); !ds.Eof(); ds.Next()) {
+             }
+         },
+         2, false, 2},
+        {"filter text", [&] { ds.SetFilter(QStringLiteral("Code <> 'B'")); }, 1, true, 2},
+        {"filter text cleared", [&] { ds.SetFilter(QString()); }, 2, true, 2},
+        {"filtering off", [&] { ds.SetFiltered(false); }, 4, false, 3},
+        {"filtering on", [&] { ds.SetFiltered(true); }, 2, true, 2},
+        {"event replaced",
+         [&] {
+             ds.OnFilterRecord = [&](TDataSet*, bool& accept) {
+                 ++asked;
+                 accept = F("Quantity")->AsInteger() == 4;
+             };
+             ds.First();
+         },
+         1, true, 2},
+        {"event cleared",
+         [&] {
+             ds.OnFilterRecord = nullptr;
+             ds.First();
+         },
+         4, false, 3},
+        {"event set",
+         [&] {
+             ds.OnFilterRecord = divisible;
+             ds.First();
+         },
+         2, true, 2},
+        {"appended",
+         [&] {
+             ds.Append();
+             F("Code")->SetAsString(QStringLiteral("E"));
+             F("Quantity")->SetAsInteger(6);
+             ds.Post();
+         },
+         3, true, 2},
+        {"posted out of the filter",
+         [&] {
+             edit("B", 5);
+             ds.Post();
+         },
+         2, true, 2},
+        {"written, not posted", [&] { edit("D", 7); }, 1, true, 2},
+        {"cancelled", [&] { ds.Cancel(); }, 2, true, 2},
+        {"deleted",
+         [&] {
+             ASSERT_TRUE(ds.Locate(QStringLiteral("Code"), QStringLiteral("D"), {}));
+             ds.Delete();
+         },
+         1, true, 2},
+        {"changed by others", [&] { Item(0)->SetQuantity(8); }, 2, true, 2},  // A8 E6
+        {"reloaded",
+         [&] {
+             divisor = 4;
+             ds.Close();
+             ds.Open();
+         },
+         1, true, 2},
+        {"refreshed",
+         [&] {
+             divisor = 3;
+             ds.Refresh();
+         },
+         2, true, 2},  // C3 E6
+    };
+    for (const Case& c : cases) {
+        c.make();
+        asked = 0;
+        EXPECT_EQ(ds.RecordCount(), c.count) << c.change;
+        EXPECT_EQ(asked > 0, c.counted) << c.change;
+        asked = 0;
+        EXPECT_EQ(ds.RecordCount(), c.count) << c.change;
+        EXPECT_EQ(asked, 0) << c.change;
+        EXPECT_EQ(grid.verticalScrollBar()->maximum(), c.barMaximum) << c.change;
+    }
+    corvix::test::SaveScreenshot(&grid, QStringLiteral("exposer_filtered_grid"));
 }
 
 // A filter bounds a search as it bounds a walk: Locate and Lookup find only an object the filter

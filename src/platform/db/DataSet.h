@@ -94,6 +94,9 @@ public:
     virtual int RecNo() const { return -1; }
     void SetRecNo(int value) { DoSetRecNo(value); }
     virtual int RecordCount() const { return 0; }
+    // True when RecNo is the record's place among the records the dataset shows, so that RecNo of
+    // RecordCount places it; a filter that leaves records out keeps the numbers of them all.
+    virtual bool IsSequenced() const { return !HasFilter(); }
     bool IsEmpty() const;
     void Resync(TResyncModes mode);
     void UpdateCursorPos();
@@ -248,7 +251,6 @@ protected:
     virtual void DoSetFiltered(bool value);
     virtual void SetFilterText(const QString& text);
     virtual TRecordBuffer GetActiveRecBuf() const;
-    virtual bool IsSequenced() const { return true; }
 
     // ---- the event steps ----
     virtual void DoBeforeOpen() { Fire(BeforeOpen); }

@@ -39,6 +39,16 @@ Qt::Alignment QtAlignment(TAlignment alignment)
     }
 }
 
+// The count of the records when the dataset numbers the records it shows and the current one has
+// its number, else 0: a filtered dataset that keeps the numbers of all its records is not asked to
+// count those its filter lets through at every move.
+int NumberedCount(const TDataSet* dataSet)
+{
+    if (!dataSet->IsSequenced() || dataSet->RecNo() <= 0)
+        return 0;
+    return dataSet->RecordCount();
+}
+
 }  // namespace
 
 int MulDiv(int number, int numerator, int denominator)
@@ -731,12 +741,13 @@ void TDBGrid::UpdateScrollBars()
     TDataSet* dataSet = dataLink_->Active() ? dataLink_->DataSet() : nullptr;
     if (!dataSet || dataSet->IsEmpty()) {
         bar->setRange(0, 0);
-    } else if (const int count = dataSet->RecordCount(), recNo = dataSet->RecNo(); count > 0 && recNo > 0) {
+    } else if (const int count = NumberedCount(dataSet); count > 0) {
         bar->setRange(0, count - 1);
         bar->setPageStep(VisibleRowCount());
-        bar->setValue(recNo - 1);
+        bar->setValue(dataSet->RecNo() - 1);
     } else {
-        // A dataset that does not number its records: the first, a middle and the last place.
+        // A dataset that does not number the records it shows: the first, a middle and the last
+        // place.
         bar->setRange(0, 2);
         bar->setPageStep(1);
         bar->setValue(dataSet->Bof() ? 0 : dataSet->Eof() ? 2 : 1);
@@ -775,7 +786,7 @@ void TDBGrid::OnVerticalAction(int action)
                 dataSet->First();
             else if (position >= bar->maximum())
                 dataSet->Last();
-            else if (const int recNo = dataSet->RecNo(); recNo > 0 && dataSet->RecordCount() > 0) {
+            else if (const int recNo = dataSet->RecNo(); NumberedCount(dataSet) > 0) {
                 dataSet->SetRecNo(position + 1);
                 if (dataSet->RecNo() == recNo)
                     dataSet->MoveBy(position + 1 - recNo);
