@@ -58,7 +58,8 @@ TEST(PermaMessagesTest, EachItalianMessageHasOneEnglishText)
     const QMap<QString, QString> messages = FrameworkMessages();
     ASSERT_GT(messages.size(), 100);
     for (auto it = messages.cbegin(); it != messages.cend(); ++it)
-        EXPECT_NE(translated.contains(it.value()), english.contains(it.key())) << it.key().toStdString();
+        EXPECT_NE(translated.contains(it.value()), english.contains(it.key()))
+            << it.key().toStdString() << (english.contains(it.key()) ? " has an English text" : " has none");
 }
 
 // A framework error is raised in the current language; a message written in English only is the
