@@ -198,7 +198,7 @@ TEST_F(EnglishWalkTest, NoEnglishWindowShowsAnItalianText)
         left.sort();
         EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(" | ")).toStdString();
     }
-    // The texts this issue found Italian in English.
+    // Texts the English windows once showed in Italian.
     for (const char* text : {"Salva come...", "Esegui la query", "Commit operazioni", "Nome classe",
                              "Nome fisico tabella", "Descrizione Tabella", "Nome", "Descrizione", "Ubicazione"})
         for (const auto& [name, texts] : english)

@@ -26,6 +26,7 @@
 #include "MainRoadFixture.h"
 #include "PermaXMLBroker.h"
 #include "Registry.h"
+#include "RunOnX11.h"
 #include "TestDatabase.h"
 #include "UnitMakerFixtures.h"
 #include "VtDB.h"
@@ -462,57 +463,71 @@ TEST_F(MainRoadSampleTest, TheFirstIdleOpensTheFolderAndEditsReachTheFiles)
     EXPECT_FALSE(window->pmActions->actions().isEmpty());
 }
 
-// While a generated folder opens, the user sees that it is loading: before the dictionary's files
-// are read, the main window has painted at its maximised size and the splash has painted its
-// loading text; the splash is gone when the grid holds the classes.
+// The share of the widget's pixels that the screen shows as the widget draws itself, leaving out
+// what lies under the area named.
+double ShareOnScreen(const QImage& screen, QWidget* widget, const QRect& covered = {})
+{
+    const QImage drawn = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    int seen = 0, same = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QPoint at = origin + QPoint(x, y);
+            if (!screen.rect().contains(at) || covered.contains(at))
+                continue;
+            ++seen;
+            same += screen.pixel(at) == drawn.pixel(x, y);
+        }
+    }
+    return seen ? double(same) / seen : 0;
+}
+
+// While a folder that takes seconds to read opens, the user sees that it is loading: when the
+// reading begins, the main window and the splash with its loading text are on the screen,
+// painted; the splash is gone when the grid holds the classes. Only a window system shows what
+// reached the screen (offscreen, a window is exposed as soon as it is shown), so the test runs
+// itself again on X11.
 TEST_F(MainRoadSampleTest, ALargeFolderOpensBehindAPaintedWindowAndSplash)
 {
+    if (!test::OnX11()) {
+        const std::optional<QString> failure = test::RunCurrentTestOnX11();
+        if (!failure)
+            GTEST_SKIP() << "no X display and no Xvfb";
+        EXPECT_EQ(*failure, QString());
+        return;
+    }
     const QString large = folder.Path() + QStringLiteral("/large/");
     ASSERT_TRUE(QDir().mkpath(large));
-    test::DictionaryShape shape;
-    shape.Classes = 60;
-    shape.Fields = 6;
-    shape.Modules = 3;
-    shape.Views = shape.Procedures = shape.Scripts = 4;
-    test::GenerateDictionary(large, shape);
+    test::GenerateDictionary(large, test::DictionaryShape());
 
-    // Each paint of a control of the main window or of the splash, with the size of its window,
-    // whether it reaches the screen and whether the reading of the files had begun; the splash's
-    // loading text as it paints before the reading.
-    struct Paint {
-        bool splash;
-        QSize windowSize;
-        bool onScreen;  // the window system had exposed the window: the paint reaches the screen
-        bool reading;
-    };
-    QList<Paint> paints;
+    // The screen as the reading begins (the first event the hourglass sees while the splash
+    // shows), the splash then, and how much of it and of the main window the screen shows.
+    QImage screen;
     QString splashText;
-    EventWatch watch([&](QObject* receiver, QEvent* event) {
-        auto* widget = qobject_cast<QWidget*>(receiver);
-        if (event->type() != QEvent::Paint || !widget || !window || !dm)
+    double windowShown = 0, splashShown = 0;
+    EventWatch watch([&](QObject*, QEvent*) {
+        if (!screen.isNull() || !window || !QGuiApplication::overrideCursor())
             return;
-        auto* splash = qobject_cast<TSplashForm*>(widget->window());
-        if (!splash && widget->window() != window.get())
+        TSplashForm* splash = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TSplashForm*>(top); form && form->isVisible())
+                splash = form;
+        if (!splash)
             return;
-        if (splash && widget == splash->paCaricamento && !QGuiApplication::overrideCursor())
-            splashText = splash->paCaricamento->text();
-        // The hourglass stands for the reading of the files.
-        const QWindow* handle = widget->window()->windowHandle();
-        paints.append({splash != nullptr, widget->window()->size(), handle && handle->isExposed(),
-                       QGuiApplication::overrideCursor() != nullptr});
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        test::SaveScreenshot(screen, QStringLiteral("MainRoad_largeFolderReading"));
+        splashText = splash->paCaricamento->text();
+        splashShown = ShareOnScreen(screen, splash);
+        windowShown = ShareOnScreen(screen, window.get(), QRect(splash->mapToGlobal(QPoint(0, 0)), splash->size()));
     });
     Open(large);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(dm->tbTables()->Active());
     EXPECT_FALSE(dm->tbTables()->IsEmpty());
     EXPECT_TRUE(window->isMaximized());
-    const auto before = [&](bool splash, QSize size) {
-        return std::any_of(paints.cbegin(), paints.cend(), [&](const Paint& paint) {
-            return paint.splash == splash && paint.onScreen && !paint.reading && paint.windowSize == size;
-        });
-    };
-    EXPECT_TRUE(before(false, window->size())) << "the maximised window painted before the folder opened";
-    EXPECT_TRUE(before(true, QSize(304, 281))) << "the splash painted before the folder opened";
+    ASSERT_FALSE(screen.isNull()) << "the reading began with no splash";
+    EXPECT_GT(windowShown, 0.9) << "the main window was on the screen, painted, as the reading began";
+    EXPECT_GT(splashShown, 0.9) << "the splash was on the screen, painted, as the reading began";
     EXPECT_EQ(splashText, QStringLiteral("Caricamento in corso... attendere."));
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<TSplashForm*>(top) && top->isVisible());

@@ -4,6 +4,8 @@
 
 #include "TestUtils.h"
 
+#include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -14,36 +16,50 @@ using corvix::test::ErrorOf;
 
 namespace {
 
-// The placeholders of a text in order, "%%" left out.
-QStringList Placeholders(const QString& text)
+// The constants of permamsg as the header spells them, by name; the run-time library's texts,
+// which are English in every language, are left out.
+QMap<QString, QString> FrameworkMessages()
 {
-    static const QRegularExpression placeholder(QStringLiteral("%%|%[-.0-9]*[a-z]"));
-    QStringList found;
-    for (const QRegularExpressionMatch& m : placeholder.globalMatch(text)) {
-        if (m.captured() != QStringLiteral("%%"))
-            found << m.captured().right(1);
-    }
-    return found;
+    QFile header(QStringLiteral(CORVIX_SOURCE_DIR "/src/persistence/model/PermaMessages.h"));
+    if (!header.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(header.readAll());
+    text.truncate(text.indexOf(QStringLiteral("// The run-time library's texts")));
+    static const QRegularExpression constant(
+        QStringLiteral(R"re(inline constexpr char16_t (\w+)\[\] =\s*u"((?:[^"\\]|\\.)*)";)re"));
+    static const QRegularExpression escape(QStringLiteral(R"re(\\(.))re"));
+    QMap<QString, QString> messages;
+    for (const QRegularExpressionMatch& m : constant.globalMatch(text))
+        messages.insert(m.captured(1), m.captured(2).replace(escape, QStringLiteral("\\1")));
+    return messages;
 }
 
 }  // namespace
 
-// Every message with an English text takes the same arguments in the same order in both
-// languages, and each Italian text has one English text.
-TEST(PermaMessagesTest, EnglishTextsTakeTheItalianArguments)
+// Each Italian message of the framework has one English text, which is not the Italian one.
+// (That both take the same arguments is checked when the table is compiled.)
+TEST(PermaMessagesTest, EachItalianMessageHasOneEnglishText)
 {
     const std::vector<TPermaMessagePair> pairs = PermaMessageTexts();
-    ASSERT_GT(pairs.size(), 100u);
     QSet<const char16_t*> italian;
+    QSet<QString> translated;
     for (const TPermaMessagePair& pair : pairs) {
         const QString it = QString::fromUtf16(pair.italian), en = QString::fromUtf16(pair.english);
-        EXPECT_EQ(Placeholders(it), Placeholders(en)) << it.toStdString() << " / " << en.toStdString();
         EXPECT_NE(it, en);
         EXPECT_FALSE(italian.contains(pair.italian)) << it.toStdString();
         italian.insert(pair.italian);
+        translated.insert(it);
     }
     EXPECT_TRUE(italian.contains(permamsg::SClassNotRegistered));
     EXPECT_TRUE(italian.contains(permamsg::SCheckingDetails));
+
+    // Written in English where the framework was first written, and so in every language.
+    const QSet<QString> english = {QStringLiteral("SLoadMetadataFailed")};
+    const QMap<QString, QString> messages = FrameworkMessages();
+    ASSERT_GT(messages.size(), 100);
+    for (auto it = messages.cbegin(); it != messages.cend(); ++it)
+        EXPECT_NE(translated.contains(it.value()), english.contains(it.key()))
+            << it.key().toStdString() << (english.contains(it.key()) ? " has an English text" : " has none");
 }
 
 // A framework error is raised in the current language; a message written in English only is the

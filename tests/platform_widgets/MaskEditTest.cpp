@@ -1,6 +1,7 @@
 #include "MaskEdit.h"
 
 #include "Formats.h"
+#include "RunOnX11.h"
 #include "TestUtils.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,6 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QProcess>
-#include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <functional>
@@ -259,51 +257,6 @@ TEST(MaskEditTest, LeadingBlanksNeverMoveACharacterIntoASlotThatRefusesIt)
     }
 }
 
-namespace {
-
-// Runs one test of this executable again in a process of its own on X11: on the display of the
-// session, else on an Xvfb started for it. The reason why not, when neither is there; else what
-// went wrong, empty when the test passed there.
-std::optional<QString> RunOnX11(const QString& testName)
-{
-    QString display = qEnvironmentVariable("DISPLAY");
-    QProcess server;
-    const auto stopServer = qScopeGuard([&server] {
-        if (server.state() == QProcess::NotRunning)
-            return;
-        server.terminate();
-        server.waitForFinished();
-    });
-    if (display.isEmpty()) {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return std::nullopt;
-        // The server picks a free display and writes its number when it is ready.
-        server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-        while (!server.canReadLine() && server.waitForReadyRead(30000)) {
-        }
-        const QByteArray number = server.readLine().trimmed();
-        if (number.isEmpty())
-            return QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(server.readAllStandardError());
-        display = QLatin1Char(':') + QString::fromLatin1(number);
-    }
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"-platform", "xcb", QStringLiteral("--gtest_filter=") + testName});
-    child.waitForFinished(120000);
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 ||
-        !output.contains(QLatin1String("[  PASSED  ] 1 test")))
-        return QStringLiteral("on %1:\n%2").arg(display, output);
-    return QString();
-}
-
-}  // namespace
-
 // A middle click pastes the X11 selection where it was pressed, through the slots: mask "00" takes
 // the "7" of "x7" and never shows what its value does not hold. Offscreen has no selection, so
 // there the test runs itself again on X11.
@@ -311,9 +264,7 @@ TEST(MaskEditTest, AMiddleClickPastesTheSelectionThroughTheSlots)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection()) {
-        const std::optional<QString> failure =
-            RunOnX11(QStringLiteral("MaskEditTest.%1")
-                         .arg(QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        const std::optional<QString> failure = test::RunCurrentTestOnX11();
         if (!failure)
             GTEST_SKIP() << "no X display and no Xvfb";
         EXPECT_EQ(*failure, QString());

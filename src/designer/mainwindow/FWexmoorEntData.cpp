@@ -171,7 +171,8 @@ void TfmWexmoorEnt::WireDataModule()
         dataSet->AfterCancel = [this](TDataSet* dataSet) { AggiornaListBoxes(dataSet); };
     // A coded field reads in the grids as its radio group shows it.
     for (const auto& [group, field] : CodedFields()) {
-        field->OnGetText = [group](TField* sender, QString& text, bool displayText) {
+        // Captured by an initialiser: clang 14 captures no structured binding.
+        field->OnGetText = [group = group](TField* sender, QString& text, bool displayText) {
             const int index = group->Values.indexOf(sender->AsString());
             text =
                 displayText && index >= 0 && index < group->Items().size() ? group->Items()[index] : sender->AsString();

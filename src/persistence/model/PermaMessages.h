@@ -182,8 +182,10 @@ using TPermaMessageText = TFormatText<Args...>;
 namespace format_detail {
 
 // The type letter of the first placeholder of text at or after i ("%%" is none), moving i past
-// it; zero when there is none left.
-consteval char16_t NextPlaceholder(std::u16string_view text, std::size_t& i)
+// it; zero when there is none left. Only the constructor of TPermaMessagePair calls it, when
+// compiled; it is constexpr rather than consteval because clang 14 takes a consteval call with
+// the constructor's locals for an immediate invocation of its own, and refuses it.
+constexpr char16_t NextPlaceholder(std::u16string_view text, std::size_t& i)
 {
     for (; i < text.size(); ++i) {
         if (text[i] != u'%')
