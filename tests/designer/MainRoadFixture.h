@@ -15,14 +15,15 @@
 #include "VtMultiLanguage.h"
 #include "WexgGlobal.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -73,17 +74,34 @@ protected:
     // The window on a folder (empty: none given), shown; the first idle update opens it.
     void Open(const QString& argument)
     {
+        MakeWindow(argument);
+        RunToFirstIdle();
+    }
+    // The main data module and the window on a folder, shown, as the program makes them.
+    void MakeWindow(const QString& argument)
+    {
         dm = std::make_unique<TdmCorvix>();
         window = std::make_unique<TfmWexmoorEnt>(argument);
         window->ProgressWindow = &progress;
         window->LogWindow = &logResult;
         window->show();
-        // The loop waits, so the action list's idle update runs.
-        for (int i = 0; i < 500 && !window->FirstTime; ++i) {
-            QEventLoop loop;
-            QTimer::singleShot(10, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
+    }
+    // The application's own loop, as the program runs it, until its first idle update (which opens
+    // the folder) is over. Not a local loop: a window shown outside the application's loop, as the
+    // splash is, runs the pending events at once, and so paints what the program leaves unpainted.
+    void RunToFirstIdle()
+    {
+        const QMetaObject::Connection afterFirstIdle = QObject::connect(
+            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, window.get(), [this] {
+                if (window->FirstTime && QThread::currentThread()->loopLevel() == 1)
+                    QCoreApplication::exit(0);
+            });
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        giveUp.start(60000);
+        QCoreApplication::exec();
+        QObject::disconnect(afterFirstIdle);
         ASSERT_TRUE(window->FirstTime);
     }
     QString Folder() const { return folder.Path() + QStringLiteral("/dict/"); }

@@ -25,6 +25,7 @@
 #include "MDictionary.h"
 #include "MainRoadFixture.h"
 #include "PermaXMLBroker.h"
+#include "PermaXMLFiles.h"
 #include "Registry.h"
 #include "RunOnX11.h"
 #include "TestDatabase.h"
@@ -84,24 +85,6 @@ using corvix::mainroad::MainRoadSampleTest;
 using corvix::mainroad::MainRoadTest;
 
 namespace {
-
-// Hands every event the application delivers to the callback while it lives.
-class EventWatch : public QObject {
-public:
-    explicit EventWatch(std::function<void(QObject*, QEvent*)> seen) : seen_(std::move(seen))
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~EventWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool eventFilter(QObject* receiver, QEvent* event) override
-    {
-        seen_(receiver, event);
-        return false;
-    }
-
-private:
-    std::function<void(QObject*, QEvent*)> seen_;
-};
 
 // The rows the control bar's tool bars take.
 int ToolBarRows(const TfmWexmoorEnt& window)
@@ -500,27 +483,30 @@ TEST_F(MainRoadSampleTest, ALargeFolderOpensBehindAPaintedWindowAndSplash)
     ASSERT_TRUE(QDir().mkpath(large));
     test::GenerateDictionary(large, test::DictionaryShape());
 
-    // The screen as the reading begins (the first event the hourglass sees while the splash
-    // shows), the splash then, and how much of it and of the main window the screen shows.
+    // The screen as the first of the folder's files is read, the splash then, and how much of it
+    // and of the main window the screen shows.
     QImage screen;
     QString splashText;
     double windowShown = 0, splashShown = 0;
-    EventWatch watch([&](QObject*, QEvent*) {
-        if (!screen.isNull() || !window || !QGuiApplication::overrideCursor())
-            return;
+    bool reading = false;
+    MakeWindow(large);
+    dm->faDictXML()->OnCustomLoadXMLFile = [&](TPermaObject*, const QString&, const QString&) {
+        if (std::exchange(reading, true))
+            return false;
         TSplashForm* splash = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* form = qobject_cast<TSplashForm*>(top); form && form->isVisible())
                 splash = form;
         if (!splash)
-            return;
+            return false;
         screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
         test::SaveScreenshot(screen, QStringLiteral("MainRoad_largeFolderReading"));
         splashText = splash->paCaricamento->text();
         splashShown = ShareOnScreen(screen, splash);
         windowShown = ShareOnScreen(screen, window.get(), QRect(splash->mapToGlobal(QPoint(0, 0)), splash->size()));
-    });
-    Open(large);
+        return false;
+    };
+    RunToFirstIdle();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(dm->tbTables()->Active());
     EXPECT_FALSE(dm->tbTables()->IsEmpty());
