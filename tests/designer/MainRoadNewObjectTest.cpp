@@ -58,6 +58,17 @@ protected:
         window->Action(QString::fromLatin1(action))->Execute();
     }
     void Confirm() { QTest::mouseClick(window->btConferma, Qt::LeftButton); }
+    // The sample opened on the field page of TCustomer, the window active.
+    void OpenCustomersFields()
+    {
+        Open(Folder());
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        SelectSideBar(1);
+        dm->SetModuleFilterEnabled(false);
+        ASSERT_TRUE(dm->JumpToClass(Str("TCustomer")));
+        window->pcMain->setCurrentWidget(window->tsFields);
+    }
     // Searches the class list for a class name through the search dialog.
     void Search(const QString& className)
     {
@@ -179,13 +190,7 @@ TEST_F(MainRoadNewObjectTest, ANewClassHasItsOwnDetailPages)
 // the class is picked in the class list before the first Confirm, and the class file holds it.
 TEST_F(MainRoadNewObjectTest, ANewReferenceGetsItsClassBeforeTheFirstConfirm)
 {
-    Open(Folder());
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    SelectSideBar(1);
-    dm->SetModuleFilterEnabled(false);
-    ASSERT_TRUE(dm->JumpToClass(Str("TCustomer")));
-    window->pcMain->setCurrentWidget(window->tsFields);
+    ASSERT_NO_FATAL_FAILURE(OpenCustomersFields());
     auto* type = qobject_cast<QComboBox*>(window->Editor(window->tsFields, Str("FLDTYPE")));
     auto* referenced = qobject_cast<TVtXDBButtonEdit*>(window->Editor(window->tsFields, Str("FLDLKCLASS")));
     ASSERT_TRUE(type && referenced);
@@ -257,13 +262,7 @@ TEST_F(MainRoadNewObjectTest, ANewReferenceGetsItsClassBeforeTheFirstConfirm)
 // to the right of the last in its row, or in a row below it; the type right after the names.
 TEST_F(MainRoadNewObjectTest, TabFollowsTheFieldPageLeftToRightAndTopToBottom)
 {
-    Open(Folder());
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    SelectSideBar(1);
-    dm->SetModuleFilterEnabled(false);
-    ASSERT_TRUE(dm->JumpToClass(Str("TCustomer")));
-    window->pcMain->setCurrentWidget(window->tsFields);
+    ASSERT_NO_FATAL_FAILURE(OpenCustomersFields());
     Run(window->dgFields, "VtDataSetInsert");
     ASSERT_EQ(dm->tbFields()->State(), dsInsert);
     QWidget* detail = window->tsFields->findChild<QWidget*>(Str("tsFieldsDetail"));
