@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -53,6 +54,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 
 using namespace corvix;
 
@@ -933,6 +935,142 @@ TEST_F(DBStructureWindowTest, ScriptOnlyRunsTouchNothingAndShowTheScript)
             << shown.Lines.join(u'\n').toStdString();
     }
     EXPECT_EQ(state(), before);
+}
+
+// ---- The data page ----------------------------------------------------------------------------
+
+// What a grid paints, row by row: its titles first, then a line of cell texts per record shown.
+QList<QStringList> Painted(TDBGrid* grid)
+{
+    std::map<int, QStringList> rows;
+    for (const TGridPaintItem& item : grid->PaintPlan())
+        if (item.Kind == TGridPaintItem::pkText && item.Col >= grid->IndicatorOffset())
+            rows[item.Row] << item.Text;
+    QList<QStringList> painted;
+    for (const auto& [row, texts] : rows)
+        painted << texts;
+    return painted;
+}
+
+void ClickTab(QTabWidget* pages, QWidget* page)
+{
+    QTabBar* tabs = pages->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(pages->indexOf(page)).center());
+    ASSERT_EQ(pages->currentWidget(), page);
+}
+
+// Whatever road leads back to a table, the "Dati" page shows that table's rows under its own
+// titles; disconnected, it shows nothing.
+TEST_F(DBStructureWindowTest, TheDataPageShowsTheRowsOfTheTableClickedAfterEveryRoad)
+{
+    Connect();
+    Build();
+    Exec(QStringLiteral("INSERT INTO PAYMENTTERM (CLASS, ID, DX, DAYS) VALUES ('TQxPaymentTerm', 'P1', '30', 30)"));
+    Exec(ExtraCategory());
+
+    // The buttons of the toolbar, clicked once the idle update has enabled them.
+    const auto click = [this](TContainedAction* action) {
+        form->alStruttura->UpdateActions();
+        QWidget* button = form->toStruttura->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << action->objectName().toStdString();
+        ASSERT_TRUE(button->isEnabled()) << action->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto clickTable = [this](const QString& table) {
+        ClickTab(form->pcDatabase, form->tsStrutture);
+        for (const TGridPaintItem& item : form->dgTabelle->PaintPlan())
+            if (item.Kind == TGridPaintItem::pkText && item.Row >= form->dgTabelle->TitleOffset() &&
+                item.Text == table) {
+                QTest::mouseClick(form->dgTabelle->viewport(), Qt::LeftButton, {},
+                                  form->dgTabelle->CellRect(item.Col, item.Row).center());
+                return;
+            }
+        ADD_FAILURE() << table.toStdString() << " is not in the tables grid";
+    };
+    const auto reconnect = [&] {
+        SelectAlias(QStringLiteral("OrderAndStock"));
+        click(form->OpenDB);
+        ASSERT_TRUE(form->dmQxDbManager()->SQLMetaData()->Connected());
+    };
+    // A table's rows as the data grid shows them: among its column titles some of the table's
+    // own and none of the other table's, and the key of its one row among the cells it paints.
+    struct Rows {
+        QString Table;
+        QStringList Titles;
+        QString OtherTitle;
+        QString Id;
+    };
+    const Rows category{QStringLiteral("CATEGORY"), {"CODE", "NAME"}, QStringLiteral("DAYS"), QStringLiteral("X9")};
+    const Rows payment{QStringLiteral("PAYMENTTERM"), {"DAYS"}, QStringLiteral("CODE"), QStringLiteral("P1")};
+    const auto titles = [this] {
+        QStringList captions;
+        for (int i = 0; i < form->dgElenco->Columns().Count(); ++i)
+            captions << form->dgElenco->Columns()[i]->Title()->Caption();
+        return captions;
+    };
+    const auto expectShown = [&](const Rows& rows) {
+        const QStringList captions = titles();
+        for (const QString& title : rows.Titles)
+            EXPECT_TRUE(captions.contains(title))
+                << rows.Table.toStdString() << ": " << captions.join(u'|').toStdString();
+        EXPECT_FALSE(captions.contains(rows.OtherTitle))
+            << rows.Table.toStdString() << ": " << captions.join(u'|').toStdString();
+        const QList<QStringList> painted = Painted(form->dgElenco);
+        ASSERT_EQ(painted.size(), 2) << rows.Table.toStdString();
+        EXPECT_TRUE(painted[1].contains(rows.Id)) << painted[1].join(u'|').toStdString();
+    };
+
+    clickTable(category.Table);
+    ClickTab(form->pcStruttura, form->tsDati);
+    expectShown(category);
+
+    // A run walks every table with the grids set aside: the chosen table's rows are read once,
+    // after it.
+    const auto verify = [this] {
+        int opened = 0;
+        form->dmQxDbManager()->tbDati()->AfterOpen = [&](TDataSet*) { ++opened; };
+        Run(form->VerifyDB, {mrYes});
+        form->dmQxDbManager()->tbDati()->AfterOpen = nullptr;
+        EXPECT_EQ(opened, 1);
+    };
+    const auto closeAndShow = [this] {
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        EXPECT_FALSE(form->isVisible());
+        Show();
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Go;
+        const Rows& Then;
+    } roads[] = {{"disconnect", [&] { click(form->CloseDB); }, payment},
+                 {"closed and shown again", closeAndShow, category},
+                 {"verification", verify, payment}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.Name);
+        road.Go();
+        if (!form->dmQxDbManager()->SQLMetaData()->Connected()) {
+            // No rows, on a page that is not offered.
+            EXPECT_LE(Painted(form->dgElenco).size(), 1);
+            EXPECT_FALSE(form->pcDatabase->isTabVisible(form->pcDatabase->indexOf(form->tsStrutture)));
+            reconnect();
+        }
+        // The list stands on a table again, and the rows shown are that table's.
+        TVtSQLMetadata* list = form->dmQxDbManager()->tbTabelle();
+        ASSERT_TRUE(list->Active());
+        const QString current = list->FieldByName(list->META_TABLE_NAME())->AsString();
+        ASSERT_FALSE(current.isEmpty());
+        EXPECT_TRUE(form->dmQxDbManager()->tbDati()->Active());
+        EXPECT_EQ(form->dmQxDbManager()->tbDati()->CommandText(), QStringLiteral("SELECT * FROM ") + current);
+        EXPECT_EQ(form->pcStruttura->currentWidget(), form->tsDati);
+        clickTable(road.Then.Table);
+        expectShown(road.Then);
+        test::SaveScreenshot(form.get(), QStringLiteral("fmDBStructureEnt_Dati_%1").arg(road.Name).replace(u' ', u'_'));
+    }
+    // Emptied, the table chosen shows its titles over no row.
+    Run(form->acEmptyDB, {mrYes});
+    const QList<QStringList> emptied = Painted(form->dgElenco);
+    EXPECT_EQ(emptied.size(), 1);
+    EXPECT_TRUE(titles().contains(payment.Titles[0])) << titles().join(u'|').toStdString();
 }
 
 // ---- Export and import ------------------------------------------------------------------------

@@ -694,13 +694,9 @@ void TfmDBStructureEnt::Disconnect()
 
 void TfmDBStructureEnt::StructurePageChanged()
 {
-    TCbSimpleDataSet* rows = dmQxDbManager_->tbDati();
-    if (pcStruttura->currentWidget() == tsDati) {
-        if (dmQxDbManager_->tbTabelle()->Active() && !dmQxDbManager_->tbTabelle()->IsEmpty())
-            rows->Open();
-    } else {
-        rows->Close();
-    }
+    // While "Dati" is current the manager keeps the rows of the chosen table open, through a
+    // reconnect or a run too.
+    dmQxDbManager_->SetRowsShown(!gridsAside_ && pcStruttura->currentWidget() == tsDati);
 }
 
 // ---- The standard run -------------------------------------------------------------------------
@@ -773,6 +769,8 @@ void TfmDBStructureEnt::SetGridsAside()
     for (TDataSource* source : {dsTabelle, dsCampiTabella, dsIndiciTabella, dsDati})
         source->SetDataSet(nullptr);
     gridsAside_ = true;
+    // Nor are rows read at each table it stops on: the chosen table's come once the run is over.
+    StructurePageChanged();
 }
 
 void TfmDBStructureEnt::BringGridsBack()
@@ -790,6 +788,7 @@ void TfmDBStructureEnt::BringGridsBack()
     for (const auto& [dataSet, kind] : metadata)
         if (dataSet->Active())
             SetupMetadataGrid(int(kind));
+    StructurePageChanged();
 }
 
 int TfmDBStructureEnt::CommandMaximum(const TContainedAction* action)

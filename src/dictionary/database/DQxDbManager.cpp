@@ -163,7 +163,18 @@ void TdmQxDBManager::SetTablesScrolling(bool value)
     } else {
         tbCampiTabella_->EnableControls();
         tbIndiciTabella_->EnableControls();
+        if (rowsShown_)
+            OpenCurrentRows();
     }
+}
+
+void TdmQxDBManager::SetRowsShown(bool shown)
+{
+    rowsShown_ = shown;
+    if (!shown)
+        tbDati_->Close();
+    else if (!tbDati_->Active() && !tbTabelleScrolling_)
+        OpenCurrentRows();
 }
 
 TDbBuildOptions TDbBuildOptions::Unfiltered() const
@@ -490,12 +501,19 @@ void TdmQxDBManager::tbTabelleAfterScroll()
             detail->Open();
         }
     }
-    const bool wasOpen = tbDati_->Active();
+    OpenCurrentRows();
+}
+
+void TdmQxDBManager::OpenCurrentRows()
+{
+    // What is shown follows the table chosen, not whether rows were open before: a disconnect
+    // or a walk closes them while the rows stay wanted.
+    const QString name = CurrentTableName();
     tbDati_->Close();
     tbDati_->DataSet()->FieldDefs().Clear();
     tbDati_->DataSet()->IndexDefs().Clear();
     tbDati_->SetCommandText(QStringLiteral("SELECT * FROM ") + name);
-    if (wasOpen)
+    if (rowsShown_ && !name.isEmpty())
         tbDati_->Open();
 }
 

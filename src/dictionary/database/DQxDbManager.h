@@ -95,6 +95,11 @@ public:
     TVtClientDataSet* cdsDictDefinition() const { return cdsDictDefinition_; }
     TVtClientDataSet* cdsImportExport() const { return cdsImportExport_; }
     TCbSimpleDataSet* tbDati() const { return tbDati_; }
+    // Whether the rows of the current table are shown. While they are, tbDati holds the rows of
+    // the table the tables dataset stands on whenever that dataset is not walked by code: opened
+    // at each move and once a walk is over, however it was closed meanwhile (a disconnect, a
+    // walk). Otherwise it stays closed.
+    void SetRowsShown(bool shown);
 
     int Errors() const { return errors_; }
     int Warnings() const { return warnings_; }
@@ -112,7 +117,8 @@ public:
     void SetDictionary(TQxDbDictionary* dictionary) { dictionary_ = dictionary; }
     // Each takes its options whole (TDbBuildOptions); the form with one argument per option is a
     // thin call onto it. They stay virtual so that a test can answer one from a list.
-    // Suspends (true) or resumes the detail datasets while the tables dataset is moved by code.
+    // Suspends (true) or resumes the detail datasets, the rows shown among them, while the tables
+    // dataset is moved by code.
     virtual void SetTablesScrolling(bool value);
     // The table is a dictionary table of this database.
     virtual bool IsDictTable(const QString& physicalName, TDictTable* table);
@@ -459,6 +465,8 @@ private:
     void tbTabelleAfterOpen();
     void tbTabelleBeforeClose();
     void tbTabelleAfterScroll();
+    // tbDati set to the current table's rows, opened when they are shown and a table is current.
+    void OpenCurrentRows();
     void tbCampiTabellaAfterOpen();
     void tbIndiciTabellaAfterOpen();
     void CallBack(TCallBackEvent event);
@@ -490,6 +498,7 @@ private:
     std::unique_ptr<TStringList> sqlScript_;
     QString connectionIniFileName_;
     bool tbTabelleScrolling_ = false;
+    bool rowsShown_ = false;
     int errors_ = 0;
     int warnings_ = 0;
     TTableTally tableTally_;
