@@ -11,9 +11,17 @@ namespace {
 
 int terminationPipe[2] = {-1, -1};
 struct sigaction previousHandling {};
+volatile sig_atomic_t loopReading = 0;
 
 extern "C" void TerminationSignalled(int)
 {
+    // With no loop to read the pipe the byte would wake nothing: the signal ends the process as
+    // it would have without the handler (it is delivered again once this handler returns).
+    if (!loopReading) {
+        ::signal(SIGTERM, SIG_DFL);
+        ::raise(SIGTERM);
+        return;
+    }
     const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &byte, 1);
@@ -48,6 +56,13 @@ void StopWatchingTerminationSignal()
         ::close(end);
         end = -1;
     }
+}
+
+bool SetTerminationSignalRead(bool reading)
+{
+    const bool previous = loopReading != 0;
+    loopReading = reading ? 1 : 0;
+    return previous;
 }
 
 void ReclaimTerminationSignal()

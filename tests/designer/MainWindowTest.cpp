@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -377,6 +378,48 @@ TEST_F(MainWindowAloneTest, FontForEveryWindowAndTheAboutBox)
     EXPECT_TRUE(version.contains(QStringLiteral("3.1")) && version.contains(QStringLiteral("4.15")))
         << version.toStdString();
     EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("[Dopo] "))) << window.windowTitle().toStdString();
+}
+
+// The side bar's captions show whole under their pictures, in Italian and in English, at the
+// window's font and at a bigger one chosen through "Cambia font".
+TEST_F(MainWindowAloneTest, TheSideBarShowsItsCaptionsWhole)
+{
+    for (const TAppLanguage language : {mlItalian, mlEnglish}) {
+        SetCurrentLanguage(language);
+        TfmWexmoorEnt window;
+        window.show();
+        QListWidget* bar = window.IconView;
+        const auto expectWhole = [&](const QString& picture) {
+            SCOPED_TRACE(picture.toStdString());
+            QCoreApplication::processEvents();
+            const QFontMetrics metrics(bar->font());
+            // The room the item view leaves the text on each side of it.
+            const int margin = bar->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, bar) + 1;
+            for (int row = 0; row < bar->count(); ++row) {
+                QListWidgetItem* item = bar->item(row);
+                const QRect room = bar->visualItemRect(item);
+                EXPECT_LE(metrics.horizontalAdvance(item->text()) + 2 * margin, room.width())
+                    << item->text().toStdString();
+                EXPECT_GE(room.height(), bar->iconSize().height() + metrics.height()) << item->text().toStdString();
+                EXPECT_TRUE(bar->viewport()->rect().contains(room)) << item->text().toStdString();
+            }
+            test::SaveScreenshot(bar, picture);
+        };
+        const QString name = language == mlEnglish ? QStringLiteral("IconView_english") : QStringLiteral("IconView");
+        EXPECT_EQ(bar->item(1)->text(), WexgGlobal::DictObjectKindCaption(1));
+        expectWhole(name);
+        QFont bigger = window.font();
+        bigger.setPointSize(bigger.pointSize() + 5);
+        test::WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFontDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setCurrentFont(bigger);
+            dialog->accept();
+        });
+        window.Action(QStringLiteral("CambiaFont"))->trigger();
+        ASSERT_EQ(bar->font().pointSize(), bigger.pointSize());
+        expectWhole(name + QStringLiteral("_bigger"));
+    }
 }
 
 // A generated dictionary of a thousand classes opens in the window, its grid painted.

@@ -33,6 +33,7 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 
@@ -180,6 +181,22 @@ TEST(ApplicationLoop, ASigtermEndsEveryLoopAndClosesTheMainForm)
     EXPECT_FALSE(mainForm.isVisible());
     EXPECT_TRUE(watch.closedEnding);
     EXPECT_FALSE(application->EndingSession());
+}
+
+// A process of the application object that runs no loop (the translation-harvest tool) ends on
+// SIGTERM as by default: nothing would read the signal's wake-up.
+TEST(ApplicationLoop, WithoutALoopASigtermEndsTheProcessByTheSignal)
+{
+    ASSERT_NE(TApplication::Instance(), nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::kill(::getpid(), SIGTERM);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
 }
 
 TEST_F(StartupTest, TheSplashShowsTheVersionTheTitleAndABlankCaption)

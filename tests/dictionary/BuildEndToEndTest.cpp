@@ -264,6 +264,43 @@ protected:
         return test::RunIsql(database, folder.File(QStringLiteral("run.sql")), bail);
     }
 
+    // The sample's orders given a relation CUSTOMER_ID of their customer to the customers' ID alone.
+    void AddRelationToTheCustomersId()
+    {
+        OpenDictionary();
+        TPermaHolder<TDictTable> order = Retrieve<TDictTable>(QStringLiteral("TSalesOrder"));
+        ASSERT_TRUE(order);
+        TDictRelation* relation = NewPart(order.Get(), &TDictTable::AddDictRelation);
+        relation->SetRelLgTFlds(QStringLiteral("CUSTOMER"));
+        relation->SetRelLookTab(QStringLiteral("CUSTOMER"));
+        relation->SetRelLkTFlds(QStringLiteral("ID"));
+        ASSERT_EQ(relation->GetRelName(), QStringLiteral("CUSTOMER_ID"));
+        order->Store(caFail);
+    }
+
+    // The warning of a build with the persistence support that does not create that relation.
+    static QString RelationRefused()
+    {
+        return DQxDbManager::MsgWarningPrefix() + QStringLiteral(": ") +
+               WexgGlobal::MsgRelazioneSuSoloId()(QStringLiteral("CUSTOMER_ID"), QStringLiteral("CUSTOMER"));
+    }
+
+    // The foreign keys of the built database's orders as isql-fb shows them: name, columns, master
+    // table and its columns.
+    QStringList OrderForeignKeys()
+    {
+        const test::IsqlResult shown = Isql(built, QStringLiteral("SHOW TABLE SALESORDER;\n"));
+        EXPECT_EQ(shown.ExitCode, 0) << shown.Errors.toStdString();
+        const QRegularExpression foreignKey(
+            QStringLiteral("(\\w+):\\s*Foreign key \\(([^)]*)\\)\\s*References (\\w+) \\(([^)]*)\\)"));
+        QStringList keys;
+        for (auto it = foreignKey.globalMatch(shown.Output); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            keys << QStringList{match.captured(1), match.captured(2), match.captured(3), match.captured(4)}.join(u'|');
+        }
+        return keys;
+    }
+
     QString Rows(const QString& sql) { return QueryRows(built.SQLMetaData(), sql); }
     void Exec(const QStringList& statements)
     {
@@ -418,38 +455,40 @@ TEST_F(EndToEndTest, ProgramDatabaseErrors)
 TEST_F(EndToEndTest, ARelationToAnIdAloneIsNotBuiltWithThePersistenceSupport)
 {
     UseSample();
-    OpenDictionary();
-    TPermaHolder<TDictTable> order = Retrieve<TDictTable>(QStringLiteral("TSalesOrder"));
-    ASSERT_TRUE(order);
-    TDictRelation* relation = NewPart(order.Get(), &TDictTable::AddDictRelation);
-    relation->SetRelLgTFlds(QStringLiteral("CUSTOMER"));
-    relation->SetRelLookTab(QStringLiteral("CUSTOMER"));
-    relation->SetRelLkTFlds(QStringLiteral("ID"));
-    ASSERT_EQ(relation->GetRelName(), QStringLiteral("CUSTOMER_ID"));
-    order->Store(caFail);
+    AddRelationToTheCustomersId();
     Open();
-    const QString refused =
-        DQxDbManager::MsgWarningPrefix() + QStringLiteral(": ") +
-        WexgGlobal::MsgRelazioneSuSoloId()(QStringLiteral("CUSTOMER_ID"), QStringLiteral("CUSTOMER"));
     for (TdmDBStructure* manager : {&built, &scripted}) {
         ASSERT_TRUE(Build(*manager, umTempTables, manager == &built, false)) << Log(*manager);
         EXPECT_EQ(Errors(*manager), QStringList()) << Log(*manager);
         EXPECT_EQ(manager->Warnings(), 1) << Log(*manager);
-        EXPECT_TRUE(manager->GetLogResult()->ToStringList().contains(refused)) << Log(*manager);
+        EXPECT_TRUE(manager->GetLogResult()->ToStringList().contains(RelationRefused())) << Log(*manager);
     }
     EXPECT_FALSE(scripted.GetSQLScript()->Text().contains(
         QRegularExpression(QStringLiteral("CONSTRAINT CUSTOMER_ID\\s+FOREIGN KEY"))));
-    const test::IsqlResult shown = Isql(built, QStringLiteral("SHOW TABLE SALESORDER;\n"));
-    ASSERT_EQ(shown.ExitCode, 0) << shown.Errors.toStdString();
-    const QRegularExpression foreignKey(
-        QStringLiteral("(\\w+):\\s*Foreign key \\(([^)]*)\\)\\s*References (\\w+) \\(([^)]*)\\)"));
-    QStringList keys;
-    for (auto it = foreignKey.globalMatch(shown.Output); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        keys << QStringList{match.captured(1), match.captured(2), match.captured(3), match.captured(4)}.join(u'|');
-    }
-    EXPECT_EQ(keys, QStringList({"SALESORDER_CUSTOMER|CUSTOMERCLASS, CUSTOMERID|CUSTOMER|CLASS, ID"}))
-        << shown.Output.toStdString();
+    EXPECT_EQ(OrderForeignKeys(), QStringList({"SALESORDER_CUSTOMER|CUSTOMERCLASS, CUSTOMERID|CUSTOMER|CLASS, ID"}));
+}
+
+// A relation to the customers' ID alone that an earlier build made without the persistence support
+// (the two tables as it left them) is dropped by an upgrade with it, whose keys on CLASS and ID it
+// would block: only its creation is skipped, with the warning.
+TEST_F(EndToEndTest, AnUpgradeWithThePersistenceSupportDropsARelationToAnIdAlone)
+{
+    UseSample();
+    AddRelationToTheCustomersId();
+    Open();
+    Exec({QStringLiteral("CREATE TABLE CUSTOMER (ID VARCHAR(32) NOT NULL PRIMARY KEY)"),
+          QStringLiteral("CREATE TABLE SALESORDER (ID VARCHAR(32) NOT NULL PRIMARY KEY, CUSTOMER VARCHAR(32))"),
+          QStringLiteral("ALTER TABLE SALESORDER ADD CONSTRAINT CUSTOMER_ID FOREIGN KEY (CUSTOMER) REFERENCES "
+                         "CUSTOMER (ID)")});
+    ASSERT_EQ(OrderForeignKeys(), QStringList({"CUSTOMER_ID|CUSTOMER|CUSTOMER|ID"}));
+    bool blobXml = false;
+    bool alterTable = false;
+    built.OpenDB(buildConnection, blobXml, alterTable, [](TSQLConnection*, TStrings&) {});
+    ASSERT_TRUE(Build(built, umTempTables, true, false)) << Log(built);
+    EXPECT_EQ(Errors(built), QStringList()) << Log(built);
+    EXPECT_EQ(built.Warnings(), 1) << Log(built);
+    EXPECT_TRUE(built.GetLogResult()->ToStringList().contains(RelationRefused())) << Log(built);
+    EXPECT_EQ(OrderForeignKeys(), QStringList({"SALESORDER_CUSTOMER|CUSTOMERCLASS, CUSTOMERID|CUSTOMER|CLASS, ID"}));
 }
 
 TEST_F(EndToEndTest, GeneratedDictionaryBuildsVerifiesAndScriptsTheSameDatabase)

@@ -423,21 +423,38 @@ void TfmWexmoorEnt::BuildSideBar()
     IconView->setResizeMode(QListView::Adjust);
     IconView->setWrapping(false);
     IconView->setIconSize(QSize(32, 32));
-    IconView->setGridSize(QSize(100, 64));
-    IconView->setFixedWidth(108);
     IconView->setSelectionMode(QAbstractItemView::SingleSelection);
     for (int kind = 0; kind < 5; ++kind) {
         auto* item = new QListWidgetItem(QIcon(ImageSideBar->Image(kind)), WexgGlobal::DictObjectKindCaption(kind));
         item->setTextAlignment(Qt::AlignHCenter);
         IconView->addItem(item);
     }
+    FitSideBar();
+    // Another font ("Cambia font") fits the bar again.
+    IconView->installEventFilter(this);
     connect(IconView, &QListWidget::itemSelectionChanged, this, [this] { RunGuarded([this] { SideBarSelected(); }); });
+}
+
+void TfmWexmoorEnt::FitSideBar()
+{
+    // Each caption shows whole on one line under its picture: the cells are as wide as the widest
+    // caption with the room the view leaves beside a text, and as high as the picture and a line.
+    const QFontMetrics metrics(IconView->font());
+    const int textMargin = IconView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, IconView) + 1;
+    int widest = 0;
+    for (int kind = 0; kind < IconView->count(); ++kind)
+        widest = std::max(widest, metrics.horizontalAdvance(IconView->item(kind)->text()));
+    const QSize cell(std::max(100, widest + 2 * textMargin + 4),
+                     std::max(64, IconView->iconSize().height() + metrics.height() + 16));
+    IconView->setGridSize(cell);
+    IconView->setFixedWidth(cell.width() + 8);
 }
 
 void TfmWexmoorEnt::FillSideBar()
 {
     for (int kind = 0; kind < IconView->count(); ++kind)
         IconView->item(kind)->setText(WexgGlobal::DictObjectKindCaption(kind));
+    FitSideBar();
 }
 
 int TfmWexmoorEnt::SideBarIndex() const
@@ -1227,6 +1244,11 @@ void TfmWexmoorEnt::ApplyNameCharCase(bool upper)
 
 bool TfmWexmoorEnt::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == IconView) {
+        if (event->type() == QEvent::FontChange)
+            FitSideBar();
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

@@ -292,6 +292,8 @@ private:
     void BuildMenus();
     void BuildToolBars();
     void BuildSideBar();
+    // The side bar as wide as its longest caption at its font.
+    void FitSideBar();
     void BuildPages();
     void BuildModelsPage();
     void BuildTablesPage();

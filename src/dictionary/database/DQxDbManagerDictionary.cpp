@@ -328,16 +328,19 @@ bool TdmQxDBManager::ComputeTableRelations(TQxDbDictTable& table, bool drop, boo
         if (!Advance(options.ProgressEvent, DQxDbManager::MsgCreaRelazione(), relation.Name))
             return false;
         // With the persistence support the tables' keys are on CLASS and ID, so a relation to the
-        // ID alone has no key to refer to (a reference field's own key is built on its columns).
-        if (options.ForPermaObjects && relation.MasterFields.trimmed().compare(u"ID", Qt::CaseInsensitive) == 0) {
-            if (create)
-                AppendWarning(WexgGlobal::MsgRelazioneSuSoloId()(relation.Name, relation.MasterTable));
+        // ID alone has no key to refer to (a reference field's own key is built on its columns). It
+        // is not created; one an earlier build made without the support is still dropped, as it
+        // would hold the key on ID that the tables lose.
+        const bool idAlone =
+            options.ForPermaObjects && relation.MasterFields.trimmed().compare(u"ID", Qt::CaseInsensitive) == 0;
+        if (idAlone && create)
+            AppendWarning(WexgGlobal::MsgRelazioneSuSoloId()(relation.Name, relation.MasterTable));
+        if (idAlone && !drop)
             continue;
-        }
         // The detail is the owner's table, whatever its class is called.
-        ComputeRelation(drop, create, relation.Name, relation.MasterTable, table.PhysicalName(), relation.MasterFields,
-                        relation.DetailFields, relation.UpdateRule, relation.DeleteRule, relation.WithCheck,
-                        options.ExecuteImmediate);
+        ComputeRelation(drop, create && !idAlone, relation.Name, relation.MasterTable, table.PhysicalName(),
+                        relation.MasterFields, relation.DetailFields, relation.UpdateRule, relation.DeleteRule,
+                        relation.WithCheck, options.ExecuteImmediate);
     }
     return true;
 }

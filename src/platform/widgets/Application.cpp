@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QWidget>
@@ -123,6 +124,9 @@ int TApplication::Run()
         terminated_ = false;
     int code = 0;
     if (!terminated_) {
+        // Only a running loop reads what the signal writes; outside it the signal ends the process.
+        const bool wasRead = SetTerminationSignalRead(true);
+        const auto unread = qScopeGuard([wasRead] { SetTerminationSignalRead(wasRead); });
         code = QCoreApplication::exec();
         loopEnded = true;
     }

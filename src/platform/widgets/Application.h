@@ -82,7 +82,7 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    // SIGTERM wakes the loop, which ends the session.
+    // SIGTERM wakes the loop, which ends the session; while no loop runs it ends the process.
     void ListenForTerminationSignal();
 
     QString title_;
