@@ -27,7 +27,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -168,6 +170,30 @@ protected:
         ASSERT_NE(button, nullptr) << action->objectName().toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
         console->alDbManager->UpdateActions();
+    }
+
+    // Clicks the page's tab.
+    static void ClickTab(QTabWidget* pages, QWidget* page)
+    {
+        QTabBar* bar = pages->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pages->indexOf(page)).center());
+    }
+    // Drags the right edge of the column's title by dx pixels with the mouse.
+    static void DragTitleEdge(TDBGrid* grid, int column, int dx)
+    {
+        const QRect title = grid->CellRect(column + grid->IndicatorOffset(), 0);
+        const QPoint edge(title.left() + title.width(), title.center().y());
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, edge);
+        QTest::mouseMove(grid->viewport(), edge + QPoint(dx / 2, 0));
+        QTest::mouseMove(grid->viewport(), edge + QPoint(dx, 0));
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, edge + QPoint(dx, 0));
+    }
+    static QList<int> Widths(const TDBGrid* grid)
+    {
+        QList<int> widths;
+        for (int i = 0; i < grid->Columns().Count(); ++i)
+            widths << grid->Columns()[i]->Width();
+        return widths;
     }
 
     test::TestDatabase db;
@@ -386,6 +412,55 @@ TEST_F(DbManagerTest, EachQueryShowsItsOwnColumnsInItsOwnOrder)
     test::SaveScreenshot(&form, QStringLiteral("fmDbManager_ResultColumns"));
 }
 
+// The widths the user gives by dragging stay while the same fields open again: the same query run
+// again (wider than the results' maximum too), the columns of another table; a query over other
+// fields shows its own columns, sized as new ones. (The grid does not move columns.)
+TEST_F(DbManagerTest, TheUsersColumnWidthsStayWhileTheSameFieldsOpenAgain)
+{
+    Isql(
+        QStringLiteral("CREATE TABLE T1 (A INTEGER, B INTEGER);\nCREATE TABLE T2 (C VARCHAR(10), D INTEGER);\n"
+                       "INSERT INTO T1 VALUES (1, 2);\nCOMMIT;\n"));
+    Connect();
+    Type(QStringLiteral("SELECT A, B FROM T1"));
+    Click(form.actnExecuteQuery);
+    ASSERT_EQ(ResultColumns(), (QStringList{"A", "B"}));
+    const QList<int> built = Widths(form.dgQuery);
+    DragTitleEdge(form.dgQuery, 0, 150);
+    const QList<int> dragged = {built[0] + 150, built[1]};
+    ASSERT_EQ(Widths(form.dgQuery), dragged);
+    ASSERT_GT(dragged[0], 200);
+    Click(form.actnExecuteQuery);
+    EXPECT_EQ(ResultColumns(), (QStringList{"A", "B"}));
+    EXPECT_EQ(Widths(form.dgQuery), dragged);
+    test::SaveScreenshot(&form, QStringLiteral("fmDbManager_ColumnWidthsKept"));
+
+    Type(QStringLiteral("SELECT C, D FROM T2"));
+    Click(form.actnExecuteQuery);
+    EXPECT_EQ(ResultColumns(), (QStringList{"C", "D"}));
+    for (const int width : Widths(form.dgQuery))
+        EXPECT_LE(width, 200);
+    Type(QStringLiteral("SELECT A, B FROM T1"));
+    Click(form.actnExecuteQuery);
+    EXPECT_EQ(Widths(form.dgQuery), built);
+
+    // The columns grid keeps its widths from one table to the next.
+    ClickTab(form.pcDatabase, form.tsDataStructure);
+    ASSERT_EQ(form.pcStruttura->currentWidget(), form.tsColumns);
+    TVtXDbGrid* columns = form.dgCampiTabella;
+    int first = 0;
+    while (first < columns->Columns().Count() && !columns->Columns()[first]->Visible())
+        ++first;
+    ASSERT_LT(first, columns->Columns().Count());
+    const int width = columns->Columns()[first]->Width();
+    DragTitleEdge(columns, first, 40);
+    ASSERT_EQ(columns->Columns()[first]->Width(), width + 40);
+    const QString table = form.tbTabelle->FieldByName(form.tbTabelle->META_TABLE_NAME())->AsString();
+    QTest::mouseClick(form.dgTabelle->viewport(), Qt::LeftButton, {}, form.dgTabelle->CellRect(1, 2).center());
+    ASSERT_NE(form.tbTabelle->FieldByName(form.tbTabelle->META_TABLE_NAME())->AsString(), table);
+    EXPECT_EQ(columns->Columns()[first]->Width(), width + 40);
+    test::SaveScreenshot(&form, QStringLiteral("fmDbManager_ColumnsGridWidthKept"));
+}
+
 // Every button of the SQL Script tool bar shows at the window's usual size and in a narrower one:
 // the groups that do not fit go on a row below, none is left behind an overflow button.
 TEST_F(DbManagerTest, TheScriptToolBarShowsEveryButton)
@@ -543,24 +618,59 @@ TEST_F(DbManagerTest, CommitAndRollbackAskFirstAndIsqlSeesTheOutcome)
     }
 }
 
+// Closing with work in the open transaction asks what to do with it, and isql-fb sees the answer:
+// after an insert, and after rows applied on the data page once a query run as a command opened the
+// transaction (they are written in it).
 TEST_F(DbManagerTest, ClosingWithAnOpenTransactionAsksWhatToDoWithIt)
 {
     struct Case {
+        bool appliedRows;  // else an insert
         TModalResult answer;
         bool closed;
         QString names;
     };
     const Case cases[] = {
-        {mrYes, true, QStringLiteral("Anna,Bruno,Carla")},
-        {mrNo, true, QStringLiteral("Anna,Bruno")},
-        {mrCancel, false, QStringLiteral("Anna,Bruno")},
+        // clang-format off
+        {false, mrYes, true, QStringLiteral("Anna,Bruno,Carla")},
+        {false, mrNo, true, QStringLiteral("Anna,Bruno")},
+        {false, mrCancel, false, QStringLiteral("Anna,Bruno")},
+        {true, mrYes, true, QStringLiteral("Anna,Bruna")},
+        {true, mrNo, true, QStringLiteral("Anna,Bruno")},
+        {true, mrCancel, false, QStringLiteral("Anna,Bruno")},
+        // clang-format on
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(testing::Message() << c.appliedRows << " " << c.answer);
         form.show();
         Connect();
-        Type(QStringLiteral("insert into customers (id, name) values (3, 'Carla')"));
-        Run(form.actnExecuteQuery);
+        if (!c.appliedRows) {
+            Type(QStringLiteral("insert into customers (id, name) values (3, 'Carla')"));
+            Run(form.actnExecuteQuery);
+        } else {
+            Type(QStringLiteral("WITH X AS (SELECT ID, NAME FROM CUSTOMERS) SELECT ID, NAME FROM X"));
+            Click(form.actnExecuteQuery);
+            ASSERT_TRUE(form.SQLMetadata->InTransaction());
+            ClickTab(form.pcDatabase, form.tsDataStructure);
+            QTest::mouseClick(form.dgTabelle->viewport(), Qt::LeftButton, {}, form.dgTabelle->CellRect(1, 1).center());
+            ASSERT_EQ(form.tbTabelle->FieldByName(form.tbTabelle->META_TABLE_NAME())->AsString(),
+                      QStringLiteral("CUSTOMERS"));
+            ClickTab(form.pcStruttura, form.tsData);
+            // The second row's name, typed over.
+            int name = 0;
+            while (name < form.dgDati->Columns().Count() && form.dgDati->Columns()[name]->FieldName() != "NAME")
+                ++name;
+            QTest::mouseClick(form.dgDati->viewport(), Qt::LeftButton, {},
+                              form.dgDati->CellRect(name + form.dgDati->IndicatorOffset(), 2).center());
+            ASSERT_EQ(form.tbDati->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+            QTest::keyClick(form.dgDati, 'B');
+            ASSERT_TRUE(form.dgDati->EditorMode());
+            QTest::keyClicks(form.dgDati->InplaceEditor(), QStringLiteral("runa"));
+            QTest::keyClick(form.dgDati->InplaceEditor(), Qt::Key_Return);
+            form.alDbManager->UpdateActions();
+            QTest::mouseClick(form.btApplyUpdates, Qt::LeftButton);
+            EXPECT_FALSE(form.DataPending());
+            test::SaveScreenshot(&form, QStringLiteral("fmDbManager_RowsAppliedInTransaction"));
+        }
         {
             TAnswers answers;
             answers.Message(c.answer);
@@ -573,8 +683,9 @@ TEST_F(DbManagerTest, ClosingWithAnOpenTransactionAsksWhatToDoWithIt)
         if (form.SQLMetadata->InTransaction())
             form.SQLMetadata->Rollback();
         EXPECT_EQ(CustomerNames(), c.names);
-        if (c.names.contains(QStringLiteral("Carla")))
-            Isql(QStringLiteral("DELETE FROM CUSTOMERS WHERE ID = 3;\nCOMMIT;\n"));
+        Isql(
+            QStringLiteral("DELETE FROM CUSTOMERS WHERE ID = 3;\nUPDATE CUSTOMERS SET NAME = 'Bruno' WHERE ID = 2;\n"
+                           "COMMIT;\n"));
     }
 }
 

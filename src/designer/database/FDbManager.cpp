@@ -272,6 +272,10 @@ void TfmDbManager::CreateWidgets()
     auto* dataBar = new QHBoxLayout;
     dnDati = Named(new TDBNavigator(tsData), "dnDati");
     dnDati->SetDataSource(dsDati);
+    dnDati->BeforeAction = [this](TDBNavigator*, TNavigateBtn button) {
+        if (button == nbApplyUpdates)
+            NoteRowsApplied();
+    };
     btApplyUpdates = Named(new QPushButton(tsData), "btApplyUpdates");
     btUndo = Named(new QPushButton(tsData), "btUndo");
     dataBar->addWidget(dnDati);
@@ -588,7 +592,16 @@ void TfmDbManager::ShowTableDetails()
 void TfmDbManager::ApplyDataUpdates()
 {
     tbDati->CheckBrowseMode();
+    NoteRowsApplied();
     tbDati->ApplyUpdates(0);
+}
+
+void TfmDbManager::NoteRowsApplied()
+{
+    // Rows applied while the console's transaction is open are written in it: they wait for its
+    // end as the statements run there do.
+    if (SQLMetadata->InTransaction() && DataPending())
+        changesInTransaction_ = true;
 }
 
 void TfmDbManager::UndoDataUpdates()

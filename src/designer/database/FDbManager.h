@@ -92,6 +92,8 @@ public:
     void OpenScript();
     void SaveScriptAs();
     void OpenConfiguration();
+    // Applies the rows' changes: in the console's transaction when one is open (closing then asks
+    // about them), else in a transaction of their own.
     void ApplyDataUpdates();
     void UndoDataUpdates();
     // The close guard: unapplied rows and statements not yet committed are asked about; false
@@ -172,8 +174,8 @@ public:
 
     // Whether the rows of the data page have changes not yet applied.
     bool DataPending() const;
-    // Whether the open transaction holds the work of a statement that may have changed the
-    // database (any but a query).
+    // Whether the open transaction holds work that may have changed the database: a statement
+    // other than a query, or rows applied on the data page.
     bool ChangesPending() const;
 
     // Every way of closing (Exit, Esc, the window's close box) passes the close guard.
@@ -192,6 +194,8 @@ private:
     void ShowSqlError(const QString& text);
     void ResultsColumnEntered();
     void HideResultsMemo();
+    // Counts rows about to be applied in the open transaction as its work.
+    void NoteRowsApplied();
     QString SelectedAlias() const;
 
     // The console's texts in the interface's language, from its form file.
@@ -202,7 +206,7 @@ private:
     // Message lines not yet in the memo, and whether a script runs.
     QString pendingMessages_;
     bool runningScript_ = false;
-    // A statement other than a query ran in the transaction open now.
+    // A statement other than a query ran, or rows were applied, in the transaction open now.
     bool changesInTransaction_ = false;
 };
 

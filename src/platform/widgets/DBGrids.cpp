@@ -1315,8 +1315,10 @@ void TDBGrid::mouseMoveEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     Guarded([&] {
         if (resizingCol_ >= 0) {
-            if (TColumn* column = ColumnOfGridCol(resizingCol_))
+            if (TColumn* column = ColumnOfGridCol(resizingCol_)) {
+                column->SetSizedByUser(true);
                 column->SetWidth(std::max(1, resizeStartWidth_ + p.x() - resizeStartX_));
+            }
             return;
         }
         MouseMove(event->buttons(), event->modifiers(), p.x(), p.y());

@@ -152,6 +152,9 @@ public:
     int Width() const;
     void SetWidth(int value);
     int DefaultWidth() const;
+    // Whether the user gave the width by dragging the edge of the column's title.
+    bool SizedByUser() const { return sizedByUser_; }
+    void SetSizedByUser(bool value) { sizedByUser_ = value; }
     bool Visible() const;
     void SetVisible(bool value);
     // The alignment set, else the field's.
@@ -179,6 +182,7 @@ private:
     mutable QPointer<TField> field_;
     TColumnTitle title_;
     int width_ = -1;
+    bool sizedByUser_ = false;
     std::optional<bool> visible_;
     std::optional<TAlignment> alignment_;
     TColor color_ = clWindow;

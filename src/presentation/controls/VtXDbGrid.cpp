@@ -95,7 +95,10 @@ TVtXDbGrid::TVtXDbGrid(QWidget* parent)
     connect(searchTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { SearchTimerTick(); }); });
     FileOpener = [](const QString& fileName, QWidget*) { ShellOpenFile(fileName); };
     // A layout given or changed by anyone but the grid itself stays whatever the dataset opens.
-    customLayout_->OnChange = [this](TObject*) { layoutFields_.reset(); };
+    customLayout_->OnChange = [this](TObject*) {
+        layoutFields_.reset();
+        keptWidths_.clear();
+    };
     SetBorderStyle(bsNone);
 }
 
@@ -249,9 +252,19 @@ void TVtXDbGrid::RefreshLayout()
 
 void TVtXDbGrid::DefineFieldMap()
 {
-    if (layout_ == clCustomLayout) {
-        if (layoutFields_ && !SameFields(*layoutFields_)) {
-            // The layout made from the fields of a dataset that closed or changed goes with them.
+    if (layout_ == clCustomLayout && layoutFields_ && !DataLink()->Active()) {
+        // The columns made of the fields go with the dataset; their widths wait for it to open
+        // again over the same fields.
+        if (Columns().Count() > 0) {
+            keptWidths_.clear();
+            for (int i = 0; i < Columns().Count(); ++i)
+                keptWidths_.emplace_back(Columns()[i]->Width(), Columns()[i]->SizedByUser());
+            Columns().Clear();
+        }
+    } else if (layout_ == clCustomLayout) {
+        // Opened over other fields (names or types; a reopening makes new field objects), the
+        // layout made of the fields goes.
+        if (layoutFields_ && DataSetFields() != *layoutFields_) {
             customLayout_->Clear();
             layoutFields_.reset();
             Columns().Clear();
@@ -260,6 +273,12 @@ void TVtXDbGrid::DefineFieldMap()
             if (customLayout_->isEmpty())
                 CreateLayoutOfFields();
             BuildColumns();
+            if (layoutFields_ && static_cast<int>(keptWidths_.size()) == Columns().Count())
+                for (int i = 0; i < Columns().Count(); ++i) {
+                    Columns()[i]->SetWidth(keptWidths_[i].first);
+                    Columns()[i]->SetSizedByUser(keptWidths_[i].second);
+                }
+            keptWidths_.clear();
         }
     }
     TDBGrid::DefineFieldMap();
@@ -268,25 +287,19 @@ void TVtXDbGrid::DefineFieldMap()
 
 void TVtXDbGrid::CreateLayoutOfFields()
 {
-    if (!MakeStandardLayout())
-        return;
-    const TDataSet* dataSet = DataLink()->DataSet();
-    std::vector<QPointer<TField>> fields;
-    fields.reserve(dataSet->FieldCount());
-    for (TField* field : dataSet->Fields())
-        fields.emplace_back(field);
-    layoutFields_ = std::move(fields);
+    if (MakeStandardLayout())
+        layoutFields_ = DataSetFields();
 }
 
-bool TVtXDbGrid::SameFields(const std::vector<QPointer<TField>>& fields) const
+std::vector<std::pair<QString, TFieldType>> TVtXDbGrid::DataSetFields() const
 {
-    const TDataSet* dataSet = DataLink()->DataSet();
-    if (!dataSet || dataSet->FieldCount() != static_cast<int>(fields.size()))
-        return false;
-    for (int i = 0; i < dataSet->FieldCount(); ++i)
-        if (fields[i] != dataSet->Fields()[i])
-            return false;
-    return true;
+    std::vector<std::pair<QString, TFieldType>> fields;
+    if (const TDataSet* dataSet = DataLink()->DataSet()) {
+        fields.reserve(dataSet->FieldCount());
+        for (const TField* field : dataSet->Fields())
+            fields.emplace_back(field->FieldName(), field->DataType());
+    }
+    return fields;
 }
 
 void TVtXDbGrid::BuildColumns()
@@ -898,7 +911,8 @@ void SetupGridColumns(TDBGridColumns* columns, int maxWidth, const QString& hidd
     const QStringList hidden = hiddenFields.split(u';');
     for (int i = 0; i < columns->Count(); ++i) {
         TColumn* column = columns->Items(i);
-        if (const int width = column->Width(); width > maxWidth || width == 64)
+        // A width the user gave stays: the same fields opened again keep their columns.
+        if (const int width = column->Width(); !column->SizedByUser() && (width > maxWidth || width == 64))
             column->SetWidth(maxWidth);
         TField* field = column->Field();
         if (!field)

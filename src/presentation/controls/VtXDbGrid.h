@@ -10,12 +10,12 @@
 #include "VtXBoundLabel.h"
 #include "widgets/VtFormTranslator.h"
 
-#include <QPointer>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace corvix {
@@ -162,8 +162,8 @@ private:
     // The layout the grid makes for itself: of the dataset's fields, it follows them while no one
     // changes it.
     void CreateLayoutOfFields();
-    // Whether the dataset has these fields now.
-    bool SameFields(const std::vector<QPointer<TField>>& fields) const;
+    // The names and types of the dataset's fields, in order.
+    std::vector<std::pair<QString, TFieldType>> DataSetFields() const;
     void BuildColumns();
     void AddColumnForField(TField* field, const TVtLayoutInfo* item, int charWidth);
     void DrawSortArrow(const QRect& rect, TColumn* column);
@@ -190,13 +190,16 @@ private:
     bool drawCheckBoxImages_ = true;
     QString unsortableFields_;
     bool cursorIsDefault_ = false;
-    // The fields the layout was made of by the grid itself; none for a layout given or changed.
-    std::optional<std::vector<QPointer<TField>>> layoutFields_;
+    // The fields (names and types) the layout was made of by the grid itself; none for a layout
+    // given or changed.
+    std::optional<std::vector<std::pair<QString, TFieldType>>> layoutFields_;
+    // The widths of those columns while the dataset is closed, and whether the user gave each.
+    std::vector<std::pair<int, bool>> keptWidths_;
 };
 
-// Sets up the columns of a result grid: widths of 64 or above maxWidth become maxWidth, the
-// fields whose names are among the ";"-separated hidden names are hidden (names compared whole),
-// Boolean columns are centred.
+// Sets up the columns of a result grid: widths of 64 or above maxWidth become maxWidth (a width the
+// user gave by dragging stays), the fields whose names are among the ";"-separated hidden names are
+// hidden (names compared whole), Boolean columns are centred.
 void SetupGridColumns(TDBGridColumns* columns, int maxWidth, const QString& hiddenFields);
 void SetDbGridAlternateRowColor(TColor color);
 
