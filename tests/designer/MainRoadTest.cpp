@@ -766,6 +766,32 @@ TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)
     EXPECT_EQ(test::CompileUnits(source, units, QStringLiteral("../codegen/pascal")), QString());
 }
 
+// The generation's bar counts the steps the run takes, one for each table of each module (the
+// sample's 13), with the module filter on (the list then shows one module's tables) or off, and
+// ends full.
+TEST_F(MainRoadSampleTest, TheGenerationBarEndsFullWithTheModuleFilterOnOrOff)
+{
+    Open(Folder());
+    for (bool filtered : {true, false}) {
+        SelectSideBar(1);
+        window->ActionList->UpdateActions();
+        if (dm->ModuleFilterEnabled() != filtered)
+            window->Action(QStringLiteral("acFiltraOggetti"))->trigger();
+        ASSERT_EQ(dm->ModuleFilterEnabled(), filtered);
+        SelectSideBar(0);
+        window->ActionList->UpdateActions();
+        QAction* generate = window->Action(QStringLiteral("POGenerate"));
+        ASSERT_TRUE(generate->isEnabled());
+        test::TAnswers answers;
+        answers.Message(mrYes).Dialog([](QDialog*) { return int(mrOk); });
+        generate->trigger();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(progress.pb->maximum(), 13) << filtered;
+        EXPECT_EQ(progress.pb->value(), 13) << filtered;
+    }
+    test::SaveScreenshot(&progress, QStringLiteral("MainRoad_GenerationProgressEnded"));
+}
+
 // ---- the help project and the printed topic ------------------------------------------------------------
 
 // The help generator's state the help command sets, put back when the test ends.
@@ -799,13 +825,18 @@ test::TAnswers::TAnswer ChooseOption(int index, QStringList* offered, const QStr
     };
 }
 
-// "Aggiorna Help file" on the sample: the data-model help chosen in the option dialog, "No" to
-// the question; the project reads back with the dictionary's name in place, and unrtf reads a
-// class's topic.
+// "Aggiorna Help file" on the sample with the module filter on: the data-model help chosen in the
+// option dialog, "No" to the question; the project reads back with the dictionary's name in
+// place, and unrtf reads a class's topic.
 TEST_F(MainRoadSampleTest, TheModelHelpProjectIsWrittenFromTheWindow)
 {
     const TKeptHelpState keptHelpState;
     Open(Folder());
+    SelectSideBar(1);
+    window->ActionList->UpdateActions();
+    if (!dm->ModuleFilterEnabled())
+        window->Action(QStringLiteral("acFiltraOggetti"))->trigger();
+    ASSERT_TRUE(dm->ModuleFilterEnabled());
     window->ActionList->UpdateActions();
     QAction* help = window->Action(QStringLiteral("AggHelp"));
     ASSERT_TRUE(help->isEnabled());
@@ -824,10 +855,11 @@ TEST_F(MainRoadSampleTest, TheModelHelpProjectIsWrittenFromTheWindow)
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(window->sb->isVisible());
     EXPECT_FALSE(progress.ActiveProgress());
-    // The progress ran over two steps a table and one a procedure and a view.
+    // The progress ran over two steps a table and one a procedure and a view of the dictionary,
+    // whatever the module filter shows, and ended full.
     EXPECT_EQ(progress.paOperazione->text(), QStringLiteral("Generazione documentazione di Help"));
-    EXPECT_EQ(progress.pb->maximum(),
-              2 * dm->tbTables()->RecordCount() + dm->tbStoredProc()->RecordCount() + dm->tbViews()->RecordCount());
+    EXPECT_EQ(progress.pb->maximum(), 2 * 13 + 1 + 1);
+    EXPECT_EQ(progress.pb->value(), progress.pb->maximum());
 
     THelpPrjOptions back;
     ReadHelpProject(back, project);

@@ -16,6 +16,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -519,29 +520,41 @@ TEST_F(PermaExposerTest, RecordCountFollowsTheFilter)
     EXPECT_EQ(ds.RecordCount(), 4);
 }
 
-// The count under a filter is kept until the filter, the objects or their values change, and
-// counted again after each such change; the grid's scroll bar numbers the records (0 to 3) only
-// while no filter is on, else it stands for the first, a middle and the last place (0 to 2). A
-// new filter event is shown from the first record, as a program changing it goes there.
-TEST_F(PermaExposerTest, AFilteredCountIsKeptUntilTheFilterOrTheObjectsChange)
+// The records a walk from the first to the last sees.
+int Walked(TDataSet& dataSet)
+{
+    int count = 0;
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
+        ++count;
+    return count;
+}
+
+// Under a filter the count is what a walk sees, whatever changed: through the dataset, by others,
+// unheard (a store writing with the changes off, a plain member, a change while a record is read)
+// or outside the dataset (what a filter event reads). The grid's scroll bar numbers the records
+// (0 to 3) only while no filter is on, else it stands for the first, a middle and the last place
+// (0 to 2).
+TEST_F(PermaExposerTest, AFilteredCountIsWhatAWalkSeesAfterEveryChange)
 {
     AddThing(QStringLiteral("D"), 4);
     OpenItems();
     int divisor = 2;
-    int asked = 0;
     const TFilterRecordEvent divisible = [&](TDataSet*, bool& accept) {
-        ++asked;
-        accept = F("Quantity")->AsInteger() % divisor == 0;
+        accept = F("Quantity")->AsInteger() % divisor == 0 && F("Note")->AsString() != QLatin1String("out");
     };
     ds.OnFilterRecord = divisible;
     ds.SetFiltered(true);
+    bool armed = false;  // the next value read changes B
+    ds.OnTranslate = [&](TPermaCustomExposer*, TField*, QVariant&, bool write) {
+        if (!write && std::exchange(armed, false))
+            Item(1)->SetQuantity(6);
+    };
     TDataSource source;
     source.SetDataSet(&ds);
     TDBGrid grid;
     grid.resize(300, 160);
     grid.SetDataSource(&source);
     grid.show();
-    EXPECT_EQ(ds.RecordCount(), 2);  // B2 D4
     const auto edit = [&](const char* code, int quantity) {
         ASSERT_TRUE(ds.Locate(QStringLiteral("Code"), QString::fromLatin1(code), {}));
         ds.Edit();
@@ -551,42 +564,26 @@ TEST_F(PermaExposerTest, AFilteredCountIsKeptUntilTheFilterOrTheObjectsChange)
         const char* change;
         std::function<void()> make;
         int count;
-        bool counted;  // the filter is asked again
         int barMaximum;
     };
     const std::vector<Case> cases = {
-        {"nothing", [] {}, 2, false, 2},
-        {"a walk",
-         [&] {
-             for (ds.First(); !ds.Eof(); ds.Next()) {
-             }
-         },
-         2, false, 2},
-        {"filter text", [&] { ds.SetFilter(QStringLiteral("Code <> 'B'")); }, 1, true, 2},
-        {"filter text cleared", [&] { ds.SetFilter(QString()); }, 2, true, 2},
-        {"filtering off", [&] { ds.SetFiltered(false); }, 4, false, 3},
-        {"filtering on", [&] { ds.SetFiltered(true); }, 2, true, 2},
+        {"nothing", [] {}, 2, 2},  // B2 D4
+        {"filter text", [&] { ds.SetFilter(QStringLiteral("Code <> 'B'")); }, 1, 2},
+        {"filter text cleared", [&] { ds.SetFilter(QString()); }, 2, 2},
+        {"filtering off", [&] { ds.SetFiltered(false); }, 4, 3},
+        {"filtering on", [&] { ds.SetFiltered(true); }, 2, 2},
         {"event replaced",
          [&] {
-             ds.OnFilterRecord = [&](TDataSet*, bool& accept) {
-                 ++asked;
-                 accept = F("Quantity")->AsInteger() == 4;
-             };
+             ds.OnFilterRecord = [&](TDataSet*, bool& accept) { accept = F("Quantity")->AsInteger() == 4; };
              ds.First();
          },
-         1, true, 2},
-        {"event cleared",
-         [&] {
-             ds.OnFilterRecord = nullptr;
-             ds.First();
-         },
-         4, false, 3},
-        {"event set",
+         1, 2},
+        {"event set again",
          [&] {
              ds.OnFilterRecord = divisible;
              ds.First();
          },
-         2, true, 2},
+         2, 2},
         {"appended",
          [&] {
              ds.Append();
@@ -594,47 +591,101 @@ TEST_F(PermaExposerTest, AFilteredCountIsKeptUntilTheFilterOrTheObjectsChange)
              F("Quantity")->SetAsInteger(6);
              ds.Post();
          },
-         3, true, 2},
+         3, 2},  // B2 D4 E6
         {"posted out of the filter",
          [&] {
              edit("B", 5);
              ds.Post();
          },
-         2, true, 2},
-        {"written, not posted", [&] { edit("D", 7); }, 1, true, 2},
-        {"cancelled", [&] { ds.Cancel(); }, 2, true, 2},
+         2, 2},
+        {"written, not posted", [&] { edit("D", 7); }, 1, 2},  // E6
+        {"written and cancelled",
+         [&] {
+             edit("E", 7);
+             ds.Cancel();
+         },
+         1, 2},
+        {"changed by others", [&] { Item(0)->SetQuantity(8); }, 2, 2},  // A8 E6
         {"deleted",
          [&] {
-             ASSERT_TRUE(ds.Locate(QStringLiteral("Code"), QStringLiteral("D"), {}));
+             ASSERT_TRUE(ds.Locate(QStringLiteral("Code"), QStringLiteral("E"), {}));
              ds.Delete();
          },
-         1, true, 2},
-        {"changed by others", [&] { Item(0)->SetQuantity(8); }, 2, true, 2},  // A8 E6
+         1, 2},
+        {"written by a store, changes off",
+         [&] {
+             ds.DisableChanges();
+             Item(2)->SetQuantity(4);
+             ds.EnableChanges();
+         },
+         2, 2},  // A8 C4
+        {"a plain member changed", [&] { Item(0)->SetNote(QStringLiteral("out")); }, 1, 2},
+        {"changed while a record is read",
+         [&] {
+             armed = true;
+             ds.First();
+         },
+         2, 2},                                                               // B6 C4
+        {"what the filter event reads outside", [&] { divisor = 3; }, 1, 2},  // B6
         {"reloaded",
          [&] {
              divisor = 4;
              ds.Close();
              ds.Open();
          },
-         1, true, 2},
+         1, 2},  // C4
         {"refreshed",
          [&] {
-             divisor = 3;
+             divisor = 2;
              ds.Refresh();
          },
-         2, true, 2},  // C3 E6
+         2, 2},
     };
     for (const Case& c : cases) {
         c.make();
-        asked = 0;
-        EXPECT_EQ(ds.RecordCount(), c.count) << c.change;
-        EXPECT_EQ(asked > 0, c.counted) << c.change;
-        asked = 0;
-        EXPECT_EQ(ds.RecordCount(), c.count) << c.change;
-        EXPECT_EQ(asked, 0) << c.change;
+        EXPECT_EQ(ds.RecordCount(), c.count) << c.change;  // a written value is the object's at once
         EXPECT_EQ(grid.verticalScrollBar()->maximum(), c.barMaximum) << c.change;
+        const int seen = Walked(ds);
+        EXPECT_EQ(ds.RecordCount(), seen) << c.change;
     }
     corvix::test::SaveScreenshot(&grid, QStringLiteral("exposer_filtered_grid"));
+}
+
+// Items of a plain list change without the dataset hearing of it: the count under a filter is
+// still what a walk sees.
+TEST_F(PermaExposerTest, AFilteredCountOverAPlainListIsWhatAWalkSees)
+{
+    TObjectList list(false);
+    for (int i = 0; i < 3; ++i)
+        list.Add(Item(i));  // A1 B2 C3
+    TExpoThing* other = AddThing(QStringLiteral("D"), 4);
+    TPermaExposer plain;
+    plain.SetObjectClass(&TExpoThing::staticMetaObject);
+    plain.SetMode(amContent);
+    plain.SetSubject(&list);
+    plain.SetFilter(QStringLiteral("Quantity > 1"));
+    plain.SetFiltered(true);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        int count;
+    } cases[] = {
+        {"nothing", [] {}, 2},
+        {"an item replaced",
+         [&] {
+             list.Delete(0);
+             list.Insert(0, other);
+         },
+         3},  // D4 B2 C3
+        {"an item added", [&] { list.Add(Item(0)); }, 3},
+        {"an item removed", [&] { list.Remove(Item(1)); }, 2},  // D4 C3 A1
+        {"items exchanged", [&] { list.Exchange(0, 2); }, 2},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        EXPECT_EQ(plain.RecordCount(), c.count) << c.change;
+        EXPECT_EQ(Walked(plain), c.count) << c.change;
+    }
 }
 
 // A filter bounds a search as it bounds a walk: Locate and Lookup find only an object the filter

@@ -1114,7 +1114,8 @@ void TfmWexmoorEnt::POGenerateExecute()
     sb->setVisible(false);
     dm->tbModels()->DisableControls();
     if (ProgressWindow)
-        ProgressWindow->ProgressStart(WexgGlobal::MsgGenerazioneSorgentiIo(), tables->RecordCount(), 0, 1);
+        ProgressWindow->ProgressStart(WexgGlobal::MsgGenerazioneSorgentiIo(),
+                                      dm->UnitGenerator()->GeneratedTablesCount(), 0, 1);
     const auto stop = Finally([&] {
         if (ProgressWindow)
             ProgressWindow->ProgressStop();

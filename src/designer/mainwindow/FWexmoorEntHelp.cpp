@@ -99,7 +99,7 @@ void TfmWexmoorEnt::AggHelpExecute()
         if (ProgressWindow)
             ProgressWindow->ProgressStart(
                 WexgGlobal::MsgGenerazioneHelpScribble(),
-                2 * dm->tbTables()->RecordCount() + dm->tbStoredProc()->RecordCount() + dm->tbViews()->RecordCount(), 0,
+                2 * dm->tbTables()->ObjectCount() + dm->tbStoredProc()->ObjectCount() + dm->tbViews()->ObjectCount(), 0,
                 1);
         const auto stop = Finally([this] {
             if (ProgressWindow)

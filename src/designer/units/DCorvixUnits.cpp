@@ -118,6 +118,17 @@ bool TModelUnitGenerator::GeneraPOUnits(const TVtProgressEvent& progressEvent, c
     return true;
 }
 
+int TModelUnitGenerator::GeneratedTablesCount()
+{
+    QHash<QString, int> tablesByModule;
+    for (int i = 0; i < tbTables->ObjectCount(); ++i)
+        ++tablesByModule[CheckedCast<TDictTable>(tbTables->Objects(i))->GetModuleName().toCaseFolded()];
+    int count = 0;
+    for (int i = 0; i < tbModels->ObjectCount(); ++i)
+        count += tablesByModule.value(CheckedCast<TDictModule>(tbModels->Objects(i))->GetModName().toCaseFolded());
+    return count;
+}
+
 bool TModelUnitGenerator::GenerateModuleUnit(const QString& moduleName, const QString& fileName,
                                              const TVtProgressEvent& progressEvent, const QString& childUnitPrefix,
                                              const QString& poChildClassPrefix, const QString& dbLanguages)

@@ -50,6 +50,9 @@ public:
     // A run that ends ends its log with the files written, their count and the time taken.
     bool GeneraPOUnits(const TVtProgressEvent& progressEvent, const QString& poChildClassPrefix,
                        const QString& dictionaryDir, const QString& dbLanguages);
+    // The steps of GeneraPOUnits: one for each table of each module of tbModels, whatever the
+    // filters show.
+    int GeneratedTablesCount();
     // Writes the unit of the module under the cursor of tbModels from its tables; false when
     // stopped. tbTables is enabled again and goes to its first record however this ends. A
     // missing folder of the unit is made; one that cannot be made raises EInOutError naming it.

@@ -1180,18 +1180,21 @@ int TClientDataSet::RecordCount() const
     auto* self = const_cast<TClientDataSet*>(this);
     if (!self->HasFilter())
         return ViewCount();
-    // A filter event may answer differently on each call; a filter text only after a change.
-    const bool cached = !OnFilterRecord && filteredCountVersion_ == std::pair(viewVersion_, FilterVersion());
-    if (!cached) {
-        int count = 0;
-        if (const TFilterExpression::TSlotFilter* filter = SlotFilter())
-            view_->ForEach([filter, &count](const TCdsRecord* r) { count += (*filter)(r->Values) ? 1 : 0; });
-        else
-            view_->ForEach([this, &count](const TCdsRecord* r) { count += Accepts(r) ? 1 : 0; });
-        filteredCount_ = count;
-        filteredCountVersion_ = {viewVersion_, FilterVersion()};
+    // A count is kept only for a filter text on the records' own slots, each of whose changes
+    // changes the view's version. A filter event, or a calculated or lookup field, may read
+    // anything: the count is then made when asked.
+    const TFilterExpression::TSlotFilter* filter = SlotFilter();
+    if (filter && filteredCountVersion_ == std::pair(viewVersion_, FilterVersion()))
+        return filteredCount_;
+    int count = 0;
+    if (!filter) {
+        view_->ForEach([this, &count](const TCdsRecord* r) { count += Accepts(r) ? 1 : 0; });
+        return count;
     }
-    return filteredCount_;
+    view_->ForEach([filter, &count](const TCdsRecord* r) { count += (*filter)(r->Values) ? 1 : 0; });
+    filteredCount_ = count;
+    filteredCountVersion_ = {viewVersion_, FilterVersion()};
+    return count;
 }
 
 int TClientDataSet::RecNo() const

@@ -193,7 +193,6 @@ void TPermaCustomExposer::FreeAccessor()
 
 void TPermaCustomExposer::AccessorChanged(TObject*, TPermaChangeType changeType)
 {
-    ForgetFilteredCount();
     if (changeType == ctAppearance) {
         Reset();
     } else if (Active()) {
@@ -480,14 +479,12 @@ void TPermaCustomExposer::InternalOpen()
     }
     BindFields(true);
     setupClasses_.assign(size_t(GetRecordSize()), nullptr);
-    ForgetFilteredCount();
     isOpen_ = true;
 }
 
 void TPermaCustomExposer::InternalClose()
 {
     isOpen_ = false;
-    ForgetFilteredCount();
     BindFields(false);
     if (DefaultFields())
         DestroyFields();
@@ -613,17 +610,12 @@ int TPermaCustomExposer::RecordCount() const
 int TPermaCustomExposer::FilteredCount()
 {
     const int objects = ObjectCount();
-    TFilteredCount counted{FilterVersion(), &OnFilterRecord.target_type(), accessor_.get(), objects};
-    if (filteredCount_ && filteredCount_->FilterVersion == counted.FilterVersion &&
-        *filteredCount_->Event == *counted.Event && filteredCount_->Accessor == counted.Accessor &&
-        filteredCount_->Objects == counted.Objects)
-        return filteredCount_->Count;
     const std::function<bool(TObject*)> passes = FilterTest();
+    int count = 0;
     for (int i = 0; i < objects; ++i)
         if (!passes || passes(Objects(i)))
-            ++counted.Count;
-    filteredCount_ = counted;
-    return counted.Count;
+            ++count;
+    return count;
 }
 
 std::function<bool(TObject*)> TPermaCustomExposer::FilterTest()
@@ -887,7 +879,6 @@ void TPermaCustomExposer::SetFieldData(TField* field, const QVariant& value)
                     (calc ? buffer->Calc : buffer->Data)[index] = old;
                 throw;
             }
-            ForgetFilteredCount();
             if (others && recordBuffer_)
                 recordBuffer_->TakeDerived(*others);
             // Properties the object computes from the one written show at once; a field whose
@@ -1234,7 +1225,6 @@ void TPermaCustomExposer::PlaceNewObject(TObject* object, bool append, int recNo
         }
     }
     insertedThrough_ = true;
-    ForgetFilteredCount();
     // The subject holds its own count now.
     if (TPermaObject* persistent = AsPersistent(object))
         persistent->Release();
@@ -1288,7 +1278,6 @@ TPermaContentBuffer* TPermaCustomExposer::EnsureContentBuffer()
 
 void TPermaCustomExposer::InternalPost()
 {
-    ForgetFilteredCount();
     TObject* object = CurrentObject();
     const bool inserting = State() == dsInsert;
     TRecordBuffer buffer = ActiveBuffer();
@@ -1349,7 +1338,6 @@ void TPermaCustomExposer::UndoRecordBuffer()
         detail->UndoRecordBuffer();
     if (recordBuffer_) {
         const std::unique_ptr<TPermaRecordBuffer> buffer = std::move(recordBuffer_);
-        ForgetFilteredCount();
         RestoreRecordBuffer(buffer.get());
     }
 }
@@ -1426,7 +1414,6 @@ void TPermaCustomExposer::DoBeforeRefresh()
 
 void TPermaCustomExposer::InternalRefresh()
 {
-    ForgetFilteredCount();
     if (ObjectCount() == 0 && BufferCount() > 0)
         EmptyBuffer(Buffers(0));
 }
@@ -1442,7 +1429,6 @@ int TPermaCustomExposer::DoRemoveObject(TObject* object)
     accessor->DisableChanges();
     const auto enable = Finally([accessor] { accessor->EnableChanges(); });
     removedObject_ = object;
-    ForgetFilteredCount();
     return accessor->RemoveObject(object);
 }
 
@@ -1451,7 +1437,6 @@ int TPermaCustomExposer::InsertObjectAtRecNo(int recNo, TObject* object)
     if (recNo - 1 < 0)
         return recNo - 1;
     const int index = GetAccessor()->InsertObject(recNo - 1, object);
-    ForgetFilteredCount();
     if (index != -1)
         recNo_ = index + 1;
     return index;
@@ -1460,7 +1445,6 @@ int TPermaCustomExposer::InsertObjectAtRecNo(int recNo, TObject* object)
 int TPermaCustomExposer::AddObject(TObject* object)
 {
     const int index = GetAccessor()->AddObject(object);
-    ForgetFilteredCount();
     if (index == -1)
         return -1;
     recNo_ = index + 1;
@@ -1557,7 +1541,6 @@ void TPermaCustomExposer::Revert()
             const auto enable = Finally([this] {
                 GetAccessor()->EnableChanges();
                 removedObject_ = nullptr;
-                ForgetFilteredCount();
                 Resync();
             });
             content->RevertChanges(this);
@@ -1588,8 +1571,6 @@ void TPermaCustomExposer::ObjectChanged(TPermaObject* object)
 {
     if (!Active() || !object || reading_ > 0)
         return;
-    // The filter may now answer otherwise: for one of the objects, or through a path to this one.
-    ForgetFilteredCount();
     if (InContent() && object == GetSubject()) {
         if (State() == dsBrowse)
             RefreshData();

@@ -17,8 +17,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
-#include <typeinfo>
 #include <vector>
 
 namespace corvix {
@@ -131,10 +129,9 @@ public:
 
     // --- the dataset ---
     int RecNo() const override;
-    // With a filter, the objects it lets through, counted again only once the filter, the objects
-    // or their values may have changed; ObjectCount counts them all. A filter event that comes to
-    // answer otherwise (another handler of the same type included) takes a Refresh, as the records
-    // shown do.
+    // With a filter, the objects it lets through, counted when asked: the objects' values change by
+    // roads the dataset does not hear, and a filter event may read anything. ObjectCount counts
+    // them all.
     int RecordCount() const override;
     bool BookmarkValid(const TBookmark& bookmark) override;
     int CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
@@ -278,9 +275,8 @@ private:
     TObject* NewObjectForBuffer(TRecordBuffer buffer, bool append);
     void PlaceNewObject(TObject* object, bool append, int recNo);
     void GotoRecord(int recNo);
-    // The objects the filter lets through, kept until ForgetFilteredCount.
+    // The objects the filter lets through now.
     int FilteredCount();
-    void ForgetFilteredCount() { filteredCount_.reset(); }
     // The filter's test of an object, empty when no filter is on.
     std::function<bool(TObject*)> FilterTest();
     int FindObject(const QString& keyFields, const QVariant& keyValues, TLocateOptions options);
@@ -320,16 +316,6 @@ private:
     // derived again on reading) is already in the record being read and moves no cursor.
     int reading_ = 0;
     QList<QPointer<TPermaCustomExposer>> details_;
-    // The last filtered count and what it was counted for: the filter, the kind of the filter
-    // event (none, or the handler's type), the accessor and its object count.
-    struct TFilteredCount {
-        quint64 FilterVersion = 0;
-        const std::type_info* Event = nullptr;
-        const TPermaAccessor* Accessor = nullptr;
-        int Objects = 0;
-        int Count = 0;
-    };
-    std::optional<TFilteredCount> filteredCount_;
     // The class each field was last set up from metadata for, by field index.
     std::vector<TClass> setupClasses_;
 };

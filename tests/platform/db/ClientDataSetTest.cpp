@@ -11,6 +11,7 @@
 #include <QMetaEnum>
 #include <QXmlStreamWriter>
 #include <set>
+#include <utility>
 
 #include <cmath>
 
@@ -1161,6 +1162,172 @@ TEST(ClientDataSetFilterTest, ComparesByTheFieldsTypeAndCountsChanges)
 
 // Each operator on integer, large integer, float and text slots, a null slot, and the text
 // options answer from the records as through the fields.
+// Under a filter the count is what a walk sees, whatever changed: through the dataset, through
+// another cursor on its records, or outside the dataset (what a filter event or a calculated field
+// reads, a change made while a record is read).
+TEST(ClientDataSetFilterTest, AFilteredCountIsWhatAWalkSeesAfterEveryChange)
+{
+    TClientDataSet cds;
+    auto* code = new TStringField(&cds);
+    code->SetFieldName(S("Code"));
+    code->SetSize(5);
+    code->SetDataSet(&cds);
+    auto* quantity = new TIntegerField(&cds);
+    quantity->SetFieldName(S("Quantity"));
+    quantity->SetDataSet(&cds);
+    auto* score = new TIntegerField(&cds);
+    score->SetFieldName(S("Score"));
+    score->SetFieldKind(fkCalculated);
+    score->SetDataSet(&cds);
+    int factor = 2;
+    bool armed = false;  // the next record read changes the factor
+    cds.OnCalcFields = [&](TDataSet*) {
+        if (std::exchange(armed, false))
+            factor = 3;
+        score->SetAsInteger(quantity->AsInteger() * factor);
+    };
+    cds.CreateDataSet();
+    for (const char* c : {"A", "B", "C", "D"})
+        cds.AppendRecord({S(c), c[0] - 'A' + 1});
+    int divisor = 2;
+    const TFilterRecordEvent divisible = [&](TDataSet*, bool& accept) {
+        accept = quantity->AsInteger() % divisor == 0;
+    };
+    cds.OnFilterRecord = divisible;
+    cds.SetFiltered(true);
+    TClientDataSet other;
+    other.CloneCursor(&cds, true);
+    const auto edit = [&](TClientDataSet& cursor, const char* name, int value) {
+        ASSERT_TRUE(cursor.Locate(S("Code"), S(name), {}));
+        cursor.Edit();
+        cursor.FieldByName(S("Quantity"))->SetAsInteger(value);
+    };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        int count;
+    } cases[] = {
+        {"nothing", [] {}, 2},  // B2 D4
+        {"filter text", [&] { cds.SetFilter(S("Code <> 'B'")); }, 1},
+        {"filter text cleared", [&] { cds.SetFilter(QString()); }, 2},
+        {"filtering off", [&] { cds.SetFiltered(false); }, 4},
+        {"filtering on", [&] { cds.SetFiltered(true); }, 2},
+        {"event replaced",
+         [&] {
+             cds.OnFilterRecord = [&](TDataSet*, bool& accept) { accept = quantity->AsInteger() == 4; };
+             cds.First();
+         },
+         1},
+        {"event set again",
+         [&] {
+             cds.OnFilterRecord = divisible;
+             cds.First();
+         },
+         2},
+        {"appended",
+         [&] {
+             cds.AppendRecord({S("E"), 6});
+         },
+         3},  // B2 D4 E6
+        {"posted out of the filter",
+         [&] {
+             edit(cds, "B", 5);
+             cds.Post();
+         },
+         2},
+        {"written, not posted", [&] { edit(cds, "D", 7); }, 2},  // the record keeps D4 until posted
+        {"written and cancelled",
+         [&] {
+             edit(cds, "E", 7);
+             cds.Cancel();
+         },
+         1},
+        {"changed through another cursor",
+         [&] {
+             edit(other, "A", 8);
+             other.Post();
+         },
+         2},  // A8 E6
+        {"deleted",
+         [&] {
+             ASSERT_TRUE(cds.Locate(S("Code"), S("E"), {}));
+             cds.Delete();
+         },
+         1},
+        {"added through another cursor",
+         [&] {
+             other.AppendRecord({S("F"), 10});
+         },
+         2},  // A8 F10
+        {"what the filter event reads outside", [&] { divisor = 1; }, 5},
+        {"a filter text on a calculated field",
+         [&] {
+             cds.OnFilterRecord = {};
+             cds.SetFilter(S("Score > 15"));
+         },
+         2},                                                                  // A16 F20
+        {"what the calculated field reads outside", [&] { factor = 4; }, 4},  // A32 B20 D28 F40
+        {"changed while a record is read",
+         [&] {
+             factor = 1;
+             armed = true;
+             cds.First();
+         },
+         3},  // factor 3: A24 D21 F30
+    };
+    for (const auto& c : cases) {
+        c.make();
+        EXPECT_EQ(cds.RecordCount(), c.count) << c.change;
+        // A walk posts a pending edit first.
+        const int seen = int(Values(cds, "Code").size());
+        EXPECT_EQ(cds.RecordCount(), seen) << c.change;
+    }
+}
+
+// A filter text on the records' own values keeps its count until they change, by whichever cursor.
+TEST_F(ClientDataSetTest, AKeptFilteredCountFollowsEveryCursorOfTheRecords)
+{
+    cds.MergeChangeLog();
+    cds.SetFilter(S("City = 'Rome'"));
+    cds.SetFiltered(true);
+    TClientDataSet other;
+    other.CloneCursor(&cds, true);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        int count;
+    } cases[] = {
+        {"nothing", [] {}, 2},  // 3 2
+        {"changed through another cursor",
+         [&] {
+             ASSERT_TRUE(other.Locate(S("Id"), 1, {}));
+             other.Edit();
+             other.FieldByName(S("City"))->SetAsString(S("Rome"));
+             other.Post();
+         },
+         3},
+        {"added through another cursor",
+         [&] {
+             other.AppendRecord({5, S("dario"), S("Rome")});
+         },
+         4},
+        {"deleted through another cursor",
+         [&] {
+             ASSERT_TRUE(other.Locate(S("Id"), 3, {}));
+             other.Delete();
+         },
+         3},
+        {"changes undone", [&] { cds.CancelUpdates(); }, 2},
+        {"emptied through another cursor", [&] { other.EmptyDataSet(); }, 0},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        const int count = cds.RecordCount();
+        EXPECT_EQ(count, c.count) << c.change;
+        EXPECT_EQ(int(Column("Id").size()), count) << c.change;
+    }
+}
+
 TEST(ClientDataSetFilterTest, RecordsAnswerAsTheFieldsForEveryOperator)
 {
     TClientDataSet cds;
