@@ -136,6 +136,10 @@ public:
     // answer otherwise (another handler of the same type included) takes a Refresh, as the records
     // shown do.
     int RecordCount() const override;
+    // Whether the records shown hold one before (prior) or after the current record. With a filter
+    // it steps over the objects the filter leaves out up to the first it lets through, so a caller
+    // that asks often keeps the answer until the dataset tells of a change.
+    bool HasRecordBeside(bool prior);
     bool BookmarkValid(const TBookmark& bookmark) override;
     int CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
     bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) override;
