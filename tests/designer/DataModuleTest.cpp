@@ -564,7 +564,7 @@ TEST_F(DataModuleTest, RecordMoveExchangesTheHelpNumbersOfTwoTables)
 }
 
 // Sorted by help number from the opening on, without being asked: a table moved up changes
-// places with the one above it in that order.
+// places with the one above it in that order, in the list at once, and stays current.
 TEST_F(DataModuleTest, TheTableListFollowsTheHelpNumbersFromTheStart)
 {
     Open();
@@ -573,12 +573,23 @@ TEST_F(DataModuleTest, TheTableListFollowsTheHelpNumbersFromTheStart)
     EXPECT_EQ(Column(dm.tbTables(), "TabLgName"), QStringList({"TSaleRow", "TSale", "TItem"}));
     GotoTable("TItem");
     dm.RecordMove(true, dm.tbTables());
+    EXPECT_EQ(dm.CurrentTable()->GetTabLgName(), Str("TItem"));
+    EXPECT_EQ(Column(dm.tbTables(), "TabLgName"), QStringList({"TSaleRow", "TItem", "TSale"}));
     EXPECT_EQ(dictionary::RetrieveStored<TDictTable>(dm.icDictXML(), Str("TItem"))->GetId_help(), 3);
     EXPECT_EQ(dictionary::RetrieveStored<TDictTable>(dm.icDictXML(), Str("TSale"))->GetId_help(), 5);
     EXPECT_EQ(dictionary::RetrieveStored<TDictTable>(dm.icDictXML(), Str("TSaleRow"))->GetId_help(), 2);
     dm.tbTables()->Close();
     dm.tbTables()->Open();
     EXPECT_EQ(Column(dm.tbTables(), "TabLgName"), QStringList({"TSaleRow", "TItem", "TSale"}));
+    // Sorted by name, a move exchanges the numbers with the table above by name: the list keeps
+    // the order of the names, the moved table current.
+    dm.SetCurrentTableIndexField(Str("TabLgName"));
+    GotoTable("TSale");
+    dm.RecordMove(true, dm.tbTables());
+    EXPECT_EQ(dm.CurrentTable()->GetTabLgName(), Str("TSale"));
+    EXPECT_EQ(dictionary::RetrieveStored<TDictTable>(dm.icDictXML(), Str("TSale"))->GetId_help(), 3);
+    EXPECT_EQ(dictionary::RetrieveStored<TDictTable>(dm.icDictXML(), Str("TItem"))->GetId_help(), 5);
+    EXPECT_EQ(Column(dm.tbTables(), "TabLgName"), QStringList({"TItem", "TSale", "TSaleRow"}));
 }
 
 TEST_F(DataModuleTest, RecordMoveMovesAFieldByItsPlace)

@@ -24,11 +24,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,33 @@ void ReplaceInFile(const QString& fileName, const QString& from, const QString& 
     QFile file(fileName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8());
+}
+
+// The texts a grid shows in a field's column, row by row from the top.
+QStringList GridColumn(TVtXDbGrid* grid, const char* field)
+{
+    const int col = grid->ColumnIndexByFieldName(QString::fromLatin1(field)) + grid->IndicatorOffset();
+    QMap<int, QString> rows;
+    for (const TGridPaintItem& item : grid->PaintPlan())
+        if (item.Kind == TGridPaintItem::pkText && item.Col == col && item.Row >= grid->TitleOffset())
+            rows[item.Row] = item.Text;
+    return rows.values();
+}
+
+// The text of the grid's current row in a field's column.
+QString GridCurrent(TVtXDbGrid* grid, const char* field)
+{
+    return GridColumn(grid, field).value(grid->Row() - grid->TitleOffset());
+}
+
+// Clicks the grid's row that shows the text in a field's column.
+void ClickGridRow(TVtXDbGrid* grid, const char* field, const QString& text)
+{
+    const int row = int(GridColumn(grid, field).indexOf(text));
+    ASSERT_GE(row, 0) << text.toStdString();
+    const int col = grid->ColumnIndexByFieldName(QString::fromLatin1(field)) + grid->IndicatorOffset();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row + grid->TitleOffset()).center());
+    ASSERT_EQ(GridCurrent(grid, field), text);
 }
 
 TEST_F(MainWindowTest, ExcelExportHasOneRowPerClassInTheGridsOrder)
@@ -443,6 +473,120 @@ TEST_F(MainWindowTest, AThousandClassFolderOpens)
     EXPECT_EQ(dm->tbFields()->RecordCount(), dm->CurrentTable()->DictFieldCount());
     window->pcMain->setCurrentWidget(window->tsTables);
     test::SaveScreenshot(window.get(), QStringLiteral("MainWindow_thousandClasses"));
+}
+
+// A class moved up twice and down once under the module filter takes its new place in the list at
+// once and stays current; the commands are offered where the list shown has a class that way, and
+// the folder opened again shows the order stored.
+TEST_F(MainWindowTest, AMovedClassTakesItsStoredPlaceInTheListShown)
+{
+    // The filter starts off, and a class of Services lies between two of Sales in help order.
+    ReplaceInFile(Folder() + QStringLiteral("Corvix.ini"), QStringLiteral("[QUIMBREL]"),
+                  QStringLiteral("[QUIMBREL]\r\nFILTEREDBYMODULE=0"));
+    const auto salesFile = [this](const char* name) {
+        return Folder() + QStringLiteral("Sales/XMLClasses/TDictTable.") + QLatin1String(name) +
+               QStringLiteral(".1.xml");
+    };
+    ReplaceInFile(salesFile("TSalesOrder"), QStringLiteral("<Id_help>11<"), QStringLiteral("<Id_help>13<"));
+    ReplaceInFile(ClassFile(QStringLiteral("TServiceProduct")), QStringLiteral("<Id_help>13<"),
+                  QStringLiteral("<Id_help>11<"));
+    const auto clickAction = [this](QToolBar* bar, const char* name) {
+        window->ActionList->UpdateActions();
+        QWidget* button = bar->widgetForAction(window->Action(QString::fromLatin1(name)));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    // The Sales classes as the grid lists them under the module filter, switched on by its button.
+    const auto openSalesClasses = [&] {
+        Open(Folder());
+        ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        SelectSideBar(0);
+        ClickGridRow(window->dgModels, "ModName", QStringLiteral("Sales"));
+        SelectSideBar(1);
+        ASSERT_FALSE(dm->ModuleFilterEnabled());
+        clickAction(window->toNavigazione, "acFiltraOggetti");
+        ASSERT_TRUE(dm->ModuleFilterEnabled());
+    };
+    // Move up and Move down as offered now: (up, down).
+    const auto offered = [this] {
+        window->ActionList->UpdateActions();
+        return std::pair(window->Action(QStringLiteral("RecordUp"))->isEnabled(),
+                         window->Action(QStringLiteral("RecordDown"))->isEnabled());
+    };
+    using Offer = std::pair<bool, bool>;
+    ASSERT_NO_FATAL_FAILURE(openSalesClasses());
+    TVtXDbGrid* grid = window->dgTables;
+    EXPECT_EQ(GridColumn(grid, "Id"), QStringList({"TPaymentTerm", "TCustomer", "TOrderRow", "TSalesOrder"}));
+    test::SaveScreenshot(window.get(), QStringLiteral("MainWindow_moves_filtered"));
+
+    // Offered row by row: the first, a middle and the last row of the list shown.
+    const std::pair<const char*, Offer> rows[] = {
+        {"TSalesOrder", {true, false}}, {"TCustomer", {true, true}}, {"TPaymentTerm", {false, true}}};
+    for (const auto& [name, offer] : rows) {
+        ClickGridRow(grid, "Id", QString::fromLatin1(name));
+        EXPECT_EQ(offered(), offer) << name;
+    }
+    // The fields of a class follow the same rule: TPaymentTerm's, all shown.
+    window->pcMain->setCurrentWidget(window->tsFields);
+    const QStringList fields = GridColumn(window->dgFields, "FldLgName");
+    ASSERT_GE(fields.size(), 3);
+    ASSERT_EQ(fields.size(), dm->tbFields()->RecordCount());
+    const std::pair<QString, Offer> fieldRows[] = {
+        {fields.first(), {false, true}}, {fields[1], {true, true}}, {fields.last(), {true, false}}};
+    for (const auto& [name, offer] : fieldRows) {
+        ClickGridRow(window->dgFields, "FldLgName", name);
+        EXPECT_EQ(offered(), offer) << name.toStdString();
+    }
+    window->pcMain->setCurrentWidget(window->tsTables);
+
+    // TOrderRow up over TCustomer (past the Services class between them), up to the top, down again.
+    ClickGridRow(grid, "Id", QStringLiteral("TOrderRow"));
+    struct Step {
+        const char* action;
+        QStringList order;
+        Offer offer;
+    };
+    const Step steps[] = {
+        {"RecordUp", {"TPaymentTerm", "TOrderRow", "TCustomer", "TSalesOrder"}, {true, true}},
+        {"RecordUp", {"TOrderRow", "TPaymentTerm", "TCustomer", "TSalesOrder"}, {false, true}},
+        {"RecordDown", {"TPaymentTerm", "TOrderRow", "TCustomer", "TSalesOrder"}, {true, true}},
+    };
+    int step = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(step);
+        clickAction(window->toDati, s.action);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(GridColumn(grid, "Id"), s.order);
+        EXPECT_EQ(GridCurrent(grid, "Id"), QStringLiteral("TOrderRow"));
+        EXPECT_EQ(dm->CurrentTable()->GetTabLgName(), QStringLiteral("TOrderRow"));
+        EXPECT_EQ(offered(), s.offer);
+        test::SaveScreenshot(window.get(), QStringLiteral("MainWindow_moves_step%1").arg(++step));
+    }
+
+    // A list that shows no class offers neither: the table filter on TOrderRow, then Services.
+    clickAction(window->toFile, "acFilterTable");
+    EXPECT_EQ(GridColumn(grid, "Id"), QStringList({"TOrderRow"}));
+    EXPECT_EQ(offered(), Offer(false, false));
+    clickAction(window->toNavigazione, "actnModuloSucc");
+    EXPECT_EQ(GridColumn(grid, "Id"), QStringList());
+    EXPECT_TRUE(dm->tbTables()->IsEmpty());
+    EXPECT_EQ(offered(), Offer(false, false));
+    test::SaveScreenshot(window.get(), QStringLiteral("MainWindow_moves_empty"));
+
+    // The files hold the help numbers the list showed; the folder opened again shows that order.
+    const std::pair<const char*, int> numbers[] = {
+        {"TPaymentTerm", 9}, {"TOrderRow", 10}, {"TCustomer", 12}, {"TSalesOrder", 13}};
+    static const QRegularExpression helpNumber(QStringLiteral("<Id_help>(\\d+)</Id_help>"));
+    for (const auto& [name, number] : numbers)
+        EXPECT_EQ(helpNumber.match(test::FileText(salesFile(name))).captured(1).toInt(), number) << name;
+    window.reset();
+    dm.reset();
+    WexgGlobal::DictionaryDir().clear();
+    ASSERT_NO_FATAL_FAILURE(openSalesClasses());
+    EXPECT_EQ(GridColumn(window->dgTables, "Id"),
+              QStringList({"TPaymentTerm", "TOrderRow", "TCustomer", "TSalesOrder"}));
+    test::SaveScreenshot(window.get(), QStringLiteral("MainWindow_moves_reopened"));
 }
 
 }  // namespace

@@ -520,6 +520,38 @@ TEST_F(PermaExposerTest, RecordCountFollowsTheFilter)
     EXPECT_EQ(ds.RecordCount(), 4);
 }
 
+// A record before or after the current one is one the filter lets through: those it leaves out
+// between do not count, and an empty list has none.
+TEST_F(PermaExposerTest, TheRecordsBesideAreThoseTheFilterLetsThrough)
+{
+    AddThing(QStringLiteral("D"), 4);
+    AddThing(QStringLiteral("E"), 5);
+    OpenItems();
+    int divisor = 1;
+    ds.OnFilterRecord = [&](TDataSet*, bool& accept) { accept = F("Quantity")->AsInteger() % divisor == 0; };
+    ds.SetFiltered(true);
+    struct Case {
+        int divisor;
+        const char* code;  // null: none shown
+        bool before;
+        bool after;
+    };
+    const Case cases[] = {{1, "A", false, true},     {1, "C", true, true},  {1, "E", true, false},
+                          {2, "B", false, true},     {2, "D", true, false}, {3, "C", false, false},
+                          {7, nullptr, false, false}};
+    for (const Case& c : cases) {
+        divisor = c.divisor;
+        ds.Refresh();
+        if (c.code) {
+            ASSERT_TRUE(ds.Locate(QStringLiteral("Code"), QString::fromLatin1(c.code), {})) << c.code;
+        } else {
+            EXPECT_TRUE(ds.IsEmpty());
+        }
+        EXPECT_EQ(ds.HasRecordBeside(true), c.before) << c.divisor << " " << (c.code ? c.code : "");
+        EXPECT_EQ(ds.HasRecordBeside(false), c.after) << c.divisor << " " << (c.code ? c.code : "");
+    }
+}
+
 // The records a walk from the first to the last sees.
 int Walked(TDataSet& dataSet)
 {

@@ -879,6 +879,10 @@ void TdmCorvix::MoveTable(bool up)
             other->SetId_help(number);
             table->Store();
             other->Store();
+            // The numbers changed behind the list: it is sorted again by the stored values, as an
+            // opening would sort it, and the moved table stays current for the next move.
+            tbTables_->RefreshDataView();
+            tbTables_->GotoObject(table);
         }
     }
     tbFields_->Close();

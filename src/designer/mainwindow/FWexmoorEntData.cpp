@@ -38,6 +38,7 @@
 #include "VtXForms.h"
 #include "WexgGlobal.h"
 #include "db/DataSet.h"
+#include "db/DataSource.h"
 #include "db/Fields.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include <memory>
 #include <optional>
 
 namespace corvix {
@@ -114,6 +116,43 @@ bool IsBrowsing(const TDataSet* dataSet)
 {
     return dataSet && dataSet->State() == dsBrowse;
 }
+
+// Whether the list a data source shows has a record before and after the current one, which the
+// move commands are offered by. Under a filter finding them steps over the records left out, so
+// they are found again only once the dataset tells of a change (a scroll, a changed list, an
+// opening or closing): an idle update after none costs nothing.
+class TNeighbourLink : public TDataLink {
+public:
+    void Follow(TDataSource* source)
+    {
+        if (source == DataSource())
+            return;
+        SetDataSource(source);
+        known_ = false;
+    }
+    bool HasNeighbour(bool prior)
+    {
+        if (!known_) {
+            auto* exposer = dynamic_cast<TPermaCustomExposer*>(DataSet());
+            before_ = exposer && exposer->HasRecordBeside(true);
+            after_ = exposer && exposer->HasRecordBeside(false);
+            known_ = true;
+        }
+        return prior ? before_ : after_;
+    }
+
+protected:
+    void DataEvent(TDataEvent event, qintptr info) override
+    {
+        known_ = false;
+        TDataLink::DataEvent(event, info);
+    }
+
+private:
+    bool known_ = false;
+    bool before_ = false;
+    bool after_ = false;
+};
 
 QString FieldText(TDataSet* dataSet, const char* name)
 {
@@ -721,15 +760,19 @@ QList<TCommand> TfmWexmoorEnt::CommandTable()
         FollowCurrentDataSource(action);
         static_cast<TVtDataSetEdit*>(action)->BeforeExecute = [this](QObject*, QObject*) { CheckReadOnlyCurrent(); };
     };
-    const auto moveRule = [this](bool up) {
+    // Each command is offered where the list shown has a record that way, filtered or not.
+    const auto neighbours = std::make_shared<TNeighbourLink>();
+    const auto moveRule = [this, neighbours](bool up) {
         if (!dmCorvix)
             return false;
-        TDataSet* dataSet = pcMain->currentWidget() == tsTables   ? static_cast<TDataSet*>(dmCorvix->tbTables())
-                            : pcMain->currentWidget() == tsFields ? static_cast<TDataSet*>(dmCorvix->tbFields())
-                                                                  : nullptr;
-        if (!IsBrowsing(dataSet))
+        TDataSource* source = pcMain->currentWidget() == tsTables   ? dmCorvix->dsTables()
+                              : pcMain->currentWidget() == tsFields ? dmCorvix->dsFields()
+                                                                    : nullptr;
+        // A list a step works on with its controls off (unit generation) tells of no change.
+        if (!source || !IsBrowsing(source->DataSet()) || source->DataSet()->ControlsDisabled())
             return false;
-        return up ? dataSet->RecNo() != 1 : dataSet->RecNo() != dataSet->RecordCount();
+        neighbours->Follow(source);
+        return neighbours->HasNeighbour(up);
     };
     const auto move = [this](bool up) {
         TDataSet* dataSet = pcMain->currentWidget() == tsTables ? static_cast<TDataSet*>(dmCorvix->tbTables())

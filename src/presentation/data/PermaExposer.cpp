@@ -632,6 +632,19 @@ std::function<bool(TObject*)> TPermaCustomExposer::FilterTest()
     };
 }
 
+bool TPermaCustomExposer::HasRecordBeside(bool prior)
+{
+    if (!Active() || IsEmpty())
+        return false;
+    const int step = prior ? -1 : 1;
+    const int count = ObjectCount();
+    const std::function<bool(TObject*)> passes = FilterTest();
+    for (int recNo = RecNo() + step; recNo >= 1 && recNo <= count; recNo += step)
+        if (!passes || passes(Objects(recNo - 1)))
+            return true;
+    return false;
+}
+
 int TPermaCustomExposer::RecNo() const
 {
     if (!isOpen_)

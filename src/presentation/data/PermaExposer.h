@@ -133,6 +133,10 @@ public:
     // roads the dataset does not hear, and a filter event may read anything. ObjectCount counts
     // them all.
     int RecordCount() const override;
+    // Whether the records shown hold one before (prior) or after the current record. With a filter
+    // it steps over the objects the filter leaves out up to the first it lets through, so a caller
+    // that asks often keeps the answer until the dataset tells of a change.
+    bool HasRecordBeside(bool prior);
     bool BookmarkValid(const TBookmark& bookmark) override;
     int CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
     bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) override;
