@@ -1100,10 +1100,17 @@ TEST_F(DBStructureWindowTest, SingleTableExportAndImportRoundTripInTheThreeModes
             return ShownLog{QStringLiteral("log"), logs.back().Lines};
         return ShownLog{QStringLiteral("message"), asked.mid(1)};
     };
+    // With the "Dati" page current, the table's rows are shown again once the import is over (the
+    // rows painted are read before isql-fb, which needs the database to itself, is asked).
+    GoToTable(QStringLiteral("CATEGORY"));
+    ClickTab(form->pcStruttura, form->tsDati);
+    EXPECT_EQ(Painted(form->dgElenco).size(), 1);
     const ShownLog first = importFile(folder.File(QStringLiteral("TablesToCopy/CATEGORY.xml")), 0);
     EXPECT_EQ(first.Title, QStringLiteral("message"));
+    const qsizetype paintedRows = Painted(form->dgElenco).size() - 1;
     const int rows = IsqlCount(QStringLiteral("CATEGORY"));
     ASSERT_GT(rows, 0);
+    EXPECT_EQ(paintedRows, rows);
 
     GoToTable(QStringLiteral("CATEGORY"));
     const QString exported = form->DataPumpFolder() + QStringLiteral("CATEGORY.xml");

@@ -999,6 +999,9 @@ void TfmDBStructureEnt::ImportTable()
     dmQxDbManager_->ClearResults();
     {
         TCursorGuard hourglass;
+        // The rows shown are read again once the import is over.
+        dmQxDbManager_->SetTablesScrolling(true);
+        const auto reread = Finally([this] { dmQxDbManager_->SetTablesScrolling(false); });
         dmQxDbManager_->ImportFromClientDataSet(fileName, mode, nullptr, false);
     }
     // Success only when nothing failed: otherwise the log says what did.
