@@ -907,6 +907,34 @@ TEST_F(DbManagerTest, RowsEditedOnTheDataPageAreAppliedOrUndone)
     EXPECT_EQ(CustomerNames(), QStringLiteral("Anna,Bruna"));
 }
 
+// Back on the structure page after statements of the script page, the table's rows are what the
+// database holds now; rows edited and not yet applied stay as they are.
+TEST_F(DbManagerTest, TheDataPageShowsWhatTheStatementsChanged)
+{
+    Connect();
+    ClickTab(form.pcDatabase, form.tsDataStructure);
+    ASSERT_TRUE(Locate(form.tbTabelle, form.tbTabelle->META_TABLE_NAME(), QStringLiteral("CUSTOMERS")));
+    ClickTab(form.pcStruttura, form.tsData);
+    ASSERT_EQ(form.tbDati->RecordCount(), 2);
+
+    ClickTab(form.pcDatabase, form.tsSQLScript);
+    Type(QStringLiteral("INSERT INTO CUSTOMERS (ID, NAME) VALUES (3, 'Carla')"));
+    Click(form.actnExecuteQuery);
+    ClickTab(form.pcDatabase, form.tsDataStructure);
+    ClickTab(form.pcStruttura, form.tsData);
+    EXPECT_EQ(form.tbDati->RecordCount(), 3);
+    EXPECT_TRUE(Locate(form.tbDati, QStringLiteral("NAME"), QStringLiteral("Carla")));
+    test::SaveScreenshot(&form, QStringLiteral("fmDbManager_DataAfterStatements"));
+
+    form.tbDati->Edit();
+    form.tbDati->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Carlo"));
+    form.tbDati->Post();
+    ClickTab(form.pcDatabase, form.tsSQLScript);
+    ClickTab(form.pcDatabase, form.tsDataStructure);
+    EXPECT_TRUE(form.DataPending());
+    EXPECT_TRUE(Locate(form.tbDati, QStringLiteral("NAME"), QStringLiteral("Carlo")));
+}
+
 TEST_F(DbManagerTest, ATableWhoseNameNeedsQuotesIsBrowsedAndEdited)
 {
     Connect();

@@ -288,8 +288,13 @@ void TfmDbManager::CreateWidgets()
     dataLayout->addWidget(dgDati);
     structureSplit->setSizes({250, 400});
     connect(pcDatabase, &QTabWidget::currentChanged, this, [this] {
-        if (pcDatabase->currentWidget() == tsDataStructure)
-            pcStruttura->setCurrentIndex(0);
+        if (pcDatabase->currentWidget() != tsDataStructure)
+            return;
+        pcStruttura->setCurrentIndex(0);
+        // The statements run meanwhile may have changed the table: its details are read again,
+        // unless its rows hold edits not yet applied.
+        if (tbTabelle->Active() && !DataPending())
+            RunGuarded([this] { ShowTableDetails(); });
     });
 
     // SQL script.
