@@ -412,9 +412,9 @@ TEST_F(DbManagerTest, EachQueryShowsItsOwnColumnsInItsOwnOrder)
     test::SaveScreenshot(&form, QStringLiteral("fmDbManager_ResultColumns"));
 }
 
-// The widths the user gives by dragging stay while the same fields open again: the same query run
-// again (wider than the results' maximum too), the columns of another table; a query over other
-// fields shows its own columns, sized as new ones. (The grid does not move columns.)
+// The widths and the order the user gives by dragging stay while the same fields open again: the
+// same query run again (wider than the results' maximum too), the columns of another table; a query
+// over other fields shows its own columns in its own order, sized as new ones.
 TEST_F(DbManagerTest, TheUsersColumnWidthsStayWhileTheSameFieldsOpenAgain)
 {
     Isql(
@@ -426,12 +426,22 @@ TEST_F(DbManagerTest, TheUsersColumnWidthsStayWhileTheSameFieldsOpenAgain)
     ASSERT_EQ(ResultColumns(), (QStringList{"A", "B"}));
     const QList<int> built = Widths(form.dgQuery);
     DragTitleEdge(form.dgQuery, 0, 150);
-    const QList<int> dragged = {built[0] + 150, built[1]};
+    ASSERT_EQ(Widths(form.dgQuery), (QList<int>{built[0] + 150, built[1]}));
+    // B's title dragged onto A's.
+    const QPoint b = form.dgQuery->CellRect(2, 0).center();
+    const QPoint a = form.dgQuery->CellRect(1, 0).center();
+    QTest::mousePress(form.dgQuery->viewport(), Qt::LeftButton, {}, b);
+    QTest::mouseMove(form.dgQuery->viewport(), (a + b) / 2);
+    QTest::mouseMove(form.dgQuery->viewport(), a);
+    QTest::mouseRelease(form.dgQuery->viewport(), Qt::LeftButton, {}, a);
+    const QList<int> dragged = {built[1], built[0] + 150};
+    ASSERT_EQ(ResultColumns(), (QStringList{"B", "A"}));
     ASSERT_EQ(Widths(form.dgQuery), dragged);
-    ASSERT_GT(dragged[0], 200);
+    ASSERT_GT(dragged[1], 200);
     Click(form.actnExecuteQuery);
-    EXPECT_EQ(ResultColumns(), (QStringList{"A", "B"}));
+    EXPECT_EQ(ResultColumns(), (QStringList{"B", "A"}));
     EXPECT_EQ(Widths(form.dgQuery), dragged);
+    EXPECT_EQ(form.dgQuery->Columns()[0]->Field()->AsInteger(), 2);
     test::SaveScreenshot(&form, QStringLiteral("fmDbManager_ColumnWidthsKept"));
 
     Type(QStringLiteral("SELECT C, D FROM T2"));
@@ -441,6 +451,7 @@ TEST_F(DbManagerTest, TheUsersColumnWidthsStayWhileTheSameFieldsOpenAgain)
         EXPECT_LE(width, 200);
     Type(QStringLiteral("SELECT A, B FROM T1"));
     Click(form.actnExecuteQuery);
+    EXPECT_EQ(ResultColumns(), (QStringList{"A", "B"}));
     EXPECT_EQ(Widths(form.dgQuery), built);
 
     // The columns grid keeps its widths from one table to the next.

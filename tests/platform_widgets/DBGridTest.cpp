@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace corvix;
 using corvix::test::TMemDataSet;
 
@@ -206,6 +209,71 @@ TEST_F(DBGridTest, MouseSelectsCellsAndRaisesTitleAndCellClicks)
     EXPECT_EQ(coord.X, 3);
     EXPECT_EQ(coord.Y, 2);
     EXPECT_EQ(grid.MouseCoord(cell.center().x(), 5000).X, -1);
+}
+
+// A column's title dragged sideways past a few pixels moves the column to the title it is released
+// over, the current record and field staying; a press and release without that drag is a title
+// click; a release outside the titles or Esc during the drag moves nothing.
+TEST_F(DBGridTest, DraggingATitleMovesItsColumn)
+{
+    QStringList clicks;
+    grid.OnTitleClick = [&](TColumn* column) { clicks << column->FieldName(); };
+    auto names = [&] {
+        QStringList result;
+        for (int i = 0; i < grid.Columns().Count(); ++i)
+            result << grid.Columns()[i]->FieldName();
+        return result;
+    };
+    auto title = [&](int col) { return grid.CellRect(col, 0).center(); };
+    struct Case {
+        const char* name;
+        int from;  // grid column whose title is pressed
+        std::function<QPoint()> to;
+        bool escape;
+        QStringList columns;
+        QStringList clicks;
+    };
+    const QStringList fields = {S("Name"), S("Qty"), S("Done")};
+    const Case cases[] = {
+        // clang-format off
+        {"onto the first", 3, [&] { return title(1); }, false, {S("Done"), S("Name"), S("Qty")}, {}},
+        {"onto the next", 1, [&] { return title(2); }, false, {S("Qty"), S("Name"), S("Done")}, {}},
+        {"a click", 2, [&] { return title(2) + QPoint(2, 0); }, false, fields, {S("Qty")}},
+        {"onto a cell", 3, [&] { return grid.CellRect(1, 2).center(); }, false, fields, {}},
+        {"onto the indicator", 3, [&] { return grid.CellRect(0, 0).center(); }, false, fields, {}},
+        {"Esc", 3, [&] { return title(1); }, true, fields, {}},
+        // clang-format on
+    };
+    grid.setFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.Columns().RebuildColumns();
+        ClickCell(2, 4);
+        clicks.clear();
+        const QPoint from = title(c.from);
+        const QPoint to = c.to();
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(grid.viewport(), (from + to) / 2);
+        QTest::mouseMove(grid.viewport(), to);
+        if (c.columns != fields) {
+            // A marker where the column would go.
+            const auto& plan = grid.PaintPlan();
+            EXPECT_TRUE(std::any_of(plan.begin(), plan.end(), [](const TGridPaintItem& item) {
+                return item.Kind == TGridPaintItem::pkLine && item.Color == clHighlight;
+            }));
+            corvix::test::SaveScreenshot(&grid, S("platform_dbgrid_moving_column"));
+        }
+        if (c.escape)
+            Key(Qt::Key_Escape);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, to);
+        EXPECT_EQ(names(), c.columns);
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(data.RecNo(), 4);
+        EXPECT_EQ(grid.SelectedField(), data.FieldByName(S("Qty")));
+        EXPECT_EQ(RowTexts(0), c.columns);
+        if (c.columns != fields)
+            corvix::test::SaveScreenshot(&grid, S("platform_dbgrid_column_moved"));
+    }
 }
 
 TEST_F(DBGridTest, TheCurrentCellIsPaintedHighlightedWhileFocused)

@@ -309,6 +309,20 @@ void TDBGridColumns::Delete(int index)
         grid_->LayoutChanged();
 }
 
+void TDBGridColumns::Move(int fromIndex, int toIndex)
+{
+    if (fromIndex == toIndex)
+        return;
+    const auto from = items_.begin() + fromIndex;
+    const auto to = items_.begin() + toIndex;
+    if (fromIndex < toIndex)
+        std::rotate(from, from + 1, to + 1);
+    else
+        std::rotate(to, from, from + 1);
+    if (grid_)
+        grid_->ColumnMoved(fromIndex, toIndex);
+}
+
 TDBGridColumnsState TDBGridColumns::State() const
 {
     return !items_.empty() && items_.front()->IsStored() ? csCustomized : csDefault;
@@ -703,6 +717,18 @@ void TDBGrid::ColumnsChanged()
         OnColumnsChanged();
 }
 
+void TDBGrid::ColumnMoved(int fromIndex, int toIndex)
+{
+    // The selected column stays selected at its new place.
+    if (selectedIndex_ == fromIndex)
+        selectedIndex_ = toIndex;
+    else if (fromIndex < selectedIndex_ && selectedIndex_ <= toIndex)
+        --selectedIndex_;
+    else if (toIndex <= selectedIndex_ && selectedIndex_ < fromIndex)
+        ++selectedIndex_;
+    ColumnsChanged();
+}
+
 void TDBGrid::LinkActive(bool value)
 {
     if (!value) {
@@ -880,6 +906,7 @@ const std::vector<TGridPaintItem>& TDBGrid::PaintPlan()
         }
     }
     DrawGridLines();
+    DrawMoveMarker();
     return canvas_.Items();
 }
 
@@ -916,6 +943,22 @@ void TDBGrid::DrawGridLines()
             canvas_.MoveTo(0, y);
             canvas_.LineTo(right, y);
         }
+}
+
+void TDBGrid::DrawMoveMarker()
+{
+    if (!moving_ || moveTarget_ < 0 || moveTarget_ == movingCol_)
+        return;
+    // A line on the side of the target where the column would go.
+    const int left = ColumnLeft(moveTarget_);
+    const int x = moveTarget_ < movingCol_ ? left : left + ColumnWidthAt(moveTarget_);
+    const int bottom = viewport()->height();
+    canvas_.SetCell(-1, -1);
+    canvas_.PenColor = clHighlight;
+    for (const int dx : {-1, 0, 1}) {
+        canvas_.MoveTo(x + dx, 0);
+        canvas_.LineTo(x + dx, bottom);
+    }
 }
 
 void TDBGrid::DrawIndicator(int row, const QRect& rect)
@@ -1269,8 +1312,30 @@ int TDBGrid::ResizeEdgeAt(int x, int y) const
     return -1;
 }
 
+int TDBGrid::TitleColAt(int x, int y) const
+{
+    if (TitleOffset() == 0 || y < 0 || y >= DefaultRowHeight())
+        return -1;
+    const TGridCoord cell = MouseCoord(x, y);
+    return cell.X >= IndicatorOffset() ? cell.X : -1;
+}
+
+void TDBGrid::EndColumnMove()
+{
+    const bool moved = moving_;
+    movingCol_ = -1;
+    moving_ = false;
+    moveTarget_ = -1;
+    if (moved)
+        InvalidateGrid();
+}
+
 void TDBGrid::keyPressEvent(QKeyEvent* event)
 {
+    if (moving_ && event->key() == Qt::Key_Escape) {
+        EndColumnMove();
+        return;
+    }
     Guarded([&] {
         int key = event->key();
         KeyDown(key, event->modifiers());
@@ -1302,6 +1367,10 @@ void TDBGrid::mousePressEvent(QMouseEvent* event)
             resizeStartWidth_ = ColumnWidthAt(edge);
             return;
         }
+        if (options_.testFlag(dgColumnResize)) {
+            movingCol_ = TitleColAt(p.x(), p.y());
+            moveStartX_ = p.x();
+        }
     }
     pressedCell_ = MouseCoord(p.x(), p.y());
     Guarded([&] {
@@ -1321,6 +1390,15 @@ void TDBGrid::mouseMoveEvent(QMouseEvent* event)
             }
             return;
         }
+        if (movingCol_ >= 0 && event->buttons().testFlag(Qt::LeftButton) &&
+            (moving_ || std::abs(p.x() - moveStartX_) >= QApplication::startDragDistance())) {
+            // Dragged sideways: a move, no longer a title click.
+            moving_ = true;
+            pressedCell_ = TGridCoord();
+            moveTarget_ = TitleColAt(p.x(), p.y());
+            InvalidateGrid();
+            return;
+        }
         MouseMove(event->buttons(), event->modifiers(), p.x(), p.y());
     });
 }
@@ -1331,6 +1409,16 @@ void TDBGrid::mouseReleaseEvent(QMouseEvent* event)
     if (resizingCol_ >= 0) {
         resizingCol_ = -1;
         return;
+    }
+    if (movingCol_ >= 0 && event->button() == Qt::LeftButton) {
+        const int from = movingCol_;
+        const bool moved = moving_;
+        EndColumnMove();
+        // Released over another column's title, the column takes its place.
+        if (const int to = TitleColAt(p.x(), p.y()); moved && to >= 0 && to != from)
+            Guarded([&] { columns_.Move(from - IndicatorOffset(), to - IndicatorOffset()); });
+        if (moved)
+            return;
     }
     const TGridCoord cell = MouseCoord(p.x(), p.y());
     if (event->button() != Qt::LeftButton || cell.X != pressedCell_.X || cell.Y != pressedCell_.Y || cell.X < 0)

@@ -204,6 +204,9 @@ public:
     TColumn* Add();
     void Clear();
     void Delete(int index);
+    // Moves the column at fromIndex to toIndex; the columns between shift one place towards
+    // fromIndex.
+    void Move(int fromIndex, int toIndex);
     TDBGridColumnsState State() const;
     // Empties the columns and lets the grid make them from the fields again.
     void RebuildColumns();
@@ -384,6 +387,7 @@ private:
     friend class TColumn;
     friend class TDBGridColumns;
     void ColumnsChanged();
+    void ColumnMoved(int fromIndex, int toIndex);
     void DataChanged();
     void Scrolled();
     void UpdateRowCount();
@@ -398,6 +402,10 @@ private:
     int ColumnWidthAt(int col) const;
     int TitleHeight() const;
     int ResizeEdgeAt(int x, int y) const;
+    // The grid column whose title is under the point; -1 elsewhere (the indicator's title too).
+    int TitleColAt(int x, int y) const;
+    void DrawMoveMarker();
+    void EndColumnMove();
     // Runs a step of an event handler: an error reaches the application's error handler and
     // stays inside the handler.
     static bool Guarded(const std::function<void()>& step);
@@ -427,6 +435,12 @@ private:
     int resizingCol_ = -1;
     int resizeStartX_ = 0;
     int resizeStartWidth_ = 0;
+    // A column whose title is pressed (grid column), moved once dragged sideways (moving_) to
+    // the title it is released over (moveTarget_, -1 outside the titles).
+    int movingCol_ = -1;
+    int moveStartX_ = 0;
+    bool moving_ = false;
+    int moveTarget_ = -1;
     QLineEdit* editor_ = nullptr;
     QToolButton* dropDownButton_ = nullptr;
     QListWidget* pickList_ = nullptr;

@@ -97,7 +97,7 @@ TVtXDbGrid::TVtXDbGrid(QWidget* parent)
     // A layout given or changed by anyone but the grid itself stays whatever the dataset opens.
     customLayout_->OnChange = [this](TObject*) {
         layoutFields_.reset();
-        keptWidths_.clear();
+        keptColumns_.clear();
     };
     SetBorderStyle(bsNone);
 }
@@ -253,12 +253,14 @@ void TVtXDbGrid::RefreshLayout()
 void TVtXDbGrid::DefineFieldMap()
 {
     if (layout_ == clCustomLayout && layoutFields_ && !DataLink()->Active()) {
-        // The columns made of the fields go with the dataset; their widths wait for it to open
-        // again over the same fields.
+        // The columns made of the fields go with the dataset; their order and widths wait for it to
+        // open again over the same fields.
         if (Columns().Count() > 0) {
-            keptWidths_.clear();
-            for (int i = 0; i < Columns().Count(); ++i)
-                keptWidths_.emplace_back(Columns()[i]->Width(), Columns()[i]->SizedByUser());
+            keptColumns_.clear();
+            for (int i = 0; i < Columns().Count(); ++i) {
+                const TColumn* column = Columns()[i];
+                keptColumns_.push_back({column->FieldName(), column->Width(), column->SizedByUser()});
+            }
             Columns().Clear();
         }
     } else if (layout_ == clCustomLayout) {
@@ -273,16 +275,28 @@ void TVtXDbGrid::DefineFieldMap()
             if (customLayout_->isEmpty())
                 CreateLayoutOfFields();
             BuildColumns();
-            if (layoutFields_ && static_cast<int>(keptWidths_.size()) == Columns().Count())
-                for (int i = 0; i < Columns().Count(); ++i) {
-                    Columns()[i]->SetWidth(keptWidths_[i].first);
-                    Columns()[i]->SetSizedByUser(keptWidths_[i].second);
-                }
-            keptWidths_.clear();
+            if (layoutFields_ && static_cast<int>(keptColumns_.size()) == Columns().Count())
+                RestoreKeptColumns();
+            keptColumns_.clear();
         }
     }
     TDBGrid::DefineFieldMap();
     UpdateColumnTitles();
+}
+
+void TVtXDbGrid::RestoreKeptColumns()
+{
+    for (int i = 0; i < static_cast<int>(keptColumns_.size()); ++i) {
+        const TKeptColumn& kept = keptColumns_[i];
+        int found = i;
+        while (found < Columns().Count() && Columns()[found]->FieldName() != kept.FieldName)
+            ++found;
+        if (found == Columns().Count())
+            continue;
+        Columns().Move(found, i);
+        Columns()[i]->SetWidth(kept.Width);
+        Columns()[i]->SetSizedByUser(kept.SizedByUser);
+    }
 }
 
 void TVtXDbGrid::CreateLayoutOfFields()

@@ -162,6 +162,8 @@ private:
     // The layout the grid makes for itself: of the dataset's fields, it follows them while no one
     // changes it.
     void CreateLayoutOfFields();
+    // Gives the columns built again over the same fields the order and widths they had.
+    void RestoreKeptColumns();
     // The names and types of the dataset's fields, in order.
     std::vector<std::pair<QString, TFieldType>> DataSetFields() const;
     void BuildColumns();
@@ -193,8 +195,14 @@ private:
     // The fields (names and types) the layout was made of by the grid itself; none for a layout
     // given or changed.
     std::optional<std::vector<std::pair<QString, TFieldType>>> layoutFields_;
-    // The widths of those columns while the dataset is closed, and whether the user gave each.
-    std::vector<std::pair<int, bool>> keptWidths_;
+    // Those columns while the dataset is closed, in the order shown: field name, width and whether
+    // the user gave it.
+    struct TKeptColumn {
+        QString FieldName;
+        int Width;
+        bool SizedByUser;
+    };
+    std::vector<TKeptColumn> keptColumns_;
 };
 
 // Sets up the columns of a result grid: widths of 64 or above maxWidth become maxWidth (a width the
