@@ -928,6 +928,14 @@ TEST_F(DbManagerTest, TheDataPageShowsWhatTheStatementsChanged)
     ClickTab(form.pcStruttura, form.tsData);
     ASSERT_EQ(form.tbDati->RecordCount(), 2);
 
+    // Nothing run meanwhile: the rows are not read again.
+    int reads = 0;
+    form.tbDati->AfterOpen = [&](TDataSet*) { ++reads; };
+    ClickTab(form.pcDatabase, form.tsSQLScript);
+    ClickTab(form.pcDatabase, form.tsDataStructure);
+    EXPECT_EQ(reads, 0);
+    form.tbDati->AfterOpen = nullptr;
+
     ClickTab(form.pcDatabase, form.tsSQLScript);
     Type(QStringLiteral("INSERT INTO CUSTOMERS (ID, NAME) VALUES (3, 'Carla')"));
     Click(form.actnExecuteQuery);

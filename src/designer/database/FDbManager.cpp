@@ -293,7 +293,7 @@ void TfmDbManager::CreateWidgets()
         pcStruttura->setCurrentIndex(0);
         // The statements run meanwhile may have changed the table: its details are read again,
         // unless its rows hold edits not yet applied.
-        if (tbTabelle->Active() && !DataPending())
+        if (detailsStale_ && tbTabelle->Active() && !DataPending())
             RunGuarded([this] { ShowTableDetails(); });
     });
 
@@ -567,6 +567,7 @@ void TfmDbManager::Disconnect()
 
 void TfmDbManager::ShowTableDetails()
 {
+    detailsStale_ = false;
     if (!cbShowDetails->isChecked()) {
         tbCampiTabella->Close();
         tbIndiciTabella->Close();
@@ -657,6 +658,9 @@ void TfmDbManager::ExecuteStatement(const QString& statement, bool clearMessages
             FlushMessages();
     });
     const QString head = statement.trimmed().toUpper().left(6);
+    // Anything but a query may change what the structure page shows, a transaction's end too.
+    if (head != QLatin1String("SELECT"))
+        detailsStale_ = true;
     try {
         const QString end = TransactionEnd(statement);
         if (!end.isEmpty()) {
@@ -774,6 +778,7 @@ void TfmDbManager::RollbackWork()
 {
     ConfirmWarningOrAbort(FDesignerMessages::MsgConfermaRollback());
     SQLMetadata->Rollback();
+    detailsStale_ = true;
 }
 
 // ---- The results' memo field ------------------------------------------------------------------

@@ -208,6 +208,9 @@ private:
     bool runningScript_ = false;
     // A statement other than a query ran, or rows were applied, in the transaction open now.
     bool changesInTransaction_ = false;
+    // A statement other than a query, or a rollback, ran since the structure page's details were
+    // read: showing the page reads them again.
+    bool detailsStale_ = false;
 };
 
 // Shows the console modally over the connection file, in the font given, maximized when asked.
