@@ -496,7 +496,10 @@ void TdmCorvix::WireEvents()
         dataSet->FieldByName(QStringLiteral("Id_help"))->SetAsInteger(LastTableNumber + 1);
         FollowCurrentTable();
     };
-    tbTables_->AfterCancel = [this](TDataSet*) { FollowCurrentTable(); };
+    tbTables_->AfterCancel = [this](TDataSet*) {
+        DropCancelledCopy();
+        FollowCurrentTable();
+    };
     // An empty list opens with no scroll: the details, which showed a table of the list before,
     // show none.
     tbTables_->AfterOpen = [this](TDataSet* dataSet) {
@@ -960,6 +963,19 @@ void TdmCorvix::CloneEditCurrentTable()
     tbTables_->AddObject(clone.Get());
     tbTables_->SetRecNo(tbTables_->IndexOfObject(clone.Get()) + 1);
     tbTables_->Edit();
+}
+
+void TdmCorvix::DropCancelledCopy()
+{
+    auto* copy = dynamic_cast<TDictTable*>(tbTables_->CurrentObject());
+    if (!copy || copy->IsPersistent())
+        return;
+    // The copy's edit is undone: it bears the name of the table it was made from, which becomes
+    // current again.
+    const QString source = copy->GetTabLgName();
+    tbTables_->RemoveObject(copy);
+    if (!tbTables_->IsEmpty())
+        tbTables_->Locate(QStringLiteral("TabLgName"), source, loCaseInsensitive);
 }
 
 void TdmCorvix::ChangeModuleOfCurrentTable(const QString& newModuleName)

@@ -192,6 +192,9 @@ private:
     // run too where a new or cancelled record changes the current one without a scroll.
     void FollowCurrentTable();
     void FollowCurrentModule(bool scrolled);
+    // A table of the list never stored (a copy whose edit was cancelled) leaves the list, and the
+    // table it was copied from is current again.
+    void DropCancelledCopy();
     // Stores the table whose part a detail dataset changed.
     void StoreDetailsTable(TDataSet* detail);
     void TablesFilterRecord(TDataSet* dataSet, bool& accept);

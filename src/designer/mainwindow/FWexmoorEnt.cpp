@@ -1130,7 +1130,7 @@ void TfmWexmoorEnt::closeEvent(QCloseEvent* event)
 {
     bool closing = false;
     RunGuarded([&] {
-        ConfirmPendingEdit();
+        LeaveEdit(lvDictionary);
         closing = true;
     });
     if (!closing) {

@@ -185,6 +185,7 @@ public:
     // A folder without modules is offered as a new repository (a refusal is a silent abort);
     // true when one was made, with its settings file.
     bool OfferNewRepository(const QString& folder);
+    // The folder's dictionary read again, once what is not stored is asked about.
     void Reconnect();
     void CloseDictionary();
     void ShowModuleClasses();
@@ -201,9 +202,15 @@ public:
     // relation's, which is put into edit state.
     void DefCampiRelazioneExecute(bool lookup);
     void DataSetBeforeDelete(TDataSet* dataSet);
-    // Before the window closes, an edit in progress is confirmed (Yes posts it, No cancels it),
-    // and so are objects changed but not stored (Yes stores them); Cancel keeps the window open
-    // (a silent abort). Nothing is asked when all is stored.
+    // What a command does first with an edit not yet confirmed, whatever the page or dataset
+    // edited. One that leaves or reloads the edited record (lvRecord) stores the edit, as leaving a
+    // record does: a refused edit raises its error, as Confirm shows it, and the command does not
+    // run. One that closes the whole dictionary (lvDictionary) asks as closing the window does.
+    enum TLeaving { lvRecord, lvDictionary };
+    void LeaveEdit(TLeaving leaving);
+    // Before the dictionary closes, an edit in progress is confirmed (Yes posts it, No cancels
+    // it), and so are objects changed but not stored (Yes stores them); Cancel keeps everything
+    // open (a silent abort). Nothing is asked when all is stored.
     void ConfirmPendingEdit();
     // The guard of the edit and delete commands: the module of the record being edited.
     void CheckReadOnlyCurrent();
@@ -315,6 +322,9 @@ private:
     // The pages the data module's sources feed (none without a data module); the datasets whose
     // cancel refreshes the field list boxes.
     QList<TWiredPage> WiredPages() const;
+    // The datasets of the pages, each class's parts before the classes and those before the
+    // modules: the order in which edits are stored.
+    QList<TDataSet*> EditedDataSetsOrder() const;
     QList<TDataSet*> ListBoxDataSets() const;
     // The fields the pages' radio groups edit, with their groups.
     QList<std::pair<TDBRadioGroup*, TField*>> CodedFields() const;

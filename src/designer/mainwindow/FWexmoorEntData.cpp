@@ -117,10 +117,11 @@ bool IsBrowsing(const TDataSet* dataSet)
     return dataSet && dataSet->State() == dsBrowse;
 }
 
-// Whether the list a data source shows has a record before and after the current one, which the
-// move commands are offered by. Under a filter finding them steps over the records left out, so
-// they are found again only once the dataset tells of a change (a scroll, a changed list, an
-// opening or closing): an idle update after none costs nothing.
+// Whether the list a data source shows has a record before and after the current one: the one rule
+// by which the commands that move a class or a field, or go to the previous or next module, are
+// offered. Under a filter finding them steps over the records left out, so they are found again
+// only once the dataset tells of a change (a scroll, a changed list, an opening or closing): an idle
+// update after none costs nothing.
 class TNeighbourLink : public TDataLink {
 public:
     void Follow(TDataSource* source)
@@ -336,6 +337,8 @@ void TfmWexmoorEnt::CambiaDir(bool firstTime)
         folder = IncludeTrailingPathDelimiter(folder);
         if (folder == WexgGlobal::DictionaryDir())
             return;
+        // The dictionary open now closes: what is not stored is asked about first.
+        LeaveEdit(lvDictionary);
         dm->SetDictionaryDir(folder);
         OfferNewRepository(folder);
     }
@@ -380,6 +383,7 @@ void TfmWexmoorEnt::CambiaDir(bool firstTime)
 
 void TfmWexmoorEnt::Reconnect()
 {
+    LeaveEdit(lvDictionary);
     TCursorGuard hourglass;
     CloseDictionary();
     dmCorvix->OpenXMLRepository(WexgGlobal::DictionaryDir());
@@ -598,6 +602,27 @@ void TfmWexmoorEnt::DataSetBeforeDelete(TDataSet* dataSet)
         dm->LastLayLgName = dataSet->FieldByName(QStringLiteral("LayLgName"))->AsString();
 }
 
+QList<TDataSet*> TfmWexmoorEnt::EditedDataSetsOrder() const
+{
+    TdmCorvix* dm = dmCorvix;
+    if (!dm)
+        return {};
+    return {dm->tbFields(), dm->tbIndex(),      dm->tbRelations(), dm->tbTriggers(), dm->tbLayouts(),
+            dm->tbTables(), dm->tbStoredProc(), dm->tbViews(),     dm->tbScripts(),  dm->tbModels()};
+}
+
+void TfmWexmoorEnt::LeaveEdit(TLeaving leaving)
+{
+    if (leaving == lvDictionary) {
+        ConfirmPendingEdit();
+        return;
+    }
+    // As a data-aware window leaves a record: a changed one is posted, an unchanged one cancelled.
+    for (TDataSet* dataSet : EditedDataSetsOrder())
+        if (IsEditing(dataSet))
+            dataSet->CheckBrowseMode();
+}
+
 void TfmWexmoorEnt::ConfirmPendingEdit()
 {
     // One question for all that is pending: its answer holds for the edits and for the objects
@@ -612,13 +637,13 @@ void TfmWexmoorEnt::ConfirmPendingEdit()
             throw EAbort();
         return *answer == mrYes;
     };
-    for (const TWiredPage& wired : WiredPages()) {
-        if (!IsEditing(wired.dataSet))
+    for (TDataSet* dataSet : EditedDataSetsOrder()) {
+        if (!IsEditing(dataSet))
             continue;
         if (ask())
-            wired.dataSet->Post();
+            dataSet->Post();
         else
-            wired.dataSet->Cancel();
+            dataSet->Cancel();
     }
     TdmCorvix* dm = dmCorvix;
     const QList<TPermaObject*> unstored = dm ? dm->UnstoredObjects() : QList<TPermaObject*>();
@@ -649,6 +674,7 @@ void TfmWexmoorEnt::JumpToClass(const QString& className)
 
 void TfmWexmoorEnt::JumpToNewClass(const QString& className)
 {
+    LeaveEdit(lvRecord);
     if (JumpList.isEmpty()) {
         JumpList.append(FieldText(dmCorvix->tbTables(), "TabLgName"));
         JumpPosition = 0;
@@ -663,6 +689,7 @@ void TfmWexmoorEnt::JumpToEntry(int index)
 {
     if (index < 0 || index >= JumpList.size())
         return;
+    LeaveEdit(lvRecord);
     if (!dmCorvix->JumpToClass(JumpList[index]))
         return;
     JumpPosition = index;
@@ -782,13 +809,22 @@ QList<TCommand> TfmWexmoorEnt::CommandTable()
     const auto tableOnClasses = [this] {
         return dmCorvix && SideBarIndex() == 1 && dmCorvix->tbTables()->Active() && !dmCorvix->tbTables()->IsEmpty();
     };
-    const auto moduleMove = [this](bool next) {
+    const auto moduleNeighbours = std::make_shared<TNeighbourLink>();
+    const auto moduleMove = [this, moduleNeighbours](bool next) {
         if (!dmCorvix || !dmCorvix->ModuleFilterEnabled() || SideBarIndex() < 1)
             return false;
-        TDataSet* modules = dmCorvix->tbModels();
-        if (!IsBrowsing(modules))
+        TDataSource* modules = dmCorvix->dsModels();
+        if (!IsBrowsing(modules->DataSet()))
             return false;
-        return next ? modules->RecNo() < modules->RecordCount() : modules->RecNo() > 1;
+        moduleNeighbours->Follow(modules);
+        return moduleNeighbours->HasNeighbour(!next);
+    };
+    // A command that leaves or reloads the record edited stores the edit first.
+    const auto leavingRecord = [this](std::function<void()> body) {
+        return [this, body = std::move(body)] {
+            LeaveEdit(lvRecord);
+            body();
+        };
     };
 
     QList<TCommand> commands = {
@@ -807,11 +843,10 @@ QList<TCommand> TfmWexmoorEnt::CommandTable()
          .Caption = QStringLiteral("Attiva/Disattiva filtro"),
          .ShortCut = QKeySequence(QStringLiteral("F8")),
          .Places = {{plNavigationBar, 0, 0}, {plDataMenu, 1, 3}},
-         .Execute =
-             [this] {
-                 dmCorvix->SetModuleFilterEnabled(moduleFilter_->isChecked());
-                 UpdateTitleLabel();
-             },
+         .Execute = leavingRecord([this] {
+             dmCorvix->SetModuleFilterEnabled(moduleFilter_->isChecked());
+             UpdateTitleLabel();
+         }),
          .Enabled =
              [this] {
                  const int item = SideBarIndex();
@@ -899,7 +934,7 @@ QList<TCommand> TfmWexmoorEnt::CommandTable()
         {.Name = "acRefresh",
          .Caption = QStringLiteral("Aggiorna"),
          .Places = {{plDataBar, 0, 4}, {plDataMenu, 0, 3}},
-         .Execute = [] { dmCorvix->RefreshData(); },
+         .Execute = leavingRecord([] { dmCorvix->RefreshData(); }),
          .Enabled = open},
         {.Name = "ViewLog",
          .Caption = QStringLiteral("Visualizza log file"),
@@ -1010,67 +1045,62 @@ QList<TCommand> TfmWexmoorEnt::CommandTable()
         {.Name = "actnMoveClass",
          .Caption = QStringLiteral("Sposta in modulo..."),
          .Places = {{plDataBar, 1, 1}, {plRecordMenu, 0, 0}},
-         .Execute =
-             [] {
-                 QString module;
-                 if (SelectModuleForClass(module) &&
-                     module.compare(FieldText(dmCorvix->tbTables(), "ModuleName"), Qt::CaseInsensitive) != 0)
-                     dmCorvix->ChangeModuleOfCurrentTable(module);
-             },
+         .Execute = leavingRecord([] {
+             QString module;
+             if (SelectModuleForClass(module) &&
+                 module.compare(FieldText(dmCorvix->tbTables(), "ModuleName"), Qt::CaseInsensitive) != 0)
+                 dmCorvix->ChangeModuleOfCurrentTable(module);
+         }),
          .Enabled = tableOnClasses},
         {.Name = "actnClone",
          .Caption = QStringLiteral("Duplica Classe/Tabella"),
          .Places = {{plDataBar, 1, 0}, {plRecordMenu, 0, 1}},
-         .Execute = [] { dmCorvix->CloneEditCurrentTable(); },
+         .Execute = leavingRecord([] { dmCorvix->CloneEditCurrentTable(); }),
          .Enabled = tableOnClasses},
         {.Name = "acExportExcel",
          .Caption = QStringLiteral("Esporta in Excel"),
          .Places = {{plDataMenu, 2, 0}},
-         .Execute =
-             [this] {
-                 TSaveDialog dialog(this, QStringLiteral("sdExportExcel"));
-                 dialog.SetDefaultExt(QStringLiteral("xlsx"));
-                 dialog.SetFileName(QStringLiteral("CorvixClasses.xlsx"));
-                 dialog.SetFilter(QStringLiteral("Excel File (*.xlsx)|*.xlsx"));
-                 dialog.SetInitialDir(WexgGlobal::DictionaryDir());
-                 if (dialog.Execute())
-                     ExportExcel(dialog.FileName());
-             },
+         .Execute = leavingRecord([this] {
+             TSaveDialog dialog(this, QStringLiteral("sdExportExcel"));
+             dialog.SetDefaultExt(QStringLiteral("xlsx"));
+             dialog.SetFileName(QStringLiteral("CorvixClasses.xlsx"));
+             dialog.SetFilter(QStringLiteral("Excel File (*.xlsx)|*.xlsx"));
+             dialog.SetInitialDir(WexgGlobal::DictionaryDir());
+             if (dialog.Execute())
+                 ExportExcel(dialog.FileName());
+         }),
          .Enabled = [] { return true; }},
         {.Name = "acImportClass",
          .Caption = QStringLiteral("Importa Classe"),
          .Places = {{plDataBar, 1, 2}},
-         .Execute =
-             [this] {
-                 TOpenDialog dialog(this, QStringLiteral("odImportClass"));
-                 dialog.SetFilter(VtCommonMessages::XML_FILTER());
-                 dialog.SetDefaultExt(QStringLiteral("xml"));
-                 dialog.SetOptions(dialog.Options() | TOpenOption::ofAllowMultiSelect);
-                 if (!dialog.Execute() || dialog.Files().isEmpty())
-                     return;
-                 QString module = FieldText(dmCorvix->tbModels(), "ModName");
-                 if (!SelectModuleForClass(module))
-                     return;
-                 ImportClasses(dialog.Files(), module);
-             },
+         .Execute = leavingRecord([this] {
+             TOpenDialog dialog(this, QStringLiteral("odImportClass"));
+             dialog.SetFilter(VtCommonMessages::XML_FILTER());
+             dialog.SetDefaultExt(QStringLiteral("xml"));
+             dialog.SetOptions(dialog.Options() | TOpenOption::ofAllowMultiSelect);
+             if (!dialog.Execute() || dialog.Files().isEmpty())
+                 return;
+             QString module = FieldText(dmCorvix->tbModels(), "ModName");
+             if (!SelectModuleForClass(module))
+                 return;
+             ImportClasses(dialog.Files(), module);
+         }),
          .Enabled = [] { return dmCorvix && dmCorvix->Connected(); }},
         {.Name = "actnModuloPrec",
          .Caption = QStringLiteral("Modulo precedente"),
          .Places = {{plNavigationBar, 0, 1}, {plDataMenu, 1, 4}},
-         .Execute =
-             [this] {
-                 dmCorvix->tbModels()->Prior();
-                 SyncPagesWithSideBar();
-             },
+         .Execute = leavingRecord([this] {
+             dmCorvix->tbModels()->Prior();
+             SyncPagesWithSideBar();
+         }),
          .Enabled = [moduleMove] { return moduleMove(false); }},
         {.Name = "actnModuloSucc",
          .Caption = QStringLiteral("Modulo successivo"),
          .Places = {{plNavigationBar, 0, 2}, {plDataMenu, 1, 5}},
-         .Execute =
-             [this] {
-                 dmCorvix->tbModels()->Next();
-                 SyncPagesWithSideBar();
-             },
+         .Execute = leavingRecord([this] {
+             dmCorvix->tbModels()->Next();
+             SyncPagesWithSideBar();
+         }),
          .Enabled = [moduleMove] { return moduleMove(true); }},
         {.Name = "actnTrxForm",
          .Caption = QStringLiteral("Cambia lingua"),
@@ -1086,11 +1116,10 @@ QList<TCommand> TfmWexmoorEnt::CommandTable()
         {.Name = "acFilterTable",
          .Caption = QStringLiteral("Filtra tabella/classe..."),
          .Places = {{plFileBar, 2, 0}, {plDataMenu, 1, 2}},
-         .Execute =
-             [this] {
-                 dmCorvix->SetTableFilter(tableFilter_->isChecked() ? FieldText(dmCorvix->tbTables(), "TabPhName")
-                                                                    : QString());
-             },
+         .Execute = leavingRecord([this] {
+             dmCorvix->SetTableFilter(tableFilter_->isChecked() ? FieldText(dmCorvix->tbTables(), "TabPhName")
+                                                                : QString());
+         }),
          .Enabled = [this] { return SideBarIndex() == 1 && dmCorvix && dmCorvix->tbTables()->Active(); },
          .Checked = [] { return dmCorvix && !dmCorvix->TableFilter().isEmpty(); },
          .Made = &tableFilter_},
