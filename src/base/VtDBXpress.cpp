@@ -122,4 +122,16 @@ TFieldClass TCbSimpleDataSet::GetFieldClass(TFieldType type) const
     return VtFieldClasses()[type];
 }
 
+void SqlOpenTableRows(TCbSimpleDataSet* rows, const QString& tableName, bool open)
+{
+    rows->Close();
+    rows->DataSet()->FieldDefs().Clear();
+    rows->DataSet()->IndexDefs().Clear();
+    // Delimited as the standard writes it, which every system the connections reach reads.
+    rows->SetCommandText(tableName.isEmpty() ? QString()
+                                             : QStringLiteral("SELECT * FROM ") + QuotedIdentifier(tableName));
+    if (open && !tableName.isEmpty())
+        rows->Open();
+}
+
 }  // namespace corvix

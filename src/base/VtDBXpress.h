@@ -101,6 +101,12 @@ private:
     TStringList errorList_;
 };
 
+// Puts the rows of one table into the dataset: closed, the field and index definitions of the
+// table before cleared, the command the whole table under its quoted name (so that any name the
+// catalogue lists, lower case, blanks or reserved words, reaches its table), then opened when
+// asked and a table is named. The one way a window shows a table's rows.
+void SqlOpenTableRows(TCbSimpleDataSet* rows, const QString& tableName, bool open);
+
 // --- DDL statement builders ----------------------------------------------------------------------
 // Each builder returns its statement for the connection's database system and runs it only when
 // execute is true (in a transaction of its own unless one is active); an execution failure is

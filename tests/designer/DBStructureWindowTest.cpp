@@ -282,6 +282,13 @@ protected:
             "INSERT INTO CATEGORY (CLASS, ID, DX, CODE, NAME) VALUES ('TQxCategory', 'X9', 'Extra', 'XTRA', 'Extra')");
     }
 
+    // The table the tables list stands on.
+    QString CurrentTable() const
+    {
+        TVtSQLMetadata* tables = form->dmQxDbManager()->tbTabelle();
+        return tables->Active() ? tables->FieldByName(tables->META_TABLE_NAME())->AsString() : QString();
+    }
+
     // Moves the tables grid to the table and shows the structures page.
     void GoToTable(const QString& table)
     {
@@ -959,6 +966,17 @@ void ClickTab(QTabWidget* pages, QWidget* page)
     ASSERT_EQ(pages->currentWidget(), page);
 }
 
+// Clicks the cell of the grid that paints the text.
+void ClickGridText(TDBGrid* grid, const QString& text)
+{
+    for (const TGridPaintItem& item : grid->PaintPlan())
+        if (item.Kind == TGridPaintItem::pkText && item.Row >= grid->TitleOffset() && item.Text == text) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(item.Col, item.Row).center());
+            return;
+        }
+    ADD_FAILURE() << text.toStdString() << " is not in the grid";
+}
+
 // Whatever road leads back to a table, the "Dati" page shows that table's rows under its own
 // titles; disconnected, it shows nothing.
 TEST_F(DBStructureWindowTest, TheDataPageShowsTheRowsOfTheTableClickedAfterEveryRoad)
@@ -1060,7 +1078,8 @@ TEST_F(DBStructureWindowTest, TheDataPageShowsTheRowsOfTheTableClickedAfterEvery
         const QString current = list->FieldByName(list->META_TABLE_NAME())->AsString();
         ASSERT_FALSE(current.isEmpty());
         EXPECT_TRUE(form->dmQxDbManager()->tbDati()->Active());
-        EXPECT_EQ(form->dmQxDbManager()->tbDati()->CommandText(), QStringLiteral("SELECT * FROM ") + current);
+        EXPECT_EQ(form->dmQxDbManager()->tbDati()->CommandText(),
+                  QStringLiteral("SELECT * FROM ") + QuotedIdentifier(current));
         EXPECT_EQ(form->pcStruttura->currentWidget(), form->tsDati);
         clickTable(road.Then.Table);
         expectShown(road.Then);
@@ -1071,6 +1090,44 @@ TEST_F(DBStructureWindowTest, TheDataPageShowsTheRowsOfTheTableClickedAfterEvery
     const QList<QStringList> emptied = Painted(form->dgElenco);
     EXPECT_EQ(emptied.size(), 1);
     EXPECT_TRUE(titles().contains(payment.Titles[0])) << titles().join(u'|').toStdString();
+}
+
+// The table chosen stays chosen through "Verifica database", which walks and reopens the list,
+// and the "Dati" page shows its rows once the run is over.
+TEST_F(DBStructureWindowTest, VerificationKeepsTheChosenTableAndItsRows)
+{
+    Connect();
+    Build();
+    Exec(QStringLiteral("INSERT INTO PAYMENTTERM (CLASS, ID, DX, DAYS) VALUES ('TQxPaymentTerm', 'P1', '30', 30)"));
+    ClickTab(form->pcDatabase, form->tsStrutture);
+    ClickGridText(form->dgTabelle, QStringLiteral("PAYMENTTERM"));
+    ClickTab(form->pcStruttura, form->tsDati);
+    ASSERT_EQ(CurrentTable(), QStringLiteral("PAYMENTTERM"));
+    Run(form->VerifyDB, {mrYes});
+    EXPECT_EQ(CurrentTable(), QStringLiteral("PAYMENTTERM"));
+    QStringList fields;
+    for (int i = 0; i < form->dgElenco->Columns().Count(); ++i)
+        fields << form->dgElenco->Columns()[i]->FieldName();
+    EXPECT_TRUE(fields.contains(QStringLiteral("DAYS"))) << fields.join(u'|').toStdString();
+    const QList<QStringList> painted = Painted(form->dgElenco);
+    ASSERT_EQ(painted.size(), 2);
+    EXPECT_TRUE(painted[1].contains(QStringLiteral("P1"))) << painted[1].join(u'|').toStdString();
+    test::SaveScreenshot(form.get(), QStringLiteral("fmDBStructureEnt_Dati_after_verification"));
+}
+
+// A table whose name needs quotes shows its rows on "Dati" as any other.
+TEST_F(DBStructureWindowTest, TheRowsOfATableWhoseNameNeedsQuotesAreShown)
+{
+    Connect();
+    Isql(Database(), QStringLiteral("CREATE TABLE \"order lines\" (\"line\" INTEGER, \"qty\" INTEGER);\n"
+                                    "INSERT INTO \"order lines\" VALUES (1, 5);\nCOMMIT;\n"));
+    ClickTab(form->pcDatabase, form->tsStrutture);
+    ClickTab(form->pcStruttura, form->tsDati);
+    ClickGridText(form->dgTabelle, QStringLiteral("order lines"));
+    const QList<QStringList> painted = Painted(form->dgElenco);
+    ASSERT_EQ(painted.size(), 2);
+    EXPECT_EQ(painted[0], (QStringList{"line", "qty"}));
+    EXPECT_TRUE(painted[1].contains(QStringLiteral("5"))) << painted[1].join(u'|').toStdString();
 }
 
 // ---- Export and import ------------------------------------------------------------------------

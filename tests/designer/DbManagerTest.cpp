@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
@@ -40,6 +41,7 @@
 
 #include <csignal>
 #include <deque>
+#include <map>
 
 #include <unistd.h>
 
@@ -188,6 +190,70 @@ protected:
         QTest::mouseMove(grid->viewport(), edge + QPoint(dx, 0));
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, edge + QPoint(dx, 0));
     }
+    // The table's row of the tables grid, clicked (on the structure page).
+    void ClickTable(const QString& table)
+    {
+        ClickTab(console->pcDatabase, console->tsDataStructure);
+        for (const TGridPaintItem& item : console->dgTabelle->PaintPlan())
+            if (item.Kind == TGridPaintItem::pkText && item.Row >= console->dgTabelle->TitleOffset() &&
+                item.Text == table) {
+                QTest::mouseClick(console->dgTabelle->viewport(), Qt::LeftButton, {},
+                                  console->dgTabelle->CellRect(item.Col, item.Row).center());
+                return;
+            }
+        ADD_FAILURE() << table.toStdString() << " is not in the tables grid";
+    }
+    QString CurrentTable() const
+    {
+        return console->tbTabelle->Active()
+                   ? console->tbTabelle->FieldByName(console->tbTabelle->META_TABLE_NAME())->AsString()
+                   : QString();
+    }
+    // The customers' rows on the data page: the name of the row (by its place, the id's) typed
+    // over in its cell, and the edit posted with Return.
+    void TypeName(int row, const QString& name)
+    {
+        ClickTab(console->pcStruttura, console->tsData);
+        TDBGrid* grid = console->dgDati;
+        int column = 0;
+        while (column < grid->Columns().Count() && grid->Columns()[column]->FieldName() != "NAME")
+            ++column;
+        ASSERT_LT(column, grid->Columns().Count());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->CellRect(column + grid->IndicatorOffset(), row).center());
+        ASSERT_EQ(console->tbDati->FieldByName(QStringLiteral("ID"))->AsInteger(), row);
+        QTest::keyClick(grid, name.at(0).toLatin1());
+        ASSERT_TRUE(grid->EditorMode());
+        QTest::keyClicks(grid->InplaceEditor(), name.mid(1));
+        QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+        console->alDbManager->UpdateActions();
+    }
+    // The menu's entry, clicked in the menu shown.
+    static void ChooseMenu(QMenu* menu, QAction* action)
+    {
+        menu->popup(QPoint(0, 0));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    }
+    // The texts the grid paints in the field's column, row by row under the titles.
+    static QStringList ColumnTexts(TDBGrid* grid, const QString& fieldName)
+    {
+        int column = 0;
+        while (column < grid->Columns().Count() && grid->Columns()[column]->FieldName() != fieldName)
+            ++column;
+        std::map<int, QString> rows;
+        for (const TGridPaintItem& item : grid->PaintPlan())
+            if (item.Kind == TGridPaintItem::pkText && item.Col == column + grid->IndicatorOffset() &&
+                item.Row >= grid->TitleOffset())
+                rows[item.Row] = item.Text;
+        QStringList texts;
+        for (const auto& [row, text] : rows)
+            texts << text;
+        return texts;
+    }
+    // The customers' names the data page shows, in its order.
+    QStringList ShownNames() { return ColumnTexts(console->dgDati, QStringLiteral("NAME")); }
     static QList<int> Widths(const TDBGrid* grid)
     {
         QList<int> widths;
@@ -1001,6 +1067,203 @@ TEST_F(DbManagerTest, ClosingWithRowsNotAppliedAsks)
         EXPECT_EQ(form.isVisible(), answer != mrYes);
     }
     EXPECT_EQ(CustomerNames(), QStringLiteral("Anna,Bruno"));
+}
+
+// ---- roads out of the work --------------------------------------------------------------------
+
+// Every road that would leave the console's work behind asks first, and each answer does what it
+// says, as isql-fb reads it: Database -> Disconnect after an insert and after rows applied into
+// the transaction a query run as a command opened (Yes commits, No rolls back, Cancel stays
+// connected); another table clicked and the details unticked with an edit posted and not applied
+// (Yes applies it, No drops it, Cancel stays on it). With nothing pending for it, no road asks.
+TEST_F(DbManagerTest, EveryRoadOutOfTheWorkAsksFirst)
+{
+    enum TWork { Nothing, Insert, AppliedInTransaction, NotApplied };
+    enum TRoad { Disconnecting, OtherTable, DetailsUnticked };
+    const QString transaction = QStringLiteral("Ci sono operazioni pendenti sul database.");
+    const QString rows = QStringLiteral("Attenzione: i dati non sono stati memorizzati!\r\nS\u00ec: applica");
+    struct Case {
+        TWork work;
+        TRoad road;
+        std::vector<TModalResult> answers;  // none: nothing is asked
+        QString asked;                      // how the question begins
+        bool left;                          // the road went on
+        QString names;                      // what the database holds at the end
+    };
+    const QString stored = QStringLiteral("Anna,Bruno");
+    const QString inserted = QStringLiteral("Anna,Bruno,Carla");
+    const QString edited = QStringLiteral("Anna,Bruna");
+    const Case cases[] = {
+        // clang-format off
+        {Nothing, Disconnecting, {}, {}, true, stored},
+        {Nothing, OtherTable, {}, {}, true, stored},
+        {Nothing, DetailsUnticked, {}, {}, true, stored},
+        {Insert, Disconnecting, {mrYes}, transaction, true, inserted},
+        {Insert, Disconnecting, {mrNo}, transaction, true, stored},
+        {Insert, Disconnecting, {mrCancel}, transaction, false, stored},
+        // Another table leaves the transaction as it is.
+        {Insert, OtherTable, {}, {}, true, stored},
+        {AppliedInTransaction, Disconnecting, {mrYes}, transaction, true, edited},
+        {AppliedInTransaction, Disconnecting, {mrNo}, transaction, true, stored},
+        {AppliedInTransaction, Disconnecting, {mrCancel}, transaction, false, stored},
+        {NotApplied, OtherTable, {mrYes}, rows, true, edited},
+        {NotApplied, OtherTable, {mrNo}, rows, true, stored},
+        {NotApplied, OtherTable, {mrCancel}, rows, false, stored},
+        {NotApplied, DetailsUnticked, {mrYes}, rows, true, edited},
+        {NotApplied, DetailsUnticked, {mrNo}, rows, true, stored},
+        {NotApplied, DetailsUnticked, {mrCancel}, rows, false, stored},
+        // Rows not applied, then nothing in a transaction: applied in one of their own.
+        {NotApplied, Disconnecting, {mrYes}, rows, true, edited},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.work << " " << c.road << " " << c.answers.size());
+        form.cbShowDetails->setChecked(true);
+        Connect();
+        switch (c.work) {
+        case Nothing: break;
+        case Insert:
+            Type(QStringLiteral("insert into customers (id, name) values (3, 'Carla')"));
+            Click(form.actnExecuteQuery);
+            break;
+        case AppliedInTransaction:
+            Type(QStringLiteral("WITH X AS (SELECT ID, NAME FROM CUSTOMERS) SELECT ID, NAME FROM X"));
+            Click(form.actnExecuteQuery);
+            ASSERT_TRUE(form.SQLMetadata->InTransaction());
+            break;
+        case NotApplied: break;
+        }
+        ClickTable(QStringLiteral("CUSTOMERS"));
+        ASSERT_EQ(CurrentTable(), QStringLiteral("CUSTOMERS"));
+        if (c.work == AppliedInTransaction || c.work == NotApplied)
+            TypeName(2, QStringLiteral("Bruna"));
+        if (c.work == AppliedInTransaction) {
+            QTest::mouseClick(form.btApplyUpdates, Qt::LeftButton);
+            ASSERT_FALSE(form.DataPending());
+        }
+        {
+            TAnswers answers;
+            for (const TModalResult answer : c.answers)
+                answers.Message(answer);
+            switch (c.road) {
+            case Disconnecting: ChooseMenu(form.mnDatabase, form.acDisconnect); break;
+            case OtherTable: ClickTable(QStringLiteral("order lines")); break;
+            case DetailsUnticked:
+                // On the box itself, at the start of the line.
+                QTest::mouseClick(form.cbShowDetails, Qt::LeftButton, {}, QPoint(6, form.cbShowDetails->height() / 2));
+                break;
+            }
+            ASSERT_EQ(answers.messages.size(), c.answers.size());
+            if (!c.asked.isEmpty()) {
+                EXPECT_TRUE(answers.messages.first().startsWith(c.asked)) << answers.messages.first().toStdString();
+            }
+        }
+        switch (c.road) {
+        case Disconnecting: EXPECT_EQ(form.SQLMetadata->Connected(), !c.left); break;
+        case OtherTable:
+            EXPECT_EQ(CurrentTable(), c.left ? QStringLiteral("order lines") : QStringLiteral("CUSTOMERS"));
+            ASSERT_TRUE(form.tbDati->Active());
+            EXPECT_EQ(form.tbDati->FindField(QStringLiteral("qty")) != nullptr, c.left);
+            break;
+        case DetailsUnticked:
+            EXPECT_EQ(form.cbShowDetails->isChecked(), !c.left);
+            EXPECT_EQ(form.tbDati->Active(), !c.left);
+            break;
+        }
+        // Kept, the edit is still there to apply or drop.
+        if (!c.left && c.work == NotApplied) {
+            EXPECT_TRUE(form.DataPending());
+            EXPECT_EQ(ShownNames(), (QStringList{"Anna", "Bruna"}));
+        }
+        if (form.SQLMetadata->Connected() && form.SQLMetadata->InTransaction())
+            form.SQLMetadata->Rollback();
+        EXPECT_EQ(CustomerNames(), c.names);
+        Isql(
+            QStringLiteral("DELETE FROM CUSTOMERS WHERE ID = 3;\nUPDATE CUSTOMERS SET NAME = 'Bruno' WHERE ID = 2;\n"
+                           "COMMIT;\n"));
+    }
+}
+
+// After a rollback (Ctrl+U with the data page shown) the page shows what the database holds:
+// rows applied into the transaction and rolled back with it are read again; rows edited and not
+// applied are asked about first.
+TEST_F(DbManagerTest, AfterARollbackTheDataPageShowsWhatIsStored)
+{
+    enum TWork { AppliedAfterWith, NotAppliedAfterWith };
+    struct Case {
+        TWork work;
+        std::vector<TModalResult> answers;  // after the confirmation: the rows' question
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {AppliedAfterWith, {}, {"Anna", "Bruno"}},
+        {NotAppliedAfterWith, {mrCancel}, {"Anna", "Bruna"}},
+        {NotAppliedAfterWith, {mrNo}, {"Anna", "Bruno"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.work << " " << c.answers.size());
+        Connect();
+        Type(QStringLiteral("WITH X AS (SELECT ID FROM CUSTOMERS) SELECT ID FROM X"));
+        Click(form.actnExecuteQuery);
+        ClickTable(QStringLiteral("CUSTOMERS"));
+        TypeName(2, c.work == AppliedAfterWith ? QStringLiteral("rb") : QStringLiteral("Bruna"));
+        if (c.work == AppliedAfterWith) {
+            QTest::mouseClick(form.btApplyUpdates, Qt::LeftButton);
+            ASSERT_FALSE(form.DataPending());
+        }
+        {
+            TAnswers answers;
+            answers.Message(mrYes);
+            for (const TModalResult answer : c.answers)
+                answers.Message(answer);
+            form.alDbManager->UpdateActions();
+            QTest::keyClick(form.dgDati, Qt::Key_U, Qt::ControlModifier);
+            ASSERT_EQ(answers.messages.size(), 1 + c.answers.size());
+        }
+        EXPECT_FALSE(form.SQLMetadata->InTransaction());
+        EXPECT_EQ(form.pcDatabase->currentWidget(), form.tsDataStructure);
+        EXPECT_EQ(ShownNames(), c.shown);
+        test::SaveScreenshot(&form, QStringLiteral("fmDbManager_DataAfterTransactionEnd_%1").arg(int(c.work)));
+        if (form.tbDati->Active()) {
+            form.tbDati->Cancel();
+            form.tbDati->CancelUpdates();
+        }
+        EXPECT_EQ(CustomerNames(), QStringLiteral("Anna,Bruno"));
+    }
+}
+
+// A table created and one dropped, each committed: the tables list is read again and stays on the
+// table chosen while that is still there.
+TEST_F(DbManagerTest, TheTablesListFollowsCreateAndDropOnceCommitted)
+{
+    Connect();
+    const auto listed = [this] { return ColumnTexts(form.dgTabelle, form.tbTabelle->META_TABLE_NAME()); };
+    const auto runAndCommit = [this](const QString& statement) {
+        Type(statement);
+        Click(form.actnExecuteQuery);
+        TAnswers answers;
+        answers.Message(mrYes);
+        Click(form.actnCommit);
+    };
+    ClickTable(QStringLiteral("order lines"));
+    runAndCommit(QStringLiteral("CREATE TABLE T9 (Z INTEGER)"));
+    ClickTab(form.pcDatabase, form.tsDataStructure);
+    EXPECT_EQ(listed(), (QStringList{"CUSTOMERS", "order lines", "T9"}));
+    EXPECT_EQ(CurrentTable(), QStringLiteral("order lines"));
+    EXPECT_NE(form.tbDati->FindField(QStringLiteral("qty")), nullptr);
+
+    // The table shown is the one dropped: the list goes back to its first table.
+    ClickTable(QStringLiteral("T9"));
+    ClickTab(form.pcStruttura, form.tsData);
+    ASSERT_NE(form.tbDati->FindField(QStringLiteral("Z")), nullptr);
+    runAndCommit(QStringLiteral("DROP TABLE T9"));
+    ClickTab(form.pcDatabase, form.tsDataStructure);
+    EXPECT_EQ(listed(), (QStringList{"CUSTOMERS", "order lines"}));
+    EXPECT_EQ(CurrentTable(), QStringLiteral("CUSTOMERS"));
+    EXPECT_EQ(ShownNames(), (QStringList{"Anna", "Bruno"}));
+    test::SaveScreenshot(&form, QStringLiteral("fmDbManager_TablesAfterDrop"));
+    form.Disconnect();
+    EXPECT_FALSE(Isql(QStringLiteral("SHOW TABLES;\n")).contains(QStringLiteral("T9")));
 }
 
 // ---- script files -----------------------------------------------------------------------------

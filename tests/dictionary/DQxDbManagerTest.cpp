@@ -225,16 +225,16 @@ TEST_F(DbManagerTest, OpenDbThroughTheConnectionFileAndScriptSeparator)
     // Moving to a table shows its columns, and its rows while they are shown: after a reconnect,
     // which closes them, too; not shown, they stay closed.
     manager.SetRowsShown(true);
-    EXPECT_EQ(manager.tbDati()->DataSet()->CommandText(), QStringLiteral("SELECT * FROM T"));
+    EXPECT_EQ(manager.tbDati()->DataSet()->CommandText(), QStringLiteral("SELECT * FROM \"T\""));
     EXPECT_TRUE(manager.tbDati()->Active());
     manager.tbTabelle()->Last();
     EXPECT_EQ(manager.tbCampiTabella()->SchemaInfoObjectName(), QStringLiteral("U"));
-    EXPECT_EQ(manager.tbDati()->DataSet()->CommandText(), QStringLiteral("SELECT * FROM U"));
+    EXPECT_EQ(manager.tbDati()->DataSet()->CommandText(), QStringLiteral("SELECT * FROM \"U\""));
     EXPECT_TRUE(manager.tbDati()->Active());
     manager.ReopenMetadata();
     EXPECT_FALSE(manager.tbDati()->Active());
     manager.tbTabelle()->Open();
-    EXPECT_EQ(manager.tbDati()->DataSet()->CommandText(), QStringLiteral("SELECT * FROM T"));
+    EXPECT_EQ(manager.tbDati()->DataSet()->CommandText(), QStringLiteral("SELECT * FROM \"T\""));
     EXPECT_TRUE(manager.tbDati()->Active());
     manager.SetRowsShown(false);
     EXPECT_FALSE(manager.tbDati()->Active());

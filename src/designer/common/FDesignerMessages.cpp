@@ -91,9 +91,18 @@ QString MsgTransazioneAperta()
 {
     return Message(u"TRANSAZIONE_APERTA",
                    u"Ci sono operazioni pendenti sul database.\r\n"
-                   u"S\u00ec: registra (SQL commit); No: abbandona (SQL Rollback); Annulla: resta nella finestra.",
+                   u"S\u00ec: registra (SQL commit); No: abbandona (SQL Rollback); Annulla: le lascia in sospeso.",
                    u"There are pending operations on the database.\r\n"
-                   u"Yes: save them (SQL commit); No: discard them (SQL Rollback); Cancel: stay in the window.");
+                   u"Yes: save them (SQL commit); No: discard them (SQL Rollback); Cancel: keep them pending.");
+}
+QString MsgDatiNonApplicati()
+{
+    return Message(u"DATI_NON_APPLICATI",
+                   u"Attenzione: i dati non sono stati memorizzati!\r\n"
+                   u"S\u00ec: applica le modifiche (Apply Updates); No: abbandona le modifiche; Annulla: le lascia in "
+                   u"sospeso.",
+                   u"Warning: the data have not been saved!\r\n"
+                   u"Yes: apply the changes (Apply Updates); No: discard the changes; Cancel: keep them pending.");
 }
 
 TMessageFormat<QString> MsgCreaDatabaseMancante()

@@ -42,8 +42,12 @@ QString MsgConfermaCommit();
 QString MsgConfermaRollback();
 // "Attenzione: i dati non sono stati memorizzati! Uscire ugualmente?".
 QString MsgDatiNonMemorizzati();
-// Closing with a transaction open: Yes commits, No rolls back, Cancel stays.
+// Leaving the connection (closing, disconnecting) with a transaction open: Yes commits, No rolls
+// back, Cancel keeps it.
 QString MsgTransazioneAperta();
+// Leaving rows edited and not applied (another table, the details hidden, the rows read again):
+// Yes applies them, No drops them, Cancel keeps them.
+QString MsgDatiNonApplicati();
 
 // The database structure window.
 // "Il file del database \"%s\" non esiste: crearlo vuoto?".

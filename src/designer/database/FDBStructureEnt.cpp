@@ -728,10 +728,16 @@ void TfmDBStructureEnt::StandardRun(const QString& title, int maximum, const std
     TfmProgressForm* progress = ProgressForm();
     progress->ProgressStart(title, maximum, 0, 1);
     passedSteps_.clear();
+    const QString chosen = TableOfCurrentRow();
     try {
-        const auto refresh = Finally([this] { RefreshTables(); });
         SetGridsAside();
         const auto rebind = Finally([this] { BringGridsBack(); });
+        // The run walks and reopens the list: it comes back on the table chosen before, where
+        // that still exists, before the grids and the rows are back.
+        const auto back = Finally([this, &chosen] {
+            RefreshTables();
+            ReturnToTable(chosen);
+        });
         const auto stop = Finally([progress] { progress->ProgressStop(); });
         dmQxDbManager_->ClearResults();
         if (!operation())
@@ -816,6 +822,14 @@ int TfmDBStructureEnt::CommandMaximum(const TContainedAction* action)
         return tables + when(cbUpdateRelations, 2 * tables) + when(cbUpdateTriggers, 2 * tables);
     // Triggers, relations, zero dates.
     return tables;
+}
+
+void TfmDBStructureEnt::ReturnToTable(const QString& table)
+{
+    TVtSQLMetadata* tables = dmQxDbManager_->tbTabelle();
+    if (!table.isEmpty() && tables->Active() && TableOfCurrentRow() != table &&
+        !tables->Locate(tables->META_TABLE_NAME(), table, {}))
+        tables->First();
 }
 
 QString TfmDBStructureEnt::TableOfCurrentRow() const

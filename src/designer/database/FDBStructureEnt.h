@@ -224,6 +224,8 @@ private:
     void ShowLog(const QString& title);
     void Confirm(const QString& title);
     QString TableOfCurrentRow() const;
+    // Moves the list onto the table when it lists it.
+    void ReturnToTable(const QString& table);
     TVtAppendMode ImportMode(int choice) const;
 
     std::unique_ptr<TComponent> owner_;

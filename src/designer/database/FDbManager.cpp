@@ -156,7 +156,7 @@ void TfmDbManager::CreateComponents()
         tbTabelle->SetIndexFieldNames(tbTabelle->META_TABLE_NAME());
         SetupGridColumns(&dgTabelle->Columns(), 150, QString());
     };
-    tbTabelle->AfterScroll = [this](TDataSet*) { ShowTableDetails(); };
+    tbTabelle->AfterScroll = [this](TDataSet*) { TablesScrolled(); };
     // The catalogue, schema and table columns repeat what the tables grid shows.
     const auto hiddenNames = [](TVtSQLMetadata* dataSet) {
         return QStringList{dataSet->META_CATALOG_NAME(), dataSet->META_SCHEMA_NAME(), dataSet->META_TABLE_NAME()}.join(
@@ -250,7 +250,7 @@ void TfmDbManager::CreateWidgets()
         Named(new QCheckBox(QStringLiteral("Show fields, indexes and data of selected table/view"), details),
               "cbShowDetails");
     cbShowDetails->setChecked(true);
-    connect(cbShowDetails, &QCheckBox::clicked, this, [this] { RunGuarded([this] { ShowTableDetails(); }); });
+    connect(cbShowDetails, &QCheckBox::clicked, this, [this] { RunGuarded([this] { DetailsToggled(); }); });
     detailsLayout->addWidget(cbShowDetails);
     pcStruttura = Named(new QTabWidget(details), "pcStruttura");
     detailsLayout->addWidget(pcStruttura);
@@ -291,9 +291,14 @@ void TfmDbManager::CreateWidgets()
         if (pcDatabase->currentWidget() != tsDataStructure)
             return;
         pcStruttura->setCurrentIndex(0);
-        // The statements run meanwhile may have changed the table: its details are read again,
-        // unless its rows hold edits not yet applied.
-        if (detailsStale_ && tbTabelle->Active() && !DataPending())
+        // The statements run meanwhile may have changed the tables: they are read again, unless
+        // the rows hold edits not yet applied. A list whose objects changed waits for the end of
+        // the transaction that changed them.
+        if (!tbTabelle->Active() || DataPending())
+            return;
+        if (tablesStale_ && !SQLMetadata->InTransaction())
+            RunGuarded([this] { ReadTablesAgain(); });
+        else if (detailsStale_)
             RunGuarded([this] { ShowTableDetails(); });
     });
 
@@ -381,7 +386,12 @@ void TfmDbManager::CreateActions()
         "acConnect", QStringLiteral("Connect"), {}, {}, [this] { Connect(); },
         [this] { return !SelectedAlias().isEmpty() && !SQLMetadata->Connected(); });
     acDisconnect = action(
-        "acDisconnect", QStringLiteral("Disconnect"), {}, {}, [this] { Disconnect(); }, connected);
+        "acDisconnect", QStringLiteral("Disconnect"), {}, {},
+        [this] {
+            if (MayLeaveWork(TLeaving::Connection))
+                Disconnect();
+        },
+        connected);
     actnExecuteQuery = action(
         "actnExecuteQuery", QStringLiteral("Esegui la query"), QStringLiteral("Esegui la query"),
         QKeySequence(Qt::Key_F5), [this] { ExecuteQuery(); }, editorText);
@@ -565,9 +575,17 @@ void TfmDbManager::Disconnect()
 
 // ---- Browsing ---------------------------------------------------------------------------------
 
+QString TfmDbManager::CurrentTableName() const
+{
+    return tbTabelle->Active() && !tbTabelle->IsEmpty()
+               ? tbTabelle->FieldByName(tbTabelle->META_TABLE_NAME())->AsString()
+               : QString();
+}
+
 void TfmDbManager::ShowTableDetails()
 {
     detailsStale_ = false;
+    detailsTable_.clear();
     if (!cbShowDetails->isChecked()) {
         tbCampiTabella->Close();
         tbIndiciTabella->Close();
@@ -575,9 +593,7 @@ void TfmDbManager::ShowTableDetails()
         return;
     }
     TCursorGuard hourglass;
-    const QString name = tbTabelle->Active() && !tbTabelle->IsEmpty()
-                             ? tbTabelle->FieldByName(tbTabelle->META_TABLE_NAME())->AsString()
-                             : QString();
+    const QString name = CurrentTableName();
     for (TVtSQLMetadata* detail : {tbCampiTabella, tbIndiciTabella}) {
         detail->Close();
         if (!name.isEmpty()) {
@@ -585,14 +601,54 @@ void TfmDbManager::ShowTableDetails()
             detail->Open();
         }
     }
-    tbDati->Close();
-    tbDati->DataSet()->FieldDefs().Clear();
-    tbDati->DataSet()->IndexDefs().Clear();
-    if (name.isEmpty())
+    SqlOpenTableRows(tbDati, name, true);
+    detailsTable_ = name;
+}
+
+void TfmDbManager::TablesScrolled()
+{
+    if (movingTables_)
         return;
-    // The catalogue's name, whatever it holds, names the one table.
-    tbDati->SetCommandText(QStringLiteral("SELECT * FROM ") + QuotedIdentifier(name));
-    tbDati->Open();
+    if (CurrentTableName() == detailsTable_ || MayLeaveWork(TLeaving::Rows)) {
+        ShowTableDetails();
+        return;
+    }
+    // The rows stay: so does their table.
+    const QScopedValueRollback<bool> moving(movingTables_, true);
+    tbTabelle->Locate(tbTabelle->META_TABLE_NAME(), detailsTable_, {});
+}
+
+void TfmDbManager::DetailsToggled()
+{
+    if (!cbShowDetails->isChecked() && !MayLeaveWork(TLeaving::Rows)) {
+        cbShowDetails->setChecked(true);
+        return;
+    }
+    ShowTableDetails();
+}
+
+void TfmDbManager::ReadTablesAgain()
+{
+    const QString chosen = CurrentTableName();
+    {
+        const QScopedValueRollback<bool> moving(movingTables_, true);
+        tbTabelle->Close();
+        tbTabelle->Open();
+        if (chosen.isEmpty() || !tbTabelle->Locate(tbTabelle->META_TABLE_NAME(), chosen, {}))
+            tbTabelle->First();
+    }
+    tablesStale_ = false;
+    ShowTableDetails();
+}
+
+void TfmDbManager::ShowStoredState()
+{
+    if (!tbTabelle->Active() || (!tablesStale_ && !detailsStale_) || !MayLeaveWork(TLeaving::Rows))
+        return;
+    if (tablesStale_)
+        ReadTablesAgain();
+    else
+        ShowTableDetails();
 }
 
 void TfmDbManager::ApplyDataUpdates()
@@ -658,9 +714,14 @@ void TfmDbManager::ExecuteStatement(const QString& statement, bool clearMessages
             FlushMessages();
     });
     const QString head = statement.trimmed().toUpper().left(6);
-    // Anything but a query may change what the structure page shows, a transaction's end too.
-    if (head != QLatin1String("SELECT"))
+    const bool query = StartsWithWord(statement, {QLatin1StringView("SELECT"), QLatin1StringView("WITH")});
+    // Anything but a query may change what the structure page shows, a transaction's end too; a
+    // statement on the database's objects may change its list of tables.
+    if (!query)
         detailsStale_ = true;
+    if (StartsWithWord(statement, {QLatin1StringView("CREATE"), QLatin1StringView("RECREATE"),
+                                   QLatin1StringView("ALTER"), QLatin1StringView("DROP")}))
+        tablesStale_ = true;
     try {
         const QString end = TransactionEnd(statement);
         if (!end.isEmpty()) {
@@ -682,7 +743,7 @@ void TfmDbManager::ExecuteStatement(const QString& statement, bool clearMessages
             }
             const int rows = SQLMetadata->ExecuteDirect(statement);
             // A query run as a command (WITH ... SELECT) leaves nothing to commit.
-            if (!StartsWithWord(statement, {QLatin1StringView("SELECT"), QLatin1StringView("WITH")}))
+            if (!query)
                 changesInTransaction_ = true;
             AppendMessage(FDesignerMessages::MsgRigheInteressate()(rows));
         } else {
@@ -772,13 +833,16 @@ void TfmDbManager::CommitWork()
 {
     ConfirmOrAbort(FDesignerMessages::MsgConfermaCommit());
     SQLMetadata->Commit();
+    ShowStoredState();
 }
 
 void TfmDbManager::RollbackWork()
 {
     ConfirmWarningOrAbort(FDesignerMessages::MsgConfermaRollback());
     SQLMetadata->Rollback();
+    // The rows applied in the transaction are gone with it.
     detailsStale_ = true;
+    ShowStoredState();
 }
 
 // ---- The results' memo field ------------------------------------------------------------------
@@ -834,26 +898,43 @@ void TfmDbManager::OpenConfiguration()
 
 // ---- Closing ----------------------------------------------------------------------------------
 
-bool TfmDbManager::CanClose()
+bool TfmDbManager::MayLeaveWork(TLeaving leaving)
 {
-    if (DataPending() && VtMessageDlg(FDesignerMessages::MsgDatiNonMemorizzati(), mtWarning,
-                                      TMsgDlgButtons(mbYes) | mbNo | mbCancel, 0) != mrYes)
-        return false;
-    if (ChangesPending()) {
-        switch (VtMessageDlg(FDesignerMessages::MsgTransazioneAperta(), mtConfirmation,
-                             TMsgDlgButtons(mbYes) | mbNo | mbCancel, 0)) {
-        case mrYes: SQLMetadata->Commit(); break;
-        case mrNo: SQLMetadata->Rollback(); break;
-        default: return false;
-        }
+    return SettleRows(leaving) && (leaving == TLeaving::Rows || SettleTransaction());
+}
+
+bool TfmDbManager::SettleRows(TLeaving leaving)
+{
+    if (!DataPending())
+        return true;
+    const TMsgDlgButtons buttons = TMsgDlgButtons(mbYes) | mbNo | mbCancel;
+    if (leaving == TLeaving::Window)
+        return VtMessageDlg(FDesignerMessages::MsgDatiNonMemorizzati(), mtWarning, buttons, 0) == mrYes;
+    switch (VtMessageDlg(FDesignerMessages::MsgDatiNonApplicati(), mtWarning, buttons, 0)) {
+    case mrYes:
+        // Rows the database refuses are shown as an error and stay, as does the road's start.
+        return RunGuarded([this] { ApplyDataUpdates(); }) && !DataPending();
+    case mrNo: UndoDataUpdates(); return true;
+    default: return false;
     }
-    return true;
+}
+
+bool TfmDbManager::SettleTransaction()
+{
+    if (!ChangesPending())
+        return true;
+    switch (VtMessageDlg(FDesignerMessages::MsgTransazioneAperta(), mtConfirmation,
+                         TMsgDlgButtons(mbYes) | mbNo | mbCancel, 0)) {
+    case mrYes: SQLMetadata->Commit(); return true;
+    case mrNo: SQLMetadata->Rollback(); return true;
+    default: return false;
+    }
 }
 
 void TfmDbManager::done(int result)
 {
     bool canClose = false;
-    RunGuarded([&] { canClose = CanClose(); });
+    RunGuarded([&] { canClose = MayLeaveWork(TLeaving::Window); });
     if (canClose)
         TModalDialog::done(result);
 }

@@ -67,6 +67,7 @@ public:
     void ShowAliasParams();
     // Connects to the selected alias.
     void Connect();
+    // Closes the connection as it stands (the command asks about the work first).
     void Disconnect();
     // Loads the alias's parameters into the connection, its driver first, with "Database" made a
     // file name; the login is asked on opening only when the alias has no "Password".
@@ -77,6 +78,10 @@ public:
     void SetMetadataSchema();
     // The columns, indexes and rows of the current table, when the details are shown.
     void ShowTableDetails();
+    // The details ticked or unticked: unticking asks about rows not applied first.
+    void DetailsToggled();
+    // Reads the list of tables again, staying on the table chosen where it still exists.
+    void ReadTablesAgain();
     // The editor's selection, else its whole text.
     QString GetEditorStatement() const;
     // A statement beginning with SELECT fills the results grid; any other runs in the connection's
@@ -96,9 +101,16 @@ public:
     // about them), else in a transaction of their own.
     void ApplyDataUpdates();
     void UndoDataUpdates();
-    // The close guard: unapplied rows and statements not yet committed are asked about; false
-    // keeps the window open.
-    bool CanClose();
+    // What a road out of the console's work leaves behind: the rows of the data page (another
+    // table, the details hidden, the rows read again), the connection (disconnecting) or the
+    // window (closing).
+    enum class TLeaving { Rows, Connection, Window };
+    // The one guard every such road passes. Rows edited and not applied are asked about first:
+    // the close asks whether to leave them ("Uscire ugualmente?"), any other road whether to
+    // apply them, drop them or keep them. A road that ends the connection then asks about the
+    // work waiting in the open transaction: commit, roll back or keep it. A road with nothing
+    // pending asks nothing; false: the road stops and everything stays as it is.
+    bool MayLeaveWork(TLeaving leaving);
 
     // Sounds the error of a statement (the system's beep; tests count it).
     std::function<void()> Beep;
@@ -196,6 +208,15 @@ private:
     void HideResultsMemo();
     // Counts rows about to be applied in the open transaction as its work.
     void NoteRowsApplied();
+    // The parts of the guard: the rows of the data page, then the open transaction.
+    bool SettleRows(TLeaving leaving);
+    bool SettleTransaction();
+    // The tables list moved: the details follow, once the rows left behind are settled; kept,
+    // the list goes back to their table.
+    void TablesScrolled();
+    QString CurrentTableName() const;
+    // After a commit or a rollback the pages show what the database holds.
+    void ShowStoredState();
     QString SelectedAlias() const;
 
     // The console's texts in the interface's language, from its form file.
@@ -211,6 +232,13 @@ private:
     // A statement other than a query, or a rollback, ran since the structure page's details were
     // read: showing the page reads them again.
     bool detailsStale_ = false;
+    // A statement that may have changed the database's objects ran since the tables were listed:
+    // the list is read again once the transaction has ended.
+    bool tablesStale_ = false;
+    // The table whose details are shown.
+    QString detailsTable_;
+    // The tables list moves by code: its details are not read at each step.
+    bool movingTables_ = false;
 };
 
 // Shows the console modally over the connection file, in the font given, maximized when asked.

@@ -508,13 +508,7 @@ void TdmQxDBManager::OpenCurrentRows()
 {
     // What is shown follows the table chosen, not whether rows were open before: a disconnect
     // or a walk closes them while the rows stay wanted.
-    const QString name = CurrentTableName();
-    tbDati_->Close();
-    tbDati_->DataSet()->FieldDefs().Clear();
-    tbDati_->DataSet()->IndexDefs().Clear();
-    tbDati_->SetCommandText(QStringLiteral("SELECT * FROM ") + name);
-    if (rowsShown_ && !name.isEmpty())
-        tbDati_->Open();
+    SqlOpenTableRows(tbDati_, CurrentTableName(), rowsShown_);
 }
 
 void TdmQxDBManager::FirstTable()
