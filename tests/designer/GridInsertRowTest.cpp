@@ -140,8 +140,11 @@ TEST_F(GridInsertRowTest, TheRowInsertedIsTheRowTypedIntoAndApplied)
     struct Case {
         const char* table;
         const char* current;  // the row current when "+" is clicked
-        bool clickFirst;      // a click into the new row's first cell before typing
-        QStringList typed;    // one text per column, Tab between
+        // The grid clicked: the second row made current with the mouse and the new row's first
+        // cell clicked before typing. Else the navigator's buttons only, the keyboard still on
+        // the table list.
+        bool clickFirst;
+        QStringList typed;  // one text per column, Tab between
         const char* query;
         const char* rows;
     };
@@ -165,8 +168,10 @@ TEST_F(GridInsertRowTest, TheRowInsertedIsTheRowTypedIntoAndApplied)
         ShowRows(S(c.table));
         const QStringList titles = TableListTitles();
         TDBGrid* grid = form.dgDati;
-        // The current row chosen with the mouse: the second one.
-        ClickCell(grid, 1, 2);
+        if (c.clickFirst)
+            ClickCell(grid, 1, 2);
+        else
+            QTest::mouseClick(form.dnDati->GetButton(nbNext), Qt::LeftButton);
         ASSERT_EQ(form.tbDati->Fields()[0]->AsString(), S(c.current));
         QTest::mouseClick(form.dnDati->GetButton(nbInsert), Qt::LeftButton);
         ASSERT_EQ(form.tbDati->State(), dsInsert);
