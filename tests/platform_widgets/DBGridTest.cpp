@@ -1,3 +1,4 @@
+#include "DBCtrls.h"
 #include "DBGrids.h"
 #include "MemDataSet.h"
 #include "MessageForms.h"
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +249,9 @@ TEST_F(DBGridTest, DraggingATitleMovesItsColumn)
     grid.setFocus();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A moved column moves its field: the fields go back to their first order.
+        for (int i = 0; i < fields.size(); ++i)
+            data.FieldByName(fields[i])->SetIndex(i);
         grid.Columns().RebuildColumns();
         ClickCell(2, 4);
         clicks.clear();
@@ -274,6 +279,78 @@ TEST_F(DBGridTest, DraggingATitleMovesItsColumn)
         if (c.columns != fields)
             corvix::test::SaveScreenshot(&grid, S("platform_dbgrid_column_moved"));
     }
+}
+
+// The columns made from the fields are made again at each change of the fields (a field
+// relabelled, hidden and shown): a column moved by dragging its title has moved its field, so it
+// keeps its place, and the columns of fields still shown keep the widths the user gave.
+TEST_F(DBGridTest, AMovedColumnKeepsItsPlaceWhenTheFieldsChange)
+{
+    auto names = [&] {
+        QStringList result;
+        for (int i = 0; i < grid.Columns().Count(); ++i)
+            result << grid.Columns()[i]->FieldName();
+        return result;
+    };
+    // Qty's title edge dragged 30 pixels wider, then Done's title dragged onto Name's.
+    const int qtyWidth = grid.Columns()[1]->Width();
+    const QPoint edge = grid.CellRect(2, 0).topRight() + QPoint(1, grid.CellRect(2, 0).height() / 2);
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(grid.viewport(), edge + QPoint(30, 0));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, edge + QPoint(30, 0));
+    ASSERT_EQ(grid.Columns()[1]->Width(), qtyWidth + 30);
+    const QPoint from = grid.CellRect(3, 0).center();
+    const QPoint to = grid.CellRect(1, 0).center();
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(grid.viewport(), (from + to) / 2);
+    QTest::mouseMove(grid.viewport(), to);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, to);
+    const QStringList moved = {S("Done"), S("Name"), S("Qty")};
+    ASSERT_EQ(names(), moved);
+
+    data.FieldByName(S("Qty"))->SetDisplayLabel(S("Quantity"));
+    EXPECT_EQ(names(), moved);
+    EXPECT_EQ(RowTexts(0), (QStringList{S("Done"), S("Name"), S("Quantity")}));
+    EXPECT_EQ(grid.Columns()[2]->Width(), qtyWidth + 30);
+    corvix::test::SaveScreenshot(&grid, S("platform_dbgrid_moved_column_relabelled"));
+    data.FieldByName(S("Name"))->SetVisible(false);
+    EXPECT_EQ(names(), (QStringList{S("Done"), S("Qty")}));
+    data.FieldByName(S("Name"))->SetVisible(true);
+    EXPECT_EQ(names(), moved);
+    EXPECT_EQ(grid.Columns()[2]->Width(), qtyWidth + 30);
+}
+
+// A cell being edited stays under its editor when the grid scrolls sideways; scrolled out of
+// sight, its text goes to the field (the record stays in edit) and the editor closes.
+TEST_F(DBGridTest, TheEditorFollowsItsCellWhenTheGridScrollsSideways)
+{
+    // Name and Qty shown whole, Done only in part.
+    for (int i = 0; i < 3; ++i)
+        grid.Columns()[i]->SetWidth(i == 0 ? 100 : 80);
+    grid.resize(220, 200);
+    QApplication::processEvents();
+    QScrollBar* bar = grid.horizontalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    grid.setFocus();
+    ClickCell(2, 1);
+    QTest::keyClicks(&grid, S("5"));
+    ASSERT_TRUE(grid.EditorMode());
+    ASSERT_EQ(grid.LeftCol(), 1);
+    const auto scrollRight = [&] {
+        const int before = bar->value();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 4, bar->height() / 2));
+        ASSERT_EQ(bar->value(), before + 1);
+    };
+    scrollRight();
+    EXPECT_EQ(grid.LeftCol(), 2);
+    ASSERT_TRUE(grid.EditorMode());
+    EXPECT_EQ(grid.InplaceEditor()->geometry(), grid.CellRect(2, 1));
+    EXPECT_EQ(grid.InplaceEditor()->text(), S("5"));
+    corvix::test::SaveScreenshot(&grid, S("platform_dbgrid_editor_scrolled"));
+    scrollRight();
+    EXPECT_FALSE(grid.EditorMode());
+    EXPECT_EQ(data.State(), dsEdit);
+    EXPECT_EQ(data.FieldByName(S("Qty"))->AsInteger(), 5);
 }
 
 TEST_F(DBGridTest, TheCurrentCellIsPaintedHighlightedWhileFocused)
@@ -500,6 +577,133 @@ TEST_F(DBGridTest, APickListDropsDownAndWritesTheChosenEntry)
     grid.SetSelectedIndex(1);
     Key(Qt::Key_F2);
     EXPECT_FALSE(grid.DropDownButton()->isVisible());
+}
+
+// A window with a navigator above a grid, as the pages that edit a table's rows have.
+class GridInsertTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        data.defs = {{S("Name"), ftString, 20}, {S("Qty"), ftInteger}};
+        for (int i = 1; i <= 10; ++i)
+            data.AddRow({QStringLiteral("Row %1").arg(i), i * 10});
+        data.Open();
+        source.SetDataSet(&data);
+        auto* layout = new QVBoxLayout(&window);
+        navigator = new TDBNavigator(&window);
+        navigator->SetDataSource(&source);
+        grid = new TDBGrid(&window);
+        grid->SetDataSource(&source);
+        layout->addWidget(navigator);
+        layout->addWidget(grid);
+        window.resize(400, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QApplication::processEvents();
+    }
+    void ClickCell(int col, int row) { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Center(col, row)); }
+    QPoint Center(int col, int row) const { return grid->CellRect(col, row).center(); }
+    void Press(TNavigateBtn button) { QTest::mouseClick(navigator->GetButton(button), Qt::LeftButton); }
+    // Keys and text go where the keyboard focus is, as the user's do.
+    static void Type(const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    }
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+    bool GridHasFocus() const { return grid->hasFocus() || grid->InplaceEditor()->hasFocus(); }
+
+    TMemDataSet data;
+    TDataSource source;
+    QWidget window;
+    TDBNavigator* navigator = nullptr;
+    TDBGrid* grid = nullptr;
+};
+
+// After the navigator's "+" or edit button the grid has the keyboard on the record's first column:
+// what is typed goes into the cell (a space too, which no longer presses the button again).
+TEST_F(GridInsertTest, TheNavigatorsInsertAndEditHandTheKeyboardToTheFirstColumn)
+{
+    for (TNavigateBtn button : {nbInsert, nbEdit}) {
+        SCOPED_TRACE(TDBNavigator::ButtonName(button).toStdString());
+        ClickCell(2, 3);
+        navigator->GetButton(button)->setFocus();
+        Press(button);
+        EXPECT_EQ(data.State(), button == nbInsert ? dsInsert : dsEdit);
+        EXPECT_TRUE(GridHasFocus());
+        EXPECT_EQ(grid->SelectedIndex(), 0);
+        Type(S("A b"));
+        EXPECT_EQ(data.RecordCount(), 10);
+        ASSERT_TRUE(grid->EditorMode());
+        EXPECT_TRUE(grid->InplaceEditor()->text().endsWith(S("A b")));
+        corvix::test::SaveScreenshot(&window, S("platform_dbgrid_after_navigator_") + TDBNavigator::ButtonName(button));
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(data.State(), dsBrowse);
+    }
+}
+
+// A click or a double click into the row being inserted keeps it and only moves the cell: the
+// values typed into it are posted as a new record, the others unchanged.
+TEST_F(GridInsertTest, AClickIntoTheRowBeingInsertedKeepsIt)
+{
+    for (const bool twice : {false, true}) {
+        SCOPED_TRACE(twice ? "double click" : "click");
+        ClickCell(1, twice ? 3 : 2);
+        ASSERT_EQ(data.FieldByName(S("Name"))->AsString(), S("Row 2"));
+        Press(nbInsert);
+        ASSERT_EQ(data.State(), dsInsert);
+        const int row = grid->Row();
+        if (twice)
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, Center(2, row));
+        else
+            ClickCell(2, row);
+        EXPECT_EQ(data.State(), dsInsert);
+        EXPECT_EQ(grid->Row(), row);
+        EXPECT_EQ(grid->SelectedIndex(), 1);
+        Type(S("77"));
+        Key(Qt::Key_Backtab, Qt::ShiftModifier);
+        Type(twice ? S("Again") : S("New"));
+        corvix::test::SaveScreenshot(&window, S("platform_dbgrid_typed_into_inserted_row"));
+        Press(nbPost);
+        EXPECT_EQ(data.State(), dsBrowse);
+    }
+    QStringList names = {S("Row 1"), S("New"), S("Again")};
+    for (int i = 2; i <= 10; ++i)
+        names << QStringLiteral("Row %1").arg(i);
+    EXPECT_EQ(data.Column(0), names);
+    EXPECT_EQ(data.Column(1).mid(0, 4), (QStringList{S("10"), S("77"), S("77"), S("20")}));
+}
+
+// Only a move to another record drops an inserted record that holds nothing, and the move lands on
+// the record the user aimed at: the one below the dropped row moves up into its place.
+TEST_F(GridInsertTest, LeavingAnEmptyInsertedRowDropsItAndLandsWhereAimed)
+{
+    struct Case {
+        const char* name;
+        std::function<void(int insertedRow)> move;
+        const char* lands;
+    };
+    const Case cases[] = {
+        {"a click on a row below", [&](int row) { ClickCell(1, row + 3); }, "Row 4"},
+        {"a click on the row above", [&](int row) { ClickCell(1, row - 1); }, "Row 1"},
+        {"Down", [&](int) { Key(Qt::Key_Down); }, "Row 2"},
+        {"Up", [&](int) { Key(Qt::Key_Up); }, "Row 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickCell(1, 2);
+        Press(nbInsert);
+        grid->setFocus();
+        ASSERT_EQ(data.State(), dsInsert);
+        c.move(grid->Row());
+        EXPECT_EQ(data.State(), dsBrowse);
+        EXPECT_EQ(data.RecordCount(), 10);
+        EXPECT_EQ(data.FieldByName(S("Name"))->AsString(), QString::fromLatin1(c.lands));
+    }
 }
 
 TEST_F(DBGridTest, ScalingChangesTheRowHeightSet)

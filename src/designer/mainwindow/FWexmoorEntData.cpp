@@ -112,6 +112,14 @@ bool IsEditing(const TDataSet* dataSet)
     return dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert);
 }
 
+// The row of the record being inserted or edited is typed into in its list's grid too; a record
+// browsed is not edited there (what is typed searches the list).
+void FollowRecordEditing(TVtXDbGrid* grid, const TDataSource* source)
+{
+    const TDBGridOptions options = grid->Options();
+    grid->SetOptions(IsEditing(source->DataSet()) ? options | dgEditing : options & ~TDBGridOptions(dgEditing));
+}
+
 bool IsBrowsing(const TDataSet* dataSet)
 {
     return dataSet && dataSet->State() == dsBrowse;
@@ -192,7 +200,10 @@ void TfmWexmoorEnt::WireDataModule()
     for (const TWiredPage& wired : WiredPages()) {
         SetControlsDataSource(wired.page, wired.source);
         wired.grid->SetDataSource(wired.source);
-        wired.source->OnStateChange = [this](TDataSource* sender) { dsStateChange(sender); };
+        wired.source->OnStateChange = [this, grid = wired.grid](TDataSource* sender) {
+            FollowRecordEditing(grid, sender);
+            dsStateChange(sender);
+        };
         wired.dataSet->BeforeDelete = [this](TDataSet* dataSet) { DataSetBeforeDelete(dataSet); };
     }
     dtTabella->SetDataSource(dm->dsTables());

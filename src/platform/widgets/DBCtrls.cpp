@@ -501,6 +501,21 @@ void TDBLookupComboBox::DataChange()
 
 // ---- TDBNavigator
 
+namespace {
+
+// The record just inserted or put in edit is typed into at once: the control of its first field
+// shown takes the focus.
+void FocusFirstField(TDataSet* dataSet)
+{
+    for (TField* field : dataSet->Fields())
+        if (field->Visible()) {
+            field->FocusControl();
+            return;
+        }
+}
+
+}  // namespace
+
 TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
@@ -546,8 +561,14 @@ void TDBNavigator::BtnClick(TNavigateBtn button)
         case nbPrior: dataSet->Prior(); break;
         case nbNext: dataSet->Next(); break;
         case nbLast: dataSet->Last(); break;
-        case nbInsert: dataSet->Insert(); break;
-        case nbEdit: dataSet->Edit(); break;
+        case nbInsert:
+            dataSet->Insert();
+            FocusFirstField(dataSet);
+            break;
+        case nbEdit:
+            dataSet->Edit();
+            FocusFirstField(dataSet);
+            break;
         case nbCancel: dataSet->Cancel(); break;
         case nbPost: dataSet->Post(); break;
         case nbRefresh: dataSet->Refresh(); break;

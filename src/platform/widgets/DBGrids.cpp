@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Colors.h"
 #include "MessageForms.h"
+#include "Object.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 namespace corvix {
 
@@ -313,14 +316,26 @@ void TDBGridColumns::Move(int fromIndex, int toIndex)
 {
     if (fromIndex == toIndex)
         return;
+    // Columns made from the fields follow the fields' order: the moved column's field takes the
+    // place of the field of the column it goes to, so the order stays when they are made again.
+    TField* moved = nullptr;
+    int fieldIndex = -1;
+    if (grid_ && State() == csDefault && grid_->DataLink()->Active())
+        if (TField* target = items_[toIndex]->Field()) {
+            moved = items_[fromIndex]->Field();
+            fieldIndex = target->Index();
+        }
     const auto from = items_.begin() + fromIndex;
     const auto to = items_.begin() + toIndex;
     if (fromIndex < toIndex)
         std::rotate(from, from + 1, to + 1);
     else
         std::rotate(to, from, from + 1);
-    if (grid_)
-        grid_->ColumnMoved(fromIndex, toIndex);
+    if (!grid_)
+        return;
+    grid_->ColumnMoved(fromIndex, toIndex);
+    if (moved)
+        moved->SetIndex(fieldIndex);
 }
 
 TDBGridColumnsState TDBGridColumns::State() const
@@ -421,6 +436,7 @@ protected:
     void EditingChanged() override { grid_->InvalidateGrid(); }
     void RecordChanged(TField*) override { grid_->InvalidateGrid(); }
     void UpdateData() override { grid_->UpdateData(); }
+    void FocusControl(TField** field) override { grid_->FocusField(field); }
 
 private:
     TDBGrid* grid_;
@@ -544,9 +560,32 @@ void TDBGrid::SetLeftCol(int value)
     value = std::clamp(value, IndicatorOffset(), last);
     if (value == leftCol_)
         return;
-    leftCol_ = value;
+    const int old = std::exchange(leftCol_, value);
+    // A value the field refuses keeps the editor open where it was.
+    auto back = Finally([&] {
+        leftCol_ = old;
+        UpdateScrollBars();
+    });
+    PlaceEditor();
+    back.Dismiss();
     UpdateScrollBars();
     InvalidateGrid();
+}
+
+void TDBGrid::PlaceEditor()
+{
+    if (!editor_->isVisible())
+        return;
+    const QRect rect = CellRect(GridColOfColumn(selectedIndex_), Row());
+    if (rect.isEmpty() || rect.left() >= viewport()->width()) {
+        // The cell edited goes out of sight: its text goes to the field, as when the user leaves it.
+        UpdateData();
+        HideEditor();
+        return;
+    }
+    editor_->setGeometry(rect);
+    if (dropDownButton_->isVisible())
+        dropDownButton_->setGeometry(rect.width() - rect.height(), 0, rect.height(), rect.height());
 }
 
 TColumn* TDBGrid::ColumnOfGridCol(int col) const
@@ -694,12 +733,21 @@ void TDBGrid::DefineFieldMap()
             column->field_ = nullptr;
         return;
     }
+    // The columns of fields still shown stay (with the widths the user gave); the others go.
+    std::unordered_map<const TField*, std::unique_ptr<TColumn>> kept;
+    for (auto& column : columns_.items_)
+        if (const TField* field = column->field_)
+            kept.emplace(field, std::move(column));
     columns_.items_.clear();
     if (!dataSet)
         return;
     for (int i = 0; i < dataSet->FieldCount(); ++i) {
         TField* field = dataSet->Fields()[i];
-        if (field->Visible())
+        if (!field->Visible())
+            continue;
+        if (const auto it = kept.find(field); it != kept.end() && it->second->FieldName() == field->FieldName())
+            columns_.items_.push_back(std::move(it->second));
+        else
             columns_.AddDefault()->fieldName_ = field->FieldName();
     }
 }
@@ -712,6 +760,7 @@ void TDBGrid::ColumnsChanged()
     if (selectedIndex_ >= columns_.Count())
         selectedIndex_ = std::max(0, columns_.Count() - 1);
     UpdateScrollBars();
+    PlaceEditor();
     InvalidateGrid();
     if (OnColumnsChanged)
         OnColumnsChanged();
@@ -736,6 +785,21 @@ void TDBGrid::LinkActive(bool value)
         selectedRows_.Clear();
     }
     LayoutChanged();
+}
+
+void TDBGrid::FocusField(TField** field)
+{
+    // A grid that cannot edit the field leaves it to another control.
+    if (!field || !*field || !options_.testFlag(dgEditing) || readOnly_ || !isVisible() || !isEnabled())
+        return;
+    for (int i = 0; i < columns_.Count(); ++i)
+        if (columns_[i]->Visible() && !columns_[i]->ReadOnly() && columns_[i]->Field() == *field) {
+            *field = nullptr;
+            SetSelectedIndex(i);
+            setFocus();
+            ShowEditor();
+            return;
+        }
 }
 
 void TDBGrid::DataChanged()
@@ -849,8 +913,20 @@ void TDBGrid::scrollContentsBy(int, int)
 
 void TDBGrid::MoveBy(int distance)
 {
-    if (TDataSet* dataSet = dataLink_->Active() ? dataLink_->DataSet() : nullptr)
-        dataSet->MoveBy(distance);
+    TDataSet* dataSet = dataLink_->Active() ? dataLink_->DataSet() : nullptr;
+    if (!dataSet || distance == 0)
+        return;
+    if (dataSet->State() == dsInsert) {
+        // A record inserted and left holding nothing goes, and the rows below it move up into its
+        // place: the row the move aims at is one closer.
+        dataSet->UpdateRecord();
+        if (!dataSet->Modified()) {
+            dataSet->Cancel();
+            if (distance > 0 && --distance == 0)
+                return;
+        }
+    }
+    dataSet->MoveBy(distance);
 }
 
 void TDBGrid::MoveCol(int index, int direction)
@@ -1085,6 +1161,7 @@ void TDBGrid::resizeEvent(QResizeEvent* event)
     Guarded([this] {
         UpdateRowCount();
         UpdateScrollBars();
+        PlaceEditor();
     });
 }
 
@@ -1284,10 +1361,11 @@ void TDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int
     const TGridCoord cell = MouseCoord(x, y);
     if (cell.Y < TitleOffset() || cell.X < 0)
         return;
-    if (cell.X >= IndicatorOffset())
-        SetSelectedIndex(cell.X - IndicatorOffset());
+    // A click inside the current row (the one being inserted too) only moves the cell.
     if (dataLink_->Active())
         MoveBy(cell.Y - TitleOffset() - dataLink_->ActiveRecord());
+    if (cell.X >= IndicatorOffset())
+        SetSelectedIndex(cell.X - IndicatorOffset());
     if (options_.testFlag(dgMultiSelect)) {
         if (shift.testFlag(Qt::ControlModifier))
             selectedRows_.SetCurrentRowSelected(!selectedRows_.CurrentRowSelected());

@@ -365,6 +365,9 @@ protected:
     void UpdateData();
     void HideEditor();
     void ShowEditor(const QString& text = QString(), bool replace = false);
+    // Keeps the open editor over its cell when the columns move; a cell out of sight has its text
+    // written to the field and the editor closed.
+    void PlaceEditor();
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -389,6 +392,9 @@ private:
     void ColumnsChanged();
     void ColumnMoved(int fromIndex, int toIndex);
     void DataChanged();
+    // The control of a field asked for (the field's FocusControl): a grid that edits the field's
+    // column selects it, takes the focus and opens the editor, and the field is taken (set to null).
+    void FocusField(TField** field);
     void Scrolled();
     void UpdateRowCount();
     void UpdateScrollBars();
