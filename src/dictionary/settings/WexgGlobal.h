@@ -246,6 +246,8 @@ TMessageFormat<QString, QString> MsgErrModuloConOggetti();
 // A relation to a table's ID alone, which the persistence support's keys on CLASS and ID leave
 // without a key to refer to.
 TMessageFormat<QString, QString> MsgRelazioneSuSoloId();
+// Logged by the upgrade that changes the master's key, before which such a relation is dropped.
+TMessageFormat<QString, QString> MsgRelazioneSuSoloIdEliminata();
 TMessageFormat<QString, QString, QString> MsgErrCampoDelTriggerNonEsiste();
 TMessageFormat<QString, QString> MsgErrTabellaTriggerStoricoNonEsiste();
 TMessageFormat<QString, QString> MsgErrOpenDictionary();

@@ -1213,6 +1213,16 @@ TMessageFormat<QString, QString> MsgRelazioneSuSoloId()
         u"ID alone (a reference field's foreign key is built by the support itself)");
 }
 
+TMessageFormat<QString, QString> MsgRelazioneSuSoloIdEliminata()
+{
+    return Message.Format<QString, QString>(
+        u"RELAZIONE_SU_SOLO_ID_ELIMINATA",
+        u"Relazione \"%s\" eliminata: la chiave della tabella %s passa dal solo ID a CLASS e ID, e la relazione non "
+        u"può essere creata di nuovo",
+        u"Relation \"%s\" dropped: the key of table %s changes from ID alone to CLASS and ID, and the relation cannot "
+        u"be built again");
+}
+
 TMessageFormat<QString> MsgErrModuloNonTrovato()
 {
     return Message.Format<QString>(u"ERR_MODULO_NON_TROVATO",
