@@ -204,6 +204,9 @@ QString MsgGenerazioneScriptSql();
 QString MsgStrCodice();
 TMessageFormat<QString> MsgErrImportEsisteGia();
 TMessageFormat<QString> MsgErrNomeNonValido();
+// A class name whose persistent class name would not fit the CLASS column: the name and the most
+// characters a name may have.
+TMessageFormat<QString, int> MsgErrNomeClasseTroppoLungo();
 TMessageFormat<QString> MsgErrNomeRiservatoSql();
 TMessageFormat<QString, QString, QString> MsgErrNomeNelFile();
 QString MsgErrNomeNonT();

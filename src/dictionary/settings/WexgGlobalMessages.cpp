@@ -304,6 +304,16 @@ QString MsgErrNomeNonDelphi()
                    u"Class name must be a valid Delphi identifier.");
 }
 
+TMessageFormat<QString, int> MsgErrNomeClasseTroppoLungo()
+{
+    return Message.Format<QString, int>(
+        u"ERR_NOME_CLASSE_TROPPO_LUNGO",
+        u"Il nome della classe %s è troppo lungo: il nome della classe persistente deve stare nella colonna CLASS, "
+        u"quindi il nome può avere al massimo %d caratteri.",
+        u"Class name %s is too long: the persistent class name must fit the CLASS column, so the name may have at "
+        u"most %d characters.");
+}
+
 TMessageFormat<QString> MsgErrNomeRiservatoSql()
 {
     return Message.Format<QString>(u"ERR_NOME_RISERVATO_SQL", u"Il nome %s è una parola riservata di SQL.",
