@@ -449,3 +449,38 @@ TEST_F(MainRoadNewObjectTest, AClassNameIsRefusedWhenItsPersistentNameDoesNotFit
     EXPECT_TRUE(shown.Output.contains(QRegularExpression(Str("\\bLONGCLASS\\b")))) << shown.Output.toStdString();
     EXPECT_TRUE(shown.Output.contains(Str("'TQxAbcdefghijklmnopqrstuvwxyzAbc'"))) << shown.Output.toStdString();
 }
+
+// Confirm names first what the user has to fill or mend, by the captions the window shows: a new
+// class left empty its class name (not the Id, which no control shows, made from that name); a new
+// Character field of length 0 that the length shown must be more than 0.
+TEST_F(MainRoadNewObjectTest, ConfirmNamesTheFieldToFillAndWhatIsWrongWithTheValueShown)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenCustomersFields());
+    const auto lines = [this] {
+        EXPECT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+        return errors.value(0).split(Str("\r\n"), Qt::SkipEmptyParts);
+    };
+    const QString length = dm->tbFields()->FieldByName(Str("FldLen"))->DisplayLabel();
+    Run(window->dgFields, "VtDataSetInsert");
+    Type(window->tsFields, "FLDLGNAME", Str("Zed"));
+    Type(window->tsFields, "FLDLEN", Str("0"));
+    Confirm();
+    EXPECT_EQ(dm->tbFields()->State(), dsInsert);
+    EXPECT_EQ(lines(), QStringList({Str("Il campo \"%1\" deve essere maggiore di zero.").arg(length)}));
+    test::SaveScreenshot(window.get(), Str("MainRoad_fieldLengthZero"));
+    Run(window->dgFields, "VtDataSetCancel");
+
+    errors.clear();
+    dm->SetModuleFilterEnabled(true);
+    ASSERT_TRUE(dm->JumpToClass(Str("TPaymentTerm")));
+    window->pcMain->setCurrentWidget(window->tsTables);
+    Run(window->dgTables, "VtDataSetInsert");
+    ASSERT_EQ(dm->tbTables()->State(), dsInsert);
+    Confirm();
+    EXPECT_EQ(dm->tbTables()->State(), dsInsert);
+    const QString className = dm->tbTables()->FieldByName(Str("TabLgName"))->DisplayLabel();
+    const QStringList shown = lines();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), Str("Il campo \"%1\" è obbligatorio!").arg(className));
+    EXPECT_FALSE(shown.contains(Str("Il campo \"Codice\" è obbligatorio!"))) << shown.join(u'\n').toStdString();
+}

@@ -222,6 +222,8 @@ TMessageFormat<QString> MsgErrTabellaNonTrovata();
 QString MsgErrDecCampoMinoreDiZero();
 TMessageFormat<QString, QString, QString> MsgErrGenerazioneAttributoFallita();
 TMessageFormat<QString> MsgErrTipologiaCampoNonAmmessa();
+// A field's length of 0 where its type takes one: the caption of the length.
+TMessageFormat<QString> MsgErrCampoNonMaggioreDiZero();
 QString MsgErrLenCampoMinoreDiZero();
 TMessageFormat<QString> MsgErrNomeCampoRiutilizzato();
 QString MsgErrPrecCampoMinoreDiZero();

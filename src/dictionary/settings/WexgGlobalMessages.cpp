@@ -395,6 +395,12 @@ TMessageFormat<QString> MsgErrTipologiaCampoNonAmmessa()
                                    u"Field type %s is not allowed.");
 }
 
+TMessageFormat<QString> MsgErrCampoNonMaggioreDiZero()
+{
+    return Message.Format<QString>(u"ERR_CAMPO_NON_MAGGIORE_DI_ZERO", u"Il campo \"%s\" deve essere maggiore di zero.",
+                                   u"Field \"%s\" must be greater than zero.");
+}
+
 QString MsgErrLenCampoMinoreDiZero()
 {
     return Message(u"ERR_LEN_CAMPO_MINORE_DI_ZERO", u"La lunghezza del campo non può essere minore di zero.",
