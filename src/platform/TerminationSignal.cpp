@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -11,15 +12,23 @@ namespace {
 
 int terminationPipe[2] = {-1, -1};
 struct sigaction previousHandling {};
-volatile sig_atomic_t loopReading = 0;
+// Set by the thread that runs the loop, read by the handler on whichever thread takes the signal:
+// only a lock-free atomic is safe to read there.
+std::atomic<bool> loopReading{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void TerminationSignalled(int)
 {
-    // With no loop to read the pipe the byte would wake nothing: the signal ends the process as
-    // it would have without the handler (it is delivered again once this handler returns).
-    if (!loopReading) {
-        ::signal(SIGTERM, SIG_DFL);
-        ::raise(SIGTERM);
+    // With no loop to read the pipe the byte would wake nothing: the signal does what it did
+    // before the handler came. An ignored signal stays ignored, and the handler stays for a loop
+    // to come; any other handling is put back and the signal delivered again to it, once this
+    // handler returns.
+    if (!loopReading.load()) {
+        const bool ignored = !(previousHandling.sa_flags & SA_SIGINFO) && previousHandling.sa_handler == SIG_IGN;
+        if (!ignored) {
+            ::sigaction(SIGTERM, &previousHandling, nullptr);
+            ::raise(SIGTERM);
+        }
         return;
     }
     const int savedErrno = errno;
@@ -60,9 +69,7 @@ void StopWatchingTerminationSignal()
 
 bool SetTerminationSignalRead(bool reading)
 {
-    const bool previous = loopReading != 0;
-    loopReading = reading ? 1 : 0;
-    return previous;
+    return loopReading.exchange(reading);
 }
 
 void ReclaimTerminationSignal()

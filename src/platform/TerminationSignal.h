@@ -12,8 +12,9 @@ int WatchTerminationSignal();
 // Puts back the handling the signal had before, and closes the pipe.
 void StopWatchingTerminationSignal();
 // Whether a loop reads the pipe now; answers the previous value. While none does (before the
-// program's loop starts, after it ends, in a program that runs none), the signal takes its default
-// action and ends the process.
+// program's loop starts, after it ends, in a program that runs none), the signal is handled as it
+// was before the handler came: by default it ends the process, and an inherited "ignore" keeps it
+// ignored.
 bool SetTerminationSignalRead(bool reading);
 // Puts the handler back in front of a library that took the signal over. The Firebird client does
 // so on its first attachment, and answers SIGTERM by shutting down every attachment of the process

@@ -1,12 +1,17 @@
 // The main window over a copy of the sample: a new class's detail pages are its own, an exit asks
 // for what is not stored, and the search of the class list makes what it finds current.
 #include "DCorvix.h"
+#include "DDBStructure.h"
 #include "DialogAnswers.h"
 #include "FElencoTabelleEnt.h"
 #include "FVtXRicercaVCL.h"
 #include "FWexmoorEnt.h"
 #include "MDictionary.h"
 #include "MainRoadFixture.h"
+#include "PermaXMLBroker.h"
+#include "TestDatabase.h"
+#include "VtDBXpress.h"
+#include "VtPathMacros.h"
 #include "VtPermaExplorer.h"
 #include "VtPermaExposer.h"
 #include "VtPermaSelector.h"
@@ -16,10 +21,12 @@
 #include "VtXDBControls.h"
 #include "VtXDbGrid.h"
 #include "WexgGlobal.h"
+#include "dbx/FirebirdDatabase.h"
 
 #include <QComboBox>
 #include <QDirIterator>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -49,6 +56,14 @@ protected:
             files.insert(path, test::FileText(path).toUtf8());
         }
         return files;
+    }
+    // Whether a class file of that class is in the folder (in its module's folder or not).
+    bool Stored(const QString& className) const
+    {
+        const QStringList paths = ClassFiles().keys();
+        return std::any_of(paths.begin(), paths.end(), [&](const QString& path) {
+            return path.endsWith(Str("/TDictTable.") + className + Str(".1.xml"));
+        });
     }
     QString CurrentClass() const { return dm->tbTables()->FieldByName(Str("TabLgName"))->AsString(); }
     // A command on the data source of a grid, as the grid's focus chooses it.
@@ -368,3 +383,104 @@ TEST_F(MainRoadNewObjectTest, TheClassASearchFindsIsCurrentAndIsTheOneEdited)
 }
 
 }  // namespace
+
+// The class name box takes 32 characters, but the persistent class name made from it (the "Qx" of
+// the sample's CHILDPREFIX after the "T") must fit the 32 characters of the CLASS column: names of
+// 31 and 32 characters are refused at Confirm, saying how long a name may be; one of 30 is stored,
+// and the build makes its table.
+TEST_F(MainRoadNewObjectTest, AClassNameIsRefusedWhenItsPersistentNameDoesNotFitTheClassColumn)
+{
+    test::PrepareFirebirdEnvironment();
+    test::Override<QString> macro{DictionaryPathMacro, SetDictionaryPathMacro};
+    Open(Folder());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    SelectSideBar(1);
+    // A new class goes to the module shown.
+    dm->SetModuleFilterEnabled(true);
+    ASSERT_TRUE(dm->JumpToClass(Str("TPaymentTerm")));
+    window->pcMain->setCurrentWidget(window->tsTables);
+    const QString name30 = Str("TAbcdefghijklmnopqrstuvwxyzAbc");
+    ASSERT_EQ(name30.size(), 30);
+    Run(window->dgTables, "VtDataSetInsert");
+    ASSERT_EQ(dm->tbTables()->State(), dsInsert);
+    Type(window->tsTables, "TABPHNAME", Str("LONGCLASS"));
+    for (const QString& name : {name30 + Str("D"), name30 + Str("DE")}) {
+        errors.clear();
+        Type(window->tsTables, "TABLGNAME", name);
+        Confirm();
+        EXPECT_EQ(dm->tbTables()->State(), dsInsert) << name.toStdString();
+        // The name box's write names the box before the message.
+        ASSERT_EQ(errors.size(), 1) << name.toStdString();
+        EXPECT_TRUE(errors.first().endsWith(WexgGlobal::MsgErrNomeClasseTroppoLungo()(name, 30)))
+            << errors.first().toStdString();
+        EXPECT_FALSE(Stored(name)) << name.toStdString();
+    }
+    test::SaveScreenshot(window.get(), Str("MainRoad_classNameTooLong"));
+
+    errors.clear();
+    Type(window->tsTables, "TABLGNAME", name30);
+    Confirm();
+    ASSERT_EQ(dm->tbTables()->State(), dsBrowse) << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(Stored(name30));
+
+    TdmDBStructure manager;
+    manager.SetDictionaryParams(Folder(), Str("dbxconnections.ini"), dm->icDictXML());
+    bool blobXml = false;
+    bool alterTable = false;
+    CreateFirebirdDatabase(Folder() + Str("OrderAndStock.fdb"));
+    manager.OpenDB(Str("OrderAndStock"), blobXml, alterTable, [](TSQLConnection*, TStrings&) {});
+    TDbBuildOptions options = TDbBuildOptions::FromSettings(WexgGlobal::ProgramSettings());
+    // Its table alone: the views and scripts read the sample's other tables.
+    options.SingleTable = Str("LONGCLASS");
+    options.UpdateViews = options.UpdateSP = options.UpdateRelations = options.UpdateTriggers = false;
+    options.ExecuteScriptSQL = false;
+    ASSERT_TRUE(manager.CreateDB(options)) << manager.GetLogResult()->Text().toStdString();
+    EXPECT_EQ(manager.Errors(), 0) << manager.GetLogResult()->Text().toStdString();
+    manager.SQLMetaData()->Close();
+    QFile script(folder.Path() + Str("/check.sql"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(
+        "SHOW TABLES;\nSELECT RDB$DEFAULT_SOURCE FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+        "'LONGCLASS' AND RDB$FIELD_NAME = 'CLASS';\n");
+    script.close();
+    const test::IsqlResult shown = test::RunIsql(Folder() + Str("OrderAndStock.fdb"), script.fileName());
+    ASSERT_EQ(shown.ExitCode, 0) << shown.Errors.toStdString();
+    EXPECT_TRUE(shown.Output.contains(QRegularExpression(Str("\\bLONGCLASS\\b")))) << shown.Output.toStdString();
+    EXPECT_TRUE(shown.Output.contains(Str("'TQxAbcdefghijklmnopqrstuvwxyzAbc'"))) << shown.Output.toStdString();
+}
+
+// Confirm names first what the user has to fill or mend, by the captions the window shows: a new
+// class left empty its class name (not the Id, which no control shows, made from that name); a new
+// Character field of length 0 that the length shown must be more than 0.
+TEST_F(MainRoadNewObjectTest, ConfirmNamesTheFieldToFillAndWhatIsWrongWithTheValueShown)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenCustomersFields());
+    const auto lines = [this] {
+        EXPECT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+        return errors.value(0).split(Str("\r\n"), Qt::SkipEmptyParts);
+    };
+    const QString length = dm->tbFields()->FieldByName(Str("FldLen"))->DisplayLabel();
+    Run(window->dgFields, "VtDataSetInsert");
+    Type(window->tsFields, "FLDLGNAME", Str("Zed"));
+    Type(window->tsFields, "FLDLEN", Str("0"));
+    Confirm();
+    EXPECT_EQ(dm->tbFields()->State(), dsInsert);
+    EXPECT_EQ(lines(), QStringList({Str("Il campo \"%1\" deve essere maggiore di zero.").arg(length)}));
+    test::SaveScreenshot(window.get(), Str("MainRoad_fieldLengthZero"));
+    Run(window->dgFields, "VtDataSetCancel");
+
+    errors.clear();
+    dm->SetModuleFilterEnabled(true);
+    ASSERT_TRUE(dm->JumpToClass(Str("TPaymentTerm")));
+    window->pcMain->setCurrentWidget(window->tsTables);
+    Run(window->dgTables, "VtDataSetInsert");
+    ASSERT_EQ(dm->tbTables()->State(), dsInsert);
+    Confirm();
+    EXPECT_EQ(dm->tbTables()->State(), dsInsert);
+    const QString className = dm->tbTables()->FieldByName(Str("TabLgName"))->DisplayLabel();
+    const QStringList shown = lines();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), Str("Il campo \"%1\" è obbligatorio!").arg(className));
+    EXPECT_FALSE(shown.contains(Str("Il campo \"Codice\" è obbligatorio!"))) << shown.join(u'\n').toStdString();
+}

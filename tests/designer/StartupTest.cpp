@@ -20,6 +20,7 @@
 #include "ImageView.h"
 #include "PermaSelector.h"
 #include "PermaXMLBroker.h"
+#include "TerminationSignal.h"
 #include "VtFormTranslator.h"
 #include "VtMultiLanguage.h"
 #include "WexgGlobal.h"
@@ -183,20 +184,39 @@ TEST(ApplicationLoop, ASigtermEndsEveryLoopAndClosesTheMainForm)
     EXPECT_FALSE(application->EndingSession());
 }
 
-// A process of the application object that runs no loop (the translation-harvest tool) ends on
-// SIGTERM as by default: nothing would read the signal's wake-up.
-TEST(ApplicationLoop, WithoutALoopASigtermEndsTheProcessByTheSignal)
+// A process of the application object that runs no loop (the translation-harvest tool) handles
+// SIGTERM as it did before the application's handler came: by default the signal ends it, and a
+// signal the process was started ignoring stays ignored. The handler is in place when the signal
+// comes (a child that finds none exits with 2).
+TEST(ApplicationLoop, WithoutALoopASigtermIsHandledAsBeforeTheHandler)
 {
     ASSERT_NE(TApplication::Instance(), nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::kill(::getpid(), SIGTERM);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    const auto signalled = [](bool inheritIgnore) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (inheritIgnore) {
+                // Watched again over the ignore, as when the process was started ignoring it.
+                StopWatchingTerminationSignal();
+                ::signal(SIGTERM, SIG_IGN);
+                if (WatchTerminationSignal() < 0)
+                    ::_exit(3);
+            }
+            struct sigaction current {};
+            ::sigaction(SIGTERM, nullptr, &current);
+            if (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN)
+                ::_exit(2);
+            ::kill(::getpid(), SIGTERM);
+            ::_exit(0);
+        }
+        int status = -1;
+        EXPECT_GT(child, 0);
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        return status;
+    };
+    const int byDefault = signalled(false);
+    EXPECT_TRUE(WIFSIGNALED(byDefault) && WTERMSIG(byDefault) == SIGTERM) << "status " << byDefault;
+    const int ignored = signalled(true);
+    EXPECT_TRUE(WIFEXITED(ignored) && WEXITSTATUS(ignored) == 0) << "status " << ignored;
 }
 
 TEST_F(StartupTest, TheSplashShowsTheVersionTheTitleAndABlankCaption)

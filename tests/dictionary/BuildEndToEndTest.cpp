@@ -301,6 +301,24 @@ protected:
         return keys;
     }
 
+    // The sample's customers and orders as a build without the persistence support left them, keyed
+    // on their ID alone, with the relation CUSTOMER_ID of the orders to the customers' ID; the
+    // dictionary has that relation, and the build connection is opened on them.
+    void MakeTablesKeyedOnTheIdAlone()
+    {
+        UseSample();
+        AddRelationToTheCustomersId();
+        Open();
+        Exec({QStringLiteral("CREATE TABLE CUSTOMER (ID VARCHAR(32) NOT NULL PRIMARY KEY)"),
+              QStringLiteral("CREATE TABLE SALESORDER (ID VARCHAR(32) NOT NULL PRIMARY KEY, CUSTOMER VARCHAR(32))"),
+              QStringLiteral("ALTER TABLE SALESORDER ADD CONSTRAINT CUSTOMER_ID FOREIGN KEY (CUSTOMER) REFERENCES "
+                             "CUSTOMER (ID)")});
+        ASSERT_EQ(OrderForeignKeys(), QStringList({"CUSTOMER_ID|CUSTOMER|CUSTOMER|ID"}));
+        bool blobXml = false;
+        bool alterTable = false;
+        built.OpenDB(buildConnection, blobXml, alterTable, [](TSQLConnection*, TStrings&) {});
+    }
+
     QString Rows(const QString& sql) { return QueryRows(built.SQLMetaData(), sql); }
     void Exec(const QStringList& statements)
     {
@@ -470,25 +488,34 @@ TEST_F(EndToEndTest, ARelationToAnIdAloneIsNotBuiltWithThePersistenceSupport)
 
 // A relation to the customers' ID alone that an earlier build made without the persistence support
 // (the two tables as it left them) is dropped by an upgrade with it, whose keys on CLASS and ID it
-// would block: only its creation is skipped, with the warning.
+// would block, and the log says so; its creation is skipped, with the warning.
 TEST_F(EndToEndTest, AnUpgradeWithThePersistenceSupportDropsARelationToAnIdAlone)
 {
-    UseSample();
-    AddRelationToTheCustomersId();
-    Open();
-    Exec({QStringLiteral("CREATE TABLE CUSTOMER (ID VARCHAR(32) NOT NULL PRIMARY KEY)"),
-          QStringLiteral("CREATE TABLE SALESORDER (ID VARCHAR(32) NOT NULL PRIMARY KEY, CUSTOMER VARCHAR(32))"),
-          QStringLiteral("ALTER TABLE SALESORDER ADD CONSTRAINT CUSTOMER_ID FOREIGN KEY (CUSTOMER) REFERENCES "
-                         "CUSTOMER (ID)")});
-    ASSERT_EQ(OrderForeignKeys(), QStringList({"CUSTOMER_ID|CUSTOMER|CUSTOMER|ID"}));
-    bool blobXml = false;
-    bool alterTable = false;
-    built.OpenDB(buildConnection, blobXml, alterTable, [](TSQLConnection*, TStrings&) {});
+    ASSERT_NO_FATAL_FAILURE(MakeTablesKeyedOnTheIdAlone());
     ASSERT_TRUE(Build(built, umTempTables, true, false)) << Log(built);
     EXPECT_EQ(Errors(built), QStringList()) << Log(built);
-    EXPECT_EQ(built.Warnings(), 1) << Log(built);
-    EXPECT_TRUE(built.GetLogResult()->ToStringList().contains(RelationRefused())) << Log(built);
+    const QString dropped =
+        DQxDbManager::MsgWarningPrefix() + QStringLiteral(": ") +
+        WexgGlobal::MsgRelazioneSuSoloIdEliminata()(QStringLiteral("CUSTOMER_ID"), QStringLiteral("CUSTOMER"));
+    EXPECT_EQ(built.Warnings(), 2) << Log(built);
+    const QStringList log = built.GetLogResult()->ToStringList();
+    EXPECT_TRUE(log.contains(dropped)) << Log(built);
+    EXPECT_TRUE(log.contains(RelationRefused())) << Log(built);
     EXPECT_EQ(OrderForeignKeys(), QStringList({"SALESORDER_CUSTOMER|CUSTOMERCLASS, CUSTOMERID|CUSTOMER|CLASS, ID"}));
+}
+
+// Emptying the same database with the persistence support drops and makes again the relations, but
+// changes no key: the relation to the customers' ID alone stays as the user has it.
+TEST_F(EndToEndTest, EmptyingTheDatabaseKeepsARelationToAnIdAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeTablesKeyedOnTheIdAlone());
+    Exec({QStringLiteral("INSERT INTO CUSTOMER (ID) VALUES ('C1')"),
+          QStringLiteral("INSERT INTO SALESORDER (ID, CUSTOMER) VALUES ('O1', 'C1')")});
+    ASSERT_TRUE(built.EmptyDB(true, true, false, true, {})) << Log(built);
+    // The sample's other tables are not in this database: only their reference keys fail.
+    EXPECT_FALSE(Log(built).find("CUSTOMER_ID") != std::string::npos) << Log(built);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SALESORDER")), QStringLiteral("0"));
+    EXPECT_EQ(OrderForeignKeys(), QStringList({"CUSTOMER_ID|CUSTOMER|CUSTOMER|ID"}));
 }
 
 TEST_F(EndToEndTest, GeneratedDictionaryBuildsVerifiesAndScriptsTheSameDatabase)

@@ -89,6 +89,11 @@ public:
                 return std::make_unique<TListTable>(table);
         return nullptr;
     }
+    std::unique_ptr<TQxDbDictTable> FindTableByPhysicalName(const QString& physicalName) override
+    {
+        const TListTable* table = Find(physicalName);
+        return table ? std::make_unique<TListTable>(*table) : nullptr;
+    }
     QStringList ViewNames() override { return views; }
     QStringList StoredProcNames() override { return procedures; }
     bool ViewText(const QString& name, TSQLType, QString& text) override

@@ -4,6 +4,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QScopedValueRollback>
 
 #include <functional>
 
@@ -49,6 +50,25 @@ TEST_F(NamesTest, CharacterRules)
         const auto [cls, message] = Failure([&] { ValidateClassName(QString::fromUtf8(c.name)); });
         EXPECT_EQ(cls, c.error) << c.name;
         EXPECT_EQ(message, QString::fromUtf8(c.message)) << c.name;
+    }
+    // The persistent class name, the CHILDPREFIX after the "T", must fit the 32 characters of the
+    // CLASS column.
+    const QString name30 = QStringLiteral("TAbcdefghijklmnopqrstuvwxyzAbc");
+    for (const QString& prefix : {QString(), QStringLiteral("Qx")}) {
+        const QScopedValueRollback childPrefix(WexgGlobal::ProgramSettings().ChildPrefix, prefix);
+        const int longest = 32 - int(prefix.size());
+        for (const QString& name : {name30, name30 + u'D', name30 + QStringLiteral("DE")}) {
+            const auto [cls, message] = Failure([&] { ValidateClassName(name); });
+            if (name.size() <= longest) {
+                EXPECT_EQ(cls, QString()) << name.toStdString() << " " << prefix.toStdString();
+                continue;
+            }
+            EXPECT_EQ(cls, "EDictionaryError") << name.toStdString();
+            EXPECT_EQ(message, QStringLiteral("Class name %1 is too long: the persistent class name must fit the CLASS "
+                                              "column, so the name may have at most %2 characters.")
+                                   .arg(name)
+                                   .arg(longest));
+        }
     }
     for (const char* valid : {"", "V_1$", "a", "Z9"})
         EXPECT_TRUE(IsValidObjectName(valid)) << valid;

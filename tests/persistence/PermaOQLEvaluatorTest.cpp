@@ -3,6 +3,7 @@
 #include "db/Params.h"
 
 #include "PermaComplexTestModel.h"
+#include "PermaRegistry.h"
 #include "TestUtils.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,28 @@ TEST_F(PermaOQLEvaluatorTest, PathsThroughElementsAndExists)
             ids += person->Id();
     EXPECT_EQ(ids, "B");
     EXPECT_EQ(listings, 1);
+}
+
+// A subquery over a class the model does not know raises each time the condition is asked, for
+// the same object too: a failed listing leaves nothing behind that would answer "no".
+TEST_F(PermaOQLEvaluatorTest, ASubqueryThatRaisedRaisesAgain)
+{
+    TPermaOQLCommand command;
+    command.SetText(
+        "SELECT * FROM TTestPerson WHERE EXISTS(SELECT * FROM TTestNobody WHERE Part.Name LIKE \"%B\" USING "
+        "Leader)");
+    int listings = 0;
+    TPermaOQLEvaluator evaluator(&command, nullptr, [&](TPermaOQLSubquery* subquery) {
+        ++listings;
+        // What the storage's listing asks first.
+        GetModelClassMetadata(subquery->ClassRef()->ObjectClassName());
+        return std::vector<TPermaHolder<TPermaObject>>();
+    });
+    const QString first = ErrorOf([&] { evaluator.Matches(people[1].Get()); });
+    EXPECT_TRUE(first.startsWith("EPermaError")) << first.toStdString();
+    EXPECT_EQ(ErrorOf([&] { evaluator.Matches(people[1].Get()); }), first);
+    EXPECT_EQ(ErrorOf([&] { evaluator.Matches(people[0].Get()); }), first);
+    EXPECT_EQ(listings, 3);
 }
 
 }  // namespace

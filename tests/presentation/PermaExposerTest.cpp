@@ -691,6 +691,7 @@ TEST_F(PermaExposerTest, AFilteredCountOverAPlainListIsWhatAWalkSees)
     for (int i = 0; i < 3; ++i)
         list.Add(Item(i));  // A1 B2 C3
     TExpoThing* other = AddThing(QStringLiteral("D"), 4);
+    TObject* outside = Item(1);  // B2, once removed
     TPermaExposer plain;
     plain.SetObjectClass(&TExpoThing::staticMetaObject);
     plain.SetMode(amContent);
@@ -711,7 +712,15 @@ TEST_F(PermaExposerTest, AFilteredCountOverAPlainListIsWhatAWalkSees)
          3},  // D4 B2 C3
         {"an item added", [&] { list.Add(Item(0)); }, 3},
         {"an item removed", [&] { list.Remove(Item(1)); }, 2},  // D4 C3 A1
-        {"items exchanged", [&] { list.Exchange(0, 2); }, 2},
+        // As many objects as before, so a count kept for that number would stay 2.
+        {"an item exchanged for one outside the list",
+         [&] {
+             TObject* inside = list.Items(2);
+             list.SetItems(2, outside);
+             outside = inside;
+         },
+         3},                                                   // D4 C3 B2
+        {"items exchanged", [&] { list.Exchange(0, 2); }, 3},  // B2 C3 D4
     };
     for (const auto& c : cases) {
         c.make();

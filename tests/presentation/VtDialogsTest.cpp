@@ -158,6 +158,40 @@ TEST_P(VtDialogsTest, MnemonicsPressTheirButtons)
     EXPECT_EQ(VtMessageDlg("Sovrascrivere?", mtConfirmation, mbYes | mbAll, 0), mrAll);
 }
 
+// In a Yes/No/Cancel question the letter a caption underlines answers it without Alt, as the
+// desktop's message boxes do, in either language.
+TEST_P(VtDialogsTest, TheUnderlinedLetterAloneAnswersAQuestion)
+{
+    const struct {
+        TAppLanguage language;
+        Qt::Key key;
+        TModalResult result;
+    } cases[] = {
+        {mlItalian, Qt::Key_N, mrNo},
+        {mlItalian, Qt::Key_S, mrYes},
+        {mlEnglish, Qt::Key_N, mrNo},
+        {mlEnglish, Qt::Key_Y, mrYes},
+    };
+    for (const auto& c : cases) {
+        SetCurrentLanguage(c.language);
+        DriveMessages d{[&](QDialog* dialog) {
+            QTest::keyClick(dialog->windowHandle(), c.key);
+            EXPECT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isVisible(); })) << c.key;
+        }};
+        EXPECT_EQ(VtMessageDlg("Vuoi aprire il dizionario?", mtConfirmation, mbYes | mbNo | mbCancel, 0), c.result)
+            << c.language << " " << c.key;
+    }
+    // A letter no caption underlines does nothing.
+    SetCurrentLanguage(mlEnglish);
+    DriveMessages d{[](QDialog* dialog) {
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Q);
+        QTest::qWait(50);
+        EXPECT_TRUE(dialog->isVisible());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }};
+    EXPECT_EQ(VtMessageDlg("Open?", mtConfirmation, mbYes | mbNo | mbCancel, 0), mrCancel);
+}
+
 TEST_P(VtDialogsTest, CaptionsFollowTheLanguage)
 {
     const TMsgDlgButtons every = mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore | mbAll | mbNoToAll |

@@ -369,6 +369,14 @@ std::unique_ptr<TQxDbDictTable> TdmDBStructure::FindTable(const QString& id)
     return std::make_unique<THeldDictTable>(this, std::move(table));
 }
 
+std::unique_ptr<TQxDbDictTable> TdmDBStructure::FindTableByPhysicalName(const QString& physicalName)
+{
+    TPermaHolder<TDictTable> table(TDictTable::RetrieveByPhName(DictConnector(), physicalName));
+    if (!table)
+        return nullptr;
+    return std::make_unique<THeldDictTable>(this, std::move(table));
+}
+
 QStringList TdmDBStructure::ViewNames()
 {
     const std::unique_ptr<TPermaQuery> query = OpenDictQuery(&TDictView::staticMetaObject);

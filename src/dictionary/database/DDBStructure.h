@@ -39,6 +39,7 @@ public:
                        const std::function<void(const QString&)>& warn) override;
     bool ForEachTable(const std::function<bool(TQxDbDictTable& table)>& step) override;
     std::unique_ptr<TQxDbDictTable> FindTable(const QString& id) override;
+    std::unique_ptr<TQxDbDictTable> FindTableByPhysicalName(const QString& physicalName) override;
     QStringList ViewNames() override;
     QStringList StoredProcNames() override;
     // NexusDB takes Firebird's text.

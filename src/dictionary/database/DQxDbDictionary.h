@@ -145,6 +145,8 @@ public:
     virtual bool ForEachTable(const std::function<bool(TQxDbDictTable& table)>& step) = 0;
     // The table with that Id; null when there is none.
     virtual std::unique_ptr<TQxDbDictTable> FindTable(const QString& id) = 0;
+    // The table of that physical name (without regard to case); null when there is none.
+    virtual std::unique_ptr<TQxDbDictTable> FindTableByPhysicalName(const QString& physicalName) = 0;
     // The names in help-number order.
     virtual QStringList ViewNames() = 0;
     virtual QStringList StoredProcNames() = 0;

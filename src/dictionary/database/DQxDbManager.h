@@ -358,6 +358,20 @@ private:
                            const TMessageFormat<QString>& failureText, const TVtProgressEvent& progressEvent,
                            const std::function<void(const QString& name)>& step);
     bool ComputeTableRelations(TQxDbDictTable& table, bool drop, bool create, const TDbBuildOptions& options);
+    // Whether the running build's drop pass comes before an upgrade that changes the primary key of
+    // that table (physical name) to CLASS and ID: the table is one of the dictionary's that the
+    // build upgrades, and the database keys it on other columns.
+    bool BuildRekeysTable(const QString& tableName, const TDbBuildOptions& options);
+    // The columns of the table's primary key in the database, upper-cased in key order; empty
+    // without one.
+    QStringList PrimaryKeyColumns(const QString& tableName);
+    // Drops the table's relation to its master's ID alone when the build is about to change that
+    // master's key (BuildRekeysTable), logging the drop; failures are logged.
+    void DropRelationBeforeRekeying(TQxDbDictTable& table, const TQxDbRelation& relation,
+                                    const TDbBuildOptions& options);
+    // Outside a build: drops the table's relation to its master's ID alone when the database has
+    // it, and keeps its name for the creation pass that follows, which makes it again.
+    void DropRelationToMakeAgain(TQxDbDictTable& table, const TQxDbRelation& relation, const TDbBuildOptions& options);
     void ComputeReferenceKeys(TQxDbDictTable& table, bool drop, bool create, bool executeImmediate);
     bool ComputeTableTriggers(TQxDbDictTable& table, bool drop, bool create, const TDbBuildOptions& options);
     // The scripts of the code within the options' filters (and of the table, when given).
@@ -509,6 +523,11 @@ private:
     // What the running build reads once, made by CreateDB for its run and shared with the
     // dictionary (null outside a build).
     std::unique_ptr<TQxDbBuildScope> buildScope_;
+    // Set while a build drops the relations it makes again after upgrading the tables.
+    bool buildDropPass_ = false;
+    // The relations to an ID alone (upper-cased names) that a drop pass outside a build dropped,
+    // for its creation pass to make again.
+    QSet<QString> idAloneDropped_;
     TQxDbDictionary* dictionary_ = nullptr;
 };
 

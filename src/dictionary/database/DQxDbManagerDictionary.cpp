@@ -7,6 +7,8 @@
 #include "VtDBXpress.h"
 #include "WexgGlobal.h"
 
+#include <QScopedValueRollback>
+
 namespace corvix {
 
 namespace {
@@ -118,8 +120,13 @@ bool TdmQxDBManager::CreateDB(const TDbBuildOptions& options)
         return false;
     if (options.UpdateSP && !ComputeStoredProc(true, false, true, options))
         return false;
-    if (options.UpdateRelations && !ComputeRelations(true, false, options))
-        return false;
+    // What an earlier operation dropped to make again is not the build's to make.
+    idAloneDropped_.clear();
+    if (options.UpdateRelations) {
+        const QScopedValueRollback dropPass(buildDropPass_, true);
+        if (!ComputeRelations(true, false, options))
+            return false;
+    }
     if (options.UpdateTriggers && !ComputeTriggers(true, false, options))
         return false;
 
@@ -328,21 +335,77 @@ bool TdmQxDBManager::ComputeTableRelations(TQxDbDictTable& table, bool drop, boo
         if (!Advance(options.ProgressEvent, DQxDbManager::MsgCreaRelazione(), relation.Name))
             return false;
         // With the persistence support the tables' keys are on CLASS and ID, so a relation to the
-        // ID alone has no key to refer to (a reference field's own key is built on its columns). It
-        // is not created; one an earlier build made without the support is still dropped, as it
-        // would hold the key on ID that the tables lose.
+        // ID alone has no key to refer to (a reference field's own key is built on its columns): it
+        // is not created. One an earlier build made without the support is dropped by a build only
+        // before the upgrade that changes its master's key to CLASS and ID, which it would block
+        // (and it cannot be made again); any other operation that drops the relations to make them
+        // again (emptying the database, importing tables) makes it again as the user had it.
         const bool idAlone =
             options.ForPermaObjects && relation.MasterFields.trimmed().compare(u"ID", Qt::CaseInsensitive) == 0;
-        if (idAlone && create)
-            AppendWarning(WexgGlobal::MsgRelazioneSuSoloId()(relation.Name, relation.MasterTable));
-        if (idAlone && !drop)
+        if (!idAlone) {
+            // The detail is the owner's table, whatever its class is called.
+            ComputeRelation(drop, create, relation.Name, relation.MasterTable, table.PhysicalName(),
+                            relation.MasterFields, relation.DetailFields, relation.UpdateRule, relation.DeleteRule,
+                            relation.WithCheck, options.ExecuteImmediate);
             continue;
-        // The detail is the owner's table, whatever its class is called.
-        ComputeRelation(drop, create && !idAlone, relation.Name, relation.MasterTable, table.PhysicalName(),
-                        relation.MasterFields, relation.DetailFields, relation.UpdateRule, relation.DeleteRule,
-                        relation.WithCheck, options.ExecuteImmediate);
+        }
+        if (drop && buildDropPass_)
+            DropRelationBeforeRekeying(table, relation, options);
+        else if (drop)
+            DropRelationToMakeAgain(table, relation, options);
+        if (create && idAloneDropped_.remove(relation.Name.toUpper()))
+            ComputeRelation(false, true, relation.Name, relation.MasterTable, table.PhysicalName(),
+                            relation.MasterFields, relation.DetailFields, relation.UpdateRule, relation.DeleteRule,
+                            relation.WithCheck, options.ExecuteImmediate);
+        else if (create)
+            AppendWarning(WexgGlobal::MsgRelazioneSuSoloId()(relation.Name, relation.MasterTable));
     }
     return true;
+}
+
+void TdmQxDBManager::DropRelationToMakeAgain(TQxDbDictTable& table, const TQxDbRelation& relation,
+                                             const TDbBuildOptions& options)
+{
+    if (!DropNeeded(TDbObjectKind::Constraint, relation.Name, options.ExecuteImmediate))
+        return;
+    const int errors = Errors();
+    ComputeRelation(true, false, relation.Name, relation.MasterTable, table.PhysicalName(), relation.MasterFields,
+                    relation.DetailFields, relation.UpdateRule, relation.DeleteRule, relation.WithCheck,
+                    options.ExecuteImmediate);
+    if (Errors() == errors)
+        idAloneDropped_.insert(relation.Name.toUpper());
+}
+
+void TdmQxDBManager::DropRelationBeforeRekeying(TQxDbDictTable& table, const TQxDbRelation& relation,
+                                                const TDbBuildOptions& options)
+{
+    try {
+        if (!BuildRekeysTable(relation.MasterTable, options) ||
+            !DropNeeded(TDbObjectKind::Constraint, relation.Name, options.ExecuteImmediate))
+            return;
+    } catch (const EDatabaseError& e) {
+        AppendError(DQxDbManager::MsgEliminazioneRelazioneFallita()(relation.Name));
+        AppendMsg(e.Message());
+        return;
+    }
+    const int errors = Errors();
+    ComputeRelation(true, false, relation.Name, relation.MasterTable, table.PhysicalName(), relation.MasterFields,
+                    relation.DetailFields, relation.UpdateRule, relation.DeleteRule, relation.WithCheck,
+                    options.ExecuteImmediate);
+    if (Errors() == errors)
+        AppendWarning(WexgGlobal::MsgRelazioneSuSoloIdEliminata()(relation.Name, relation.MasterTable));
+}
+
+bool TdmQxDBManager::BuildRekeysTable(const QString& tableName, const TDbBuildOptions& options)
+{
+    if (!buildDropPass_)
+        return false;
+    const std::unique_ptr<TQxDbDictTable> table = Dict().FindTableByPhysicalName(tableName);
+    if (!table || !table->InDatabase() || !PassesFilters(*table, options))
+        return false;
+    // Without a primary key the relation refers to another key, which the build keeps.
+    const QStringList key = PrimaryKeyColumns(tableName);
+    return !key.isEmpty() && key != QStringList({QStringLiteral("CLASS"), QStringLiteral("ID")});
 }
 
 void TdmQxDBManager::ComputeReferenceKeys(TQxDbDictTable& table, bool drop, bool create, bool executeImmediate)

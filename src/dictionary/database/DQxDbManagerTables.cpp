@@ -6,6 +6,7 @@
 #include "Formats.h"
 #include "VtDB.h"
 #include "VtDBXpress.h"
+#include "VtDbxMetadata.h"
 #include "VtSqlTexts.h"
 #include "VtStrUtils.h"
 #include "WexgGlobal.h"
@@ -379,6 +380,27 @@ QString TdmQxDBManager::DropTableIndexesFirst(const QString& tableName, bool exe
     for (const QString& name : indexes)
         dropIndex(name, false);
     return SqlDropTable(SQLMetaData_, tableName, true);
+}
+
+QStringList TdmQxDBManager::PrimaryKeyColumns(const QString& tableName)
+{
+    QStringList columns;
+    if (GetConnectionSQLType(SQLMetaData_) == TSQLFirebird) {
+        ReadCatalogue(SQLMetaData_,
+                      QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C JOIN "
+                                     "RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE "
+                                     "C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY "
+                                     "S.RDB$FIELD_POSITION"),
+                      tableName, [&columns](TSQLCommand& row) { columns << row.Value(0).toString().toUpper(); });
+        return columns;
+    }
+    TIndexDefs indexes;
+    SqlGetIndexDefs(SQLMetaData_, tbTabelle_->SchemaName(), tableName, false, indexes);
+    for (int i = 0; i < indexes.Count(); ++i)
+        if (indexes[i]->Options.testFlag(ixPrimary))
+            for (const QString& column : indexes[i]->Fields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                columns << column.trimmed().toUpper();
+    return columns;
 }
 
 void TdmQxDBManager::ReadTableDefs(const QString& tableName, TFieldDefs& fieldDefs, TStringList* defaults)

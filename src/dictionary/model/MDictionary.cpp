@@ -5,6 +5,7 @@
 #include "DictionaryObjects.h"
 #include "Files.h"
 #include "Formats.h"
+#include "MDictionaryDefs.h"
 #include "PermaModel.h"
 #include "PermaObjectClasses.h"
 #include "PermaRegistry.h"
@@ -12,6 +13,7 @@
 #include "VtDB.h"
 #include "VtDbLib.h"
 
+#include <algorithm>
 #include <array>
 
 namespace corvix {
@@ -306,6 +308,12 @@ void ValidateClassName(const QString& className)
         RaiseDictionaryError(WexgGlobal::MsgErrNomeNonDelphi());
     if (!IsValidObjectName(className))
         RaiseDictionaryError(WexgGlobal::MsgErrNomeNonValido()(className));
+    // The build gives the CLASS column the persistent class name as its default, and the objects
+    // of the class write it there.
+    const qsizetype prefixLength = WexgGlobal::ChildClassName(className).size() - className.size();
+    if (className.size() + prefixLength > ClassColumnSize)
+        RaiseDictionaryError(WexgGlobal::MsgErrNomeClasseTroppoLungo()(
+            className, int(std::max<qsizetype>(ClassColumnSize - prefixLength, 0))));
 }
 
 QString UnderscoredStorageName(const QString& logicalName)

@@ -37,7 +37,8 @@ bool IsSqlReservedWord(const QString& name);
 // rule for every name the build writes into a statement.
 void CheckSqlName(const QString& name);
 // Raises EDictionaryError for a class name that is not empty and does not start with "T", is no
-// identifier, or fails IsValidObjectName.
+// identifier, fails IsValidObjectName, or makes a persistent class name (the CHILDPREFIX inserted
+// after the "T") longer than the CLASS column that holds it.
 void ValidateClassName(const QString& className);
 // Every character after the first that upper-casing leaves as it is gets a "_" before it; all
 // upper-cased: FldLgName -> FLD_LG_NAME.

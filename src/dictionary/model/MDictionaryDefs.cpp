@@ -39,7 +39,6 @@ constexpr int TypeMemo = 16;
 constexpr int TypeReference = 28;
 constexpr int TypeContainer = 29;
 constexpr int KindReadOnlyContainer = 1;
-constexpr int ClassColumnSize = 32;
 constexpr int DefaultDxSize = 200;
 
 void Warn(const TDictDefsWarningEvent& onWarning, const QString& text)

@@ -468,7 +468,16 @@ void TDictField::CheckValues(TStringList* errorList)
 {
     TVtPermaObject::CheckValues(errorList);
     UpdateRequiredInputs();
+    const int first = errorList->Count();
     CheckAttributeValues(this, errorList);
+    // A length of 0 shows as 0, not as an empty box: its line says what is wrong with the value.
+    if (!isLengthInput() || GetFldLen() != 0)
+        return;
+    const QString lengthLine = RequiredAttributeLine(this, QStringLiteral("FldLen"));
+    for (int i = first; i < errorList->Count(); ++i)
+        if (errorList->Strings(i) == lengthLine)
+            errorList->SetStrings(
+                i, WexgGlobal::MsgErrCampoNonMaggioreDiZero()(AttributeCheckName(this, QStringLiteral("FldLen"))));
 }
 
 void TDictField::AfterCreate()

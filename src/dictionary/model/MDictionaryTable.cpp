@@ -591,8 +591,24 @@ CORVIX_VT_PART_LIST_IMPL(TDictTable, TDictTrigger, DictTrigger, DictTriggers, Di
 
 void TDictTable::CheckValues(TStringList* errorList)
 {
+    const int first = errorList->Count();
+    // The base's first line, when the Id is empty, is the Id's.
+    const bool idLine = Id().isEmpty();
     TVtPermaObject::CheckValues(errorList);
     CheckAttributeValues(this, errorList);
+    // The Id is made from the class name: a class without a name is told so by the line of the
+    // class name, the field the user fills, first; not by the Id's, which no control shows.
+    const QString unnamed = RequiredAttributeLine(this, QStringLiteral("TabLgName"));
+    int nameLine = first;
+    while (nameLine < errorList->Count() && errorList->Strings(nameLine) != unnamed)
+        ++nameLine;
+    if (nameLine == errorList->Count())
+        return;
+    if (idLine) {
+        errorList->Delete(first);
+        --nameLine;
+    }
+    errorList->Move(nameLine, first);
 }
 
 void TDictTable::AfterContentChange(TPermaContainer* container, TPermaContentChangeType changeType, int index,

@@ -204,6 +204,9 @@ QString MsgGenerazioneScriptSql();
 QString MsgStrCodice();
 TMessageFormat<QString> MsgErrImportEsisteGia();
 TMessageFormat<QString> MsgErrNomeNonValido();
+// A class name whose persistent class name would not fit the CLASS column: the name and the most
+// characters a name may have.
+TMessageFormat<QString, int> MsgErrNomeClasseTroppoLungo();
 TMessageFormat<QString> MsgErrNomeRiservatoSql();
 TMessageFormat<QString, QString, QString> MsgErrNomeNelFile();
 QString MsgErrNomeNonT();
@@ -219,6 +222,8 @@ TMessageFormat<QString> MsgErrTabellaNonTrovata();
 QString MsgErrDecCampoMinoreDiZero();
 TMessageFormat<QString, QString, QString> MsgErrGenerazioneAttributoFallita();
 TMessageFormat<QString> MsgErrTipologiaCampoNonAmmessa();
+// A field's length of 0 where its type takes one: the caption of the length.
+TMessageFormat<QString> MsgErrCampoNonMaggioreDiZero();
 QString MsgErrLenCampoMinoreDiZero();
 TMessageFormat<QString> MsgErrNomeCampoRiutilizzato();
 QString MsgErrPrecCampoMinoreDiZero();
@@ -246,6 +251,8 @@ TMessageFormat<QString, QString> MsgErrModuloConOggetti();
 // A relation to a table's ID alone, which the persistence support's keys on CLASS and ID leave
 // without a key to refer to.
 TMessageFormat<QString, QString> MsgRelazioneSuSoloId();
+// Logged by the upgrade that changes the master's key, before which such a relation is dropped.
+TMessageFormat<QString, QString> MsgRelazioneSuSoloIdEliminata();
 TMessageFormat<QString, QString, QString> MsgErrCampoDelTriggerNonEsiste();
 TMessageFormat<QString, QString> MsgErrTabellaTriggerStoricoNonEsiste();
 TMessageFormat<QString, QString> MsgErrOpenDictionary();

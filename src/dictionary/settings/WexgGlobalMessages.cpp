@@ -304,6 +304,16 @@ QString MsgErrNomeNonDelphi()
                    u"Class name must be a valid Delphi identifier.");
 }
 
+TMessageFormat<QString, int> MsgErrNomeClasseTroppoLungo()
+{
+    return Message.Format<QString, int>(
+        u"ERR_NOME_CLASSE_TROPPO_LUNGO",
+        u"Il nome della classe %s è troppo lungo: il nome della classe persistente deve stare nella colonna CLASS, "
+        u"quindi il nome può avere al massimo %d caratteri.",
+        u"Class name %s is too long: the persistent class name must fit the CLASS column, so the name may have at "
+        u"most %d characters.");
+}
+
 TMessageFormat<QString> MsgErrNomeRiservatoSql()
 {
     return Message.Format<QString>(u"ERR_NOME_RISERVATO_SQL", u"Il nome %s è una parola riservata di SQL.",
@@ -383,6 +393,12 @@ TMessageFormat<QString> MsgErrTipologiaCampoNonAmmessa()
 {
     return Message.Format<QString>(u"ERR_TIPOLOGIA_CAMPO_NON_AMMESSA", u"La tipologia di campo %s non è ammessa.",
                                    u"Field type %s is not allowed.");
+}
+
+TMessageFormat<QString> MsgErrCampoNonMaggioreDiZero()
+{
+    return Message.Format<QString>(u"ERR_CAMPO_NON_MAGGIORE_DI_ZERO", u"Il campo \"%s\" deve essere maggiore di zero.",
+                                   u"Field \"%s\" must be greater than zero.");
 }
 
 QString MsgErrLenCampoMinoreDiZero()
@@ -1211,6 +1227,16 @@ TMessageFormat<QString, QString> MsgRelazioneSuSoloId()
         u"non sul solo ID (la chiave esterna di un campo riferimento è creata dal supporto stesso)",
         u"Relation \"%s\" not built: with the PermaObjects support the key of table %s is on CLASS and ID, not on "
         u"ID alone (a reference field's foreign key is built by the support itself)");
+}
+
+TMessageFormat<QString, QString> MsgRelazioneSuSoloIdEliminata()
+{
+    return Message.Format<QString, QString>(
+        u"RELAZIONE_SU_SOLO_ID_ELIMINATA",
+        u"Relazione \"%s\" eliminata: la chiave della tabella %s passa dal solo ID a CLASS e ID, e la relazione non "
+        u"può essere creata di nuovo",
+        u"Relation \"%s\" dropped: the key of table %s changes from ID alone to CLASS and ID, and the relation cannot "
+        u"be built again");
 }
 
 TMessageFormat<QString> MsgErrModuloNonTrovato()

@@ -614,13 +614,12 @@ bool TPermaOQLEvaluator::Like(const QString& text, const QString& pattern)
 
 TPermaOQLEvaluator::TSubqueryIndex& TPermaOQLEvaluator::SubqueryIndex(TPermaOQLSubquery* subquery)
 {
-    std::unique_ptr<TSubqueryIndex>& index = subqueries_[subquery];
-    if (index)
-        return *index;
+    if (const auto found = subqueries_.find(subquery); found != subqueries_.end())
+        return *found->second;
     auto* usingPath = dynamic_cast<TPermaOQLPath*>(subquery->UsingAttribute());
     if (!usingPath || !lister_)
         NotEvaluable(PermaMessage(permamsg::SExistsWithoutPath));
-    index = std::make_unique<TSubqueryIndex>();
+    auto index = std::make_unique<TSubqueryIndex>();
     index->Objects = lister_(subquery);
     for (const TPermaHolder<TPermaObject>& candidate : index->Objects) {
         TPermaObject* owner = candidate.Get();
@@ -637,7 +636,8 @@ TPermaOQLEvaluator::TSubqueryIndex& TPermaOQLEvaluator::SubqueryIndex(TPermaOQLS
             index->ByReference.insert(ReferenceKey(reference->ObjectClassName(), reference->ObjectId()),
                                       candidate.Get());
     }
-    return *index;
+    // Kept only once it is whole: a subquery that raised raises again each time it is asked.
+    return *subqueries_.emplace(subquery, std::move(index)).first->second;
 }
 
 QVariant TPermaOQLEvaluator::Exists(TPermaOQLSubqueryFunction* function, TPermaObject* self)

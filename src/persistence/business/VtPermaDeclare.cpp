@@ -1,6 +1,8 @@
 #include "VtPermaDeclare.h"
 
+#include "Formats.h"
 #include "PermaModel.h"
+#include "VtPermaMessages.h"
 
 namespace corvix {
 
@@ -34,6 +36,19 @@ void CheckAttributeValues(TVtPermaObject* object, TStringList* errorList)
                          TVtPermaDateTime, TVtPermaReference, TVtPermaReferences, TVtPermaParts>(
                 attribute, errorList, metadata->DisplayLabel());
     }
+}
+
+QString AttributeCheckName(TVtPermaObject* object, const QString& attributeName)
+{
+    // CheckValid names an attribute by the label it is given, else by its name.
+    const TPermaAttributeMetadata* metadata = object->LoadMetadata()->MemberMap()->Find(attributeName);
+    const QString label = metadata ? metadata->DisplayLabel() : QString();
+    return label.isEmpty() ? attributeName : label;
+}
+
+QString RequiredAttributeLine(TVtPermaObject* object, const QString& attributeName)
+{
+    return Format(VtPermaMessages::ERR_FIELD_REQUIRED(), {AttributeCheckName(object, attributeName)});
 }
 
 }  // namespace corvix

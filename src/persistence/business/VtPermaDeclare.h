@@ -32,6 +32,10 @@ class TStringList;
 // else by its name, in the model's order (the attributes of the framework's kinds have none). A
 // class's CheckValues calls it beside the checks the model cannot express.
 void CheckAttributeValues(TVtPermaObject* object, TStringList* errorList);
+// The name CheckAttributeValues gives the attribute of that name in its lines, and the line it
+// writes for it when it is required and empty.
+QString AttributeCheckName(TVtPermaObject* object, const QString& attributeName);
+QString RequiredAttributeLine(TVtPermaObject* object, const QString& attributeName);
 
 }  // namespace corvix
 

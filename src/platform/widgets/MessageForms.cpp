@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -42,6 +44,30 @@ QLabel* NewIconLabel(QWidget* parent, const QIcon& icon)
         label->setPixmap(icon.pixmap(32, 32));
     label->setVisible(!icon.isNull());
     return label;
+}
+
+// A message answers the letter a button's caption underlines without Alt too, as the desktop's
+// message boxes do (they hold no editor the letter could be meant for): the one button of that
+// letter is pressed; of several, the focus goes to the next. False when no button has the letter.
+bool PressMnemonic(const QList<QPushButton*>& buttons, const QKeyEvent* event)
+{
+    if ((event->modifiers() & ~Qt::ShiftModifier) != Qt::NoModifier || event->isAutoRepeat())
+        return false;
+    QList<QPushButton*> matching;
+    for (QPushButton* button : buttons) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
+        if (!mnemonic.isEmpty() && mnemonic[0].key() == event->key() && button->isVisible() && button->isEnabled())
+            matching << button;
+    }
+    if (matching.isEmpty())
+        return false;
+    if (matching.size() == 1) {
+        matching.first()->animateClick();
+        return true;
+    }
+    const qsizetype focused = matching.indexOf(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+    matching[(focused + 1) % matching.size()]->setFocus(Qt::ShortcutFocusReason);
+    return true;
 }
 
 }  // namespace
@@ -147,6 +173,12 @@ void TTaskDialog::Build()
     setMinimumWidth(360);
 }
 
+void TTaskDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (!PressMnemonic(buttonWidgets_, event))
+        TModalDialog::keyPressEvent(event);
+}
+
 void TTaskDialog::showEvent(QShowEvent* event)
 {
     TModalDialog::showEvent(event);
@@ -209,6 +241,12 @@ TMessageForm::TMessageForm(const QString& text, TMsgDlgType type, TMsgDlgButtons
         }
     }
     setMinimumWidth(300);
+}
+
+void TMessageForm::keyPressEvent(QKeyEvent* event)
+{
+    if (!PressMnemonic(findChildren<QPushButton*>(Qt::FindDirectChildrenOnly), event))
+        TModalDialog::keyPressEvent(event);
 }
 
 QPushButton* TMessageForm::Button(TMsgDlgBtn button) const

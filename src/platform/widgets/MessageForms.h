@@ -72,6 +72,8 @@ protected:
     // The window is built and about to show.
     virtual void DoOnDialogCreated() {}
     void showEvent(QShowEvent* event) override;
+    // The letter a button's caption underlines presses it, without Alt too.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Build();
@@ -94,6 +96,10 @@ public:
     int HelpContext = 0;
     // The button of a message button; null when the form has none.
     QPushButton* Button(TMsgDlgBtn button) const;
+
+protected:
+    // The letter a button's caption underlines presses it, without Alt too.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The component name of a message button ("Yes", "NoToAll", ...) and its modal result.

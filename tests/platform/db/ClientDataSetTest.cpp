@@ -1160,8 +1160,6 @@ TEST(ClientDataSetFilterTest, ComparesByTheFieldsTypeAndCountsChanges)
     EXPECT_EQ(codes(), QStringList{"abc"});
 }
 
-// Each operator on integer, large integer, float and text slots, a null slot, and the text
-// options answer from the records as through the fields.
 // Under a filter the count is what a walk sees, whatever changed: through the dataset, through
 // another cursor on its records, or outside the dataset (what a filter event or a calculated field
 // reads, a change made while a record is read).
@@ -1328,6 +1326,8 @@ TEST_F(ClientDataSetTest, AKeptFilteredCountFollowsEveryCursorOfTheRecords)
     }
 }
 
+// Each operator on integer, large integer, float and text slots, a null slot, and the text
+// options answer from the records as through the fields.
 TEST(ClientDataSetFilterTest, RecordsAnswerAsTheFieldsForEveryOperator)
 {
     TClientDataSet cds;
