@@ -5,7 +5,6 @@
 #include "DictionaryObjects.h"
 #include "Files.h"
 #include "Formats.h"
-#include "MDictionaryDefs.h"
 #include "PermaModel.h"
 #include "PermaObjectClasses.h"
 #include "PermaRegistry.h"

@@ -36,6 +36,10 @@ bool IsSqlReservedWord(const QString& name);
 // Raises EDictionaryError for a name that fails IsValidObjectName or is a reserved word: the one
 // rule for every name the build writes into a statement.
 void CheckSqlName(const QString& name);
+// The size of the CLASS column of a table (and of a reference's class column) in the framework's
+// mode: it holds the persistent class name.
+constexpr int ClassColumnSize = 32;
+
 // Raises EDictionaryError for a class name that is not empty and does not start with "T", is no
 // identifier, fails IsValidObjectName, or makes a persistent class name (the CHILDPREFIX inserted
 // after the "T") longer than the CLASS column that holds it.

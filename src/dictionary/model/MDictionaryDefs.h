@@ -17,10 +17,6 @@ class TIndexDefs;
 class TPermaConnector;
 class TStringList;
 
-// The size of the CLASS column of a table (and of a reference's class column) in the framework's
-// mode: it holds the persistent class name.
-constexpr int ClassColumnSize = 32;
-
 // A base class of the persistence framework and its storage.
 class TFrameworkBaseClass {
 public:
