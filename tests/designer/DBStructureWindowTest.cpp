@@ -1234,6 +1234,48 @@ TEST_F(DBStructureWindowTest, TheWholeDatabaseGoesThroughTheDataPumpFolderAndBac
     EXPECT_EQ(IsqlCount(QStringLiteral("CATEGORY")), rows + 1);
 }
 
+// A table's file is saved in the DataPump folder, made for it when missing, under the proposed
+// name; before the folder exists, the import's dialog opens in the dictionary folder above it.
+TEST_F(DBStructureWindowTest, TheTableExportSavesInTheDataPumpFolderMadeForItAndTheImportLooksThere)
+{
+    Connect();
+    Build();
+    const QString pump = QDir(form->DataPumpFolder()).absolutePath();
+    ASSERT_FALSE(QFileInfo::exists(pump));
+    QString shown;
+    bool save = false;
+    test::Override runner(TOpenDialog::Runner, TOpenDialog::SetRunner, [&](QFileDialog& dialog) {
+        shown = dialog.directory().absolutePath();
+        return save;
+    });
+    const auto click = [this](TContainedAction* action, std::initializer_list<TModalResult> answers = {}) {
+        replies.insert(replies.end(), answers);
+        GoToTable(QStringLiteral("CATEGORY"));
+        form->alStruttura->UpdateActions();
+        ASSERT_TRUE(action->isEnabled());
+        QTest::mouseClick(form->toStruttura->widgetForAction(action), Qt::LeftButton);
+        EXPECT_TRUE(replies.empty());
+        replies.clear();
+    };
+    importChoice = 0;
+    click(form->actnImportTable);
+    EXPECT_EQ(shown, QDir(folder.Path()).absolutePath());
+
+    // Save pressed on the name proposed.
+    save = true;
+    asked.clear();
+    click(form->actnExportTable, {mrOk});
+    EXPECT_EQ(shown, pump);
+    const QString exported = pump + QStringLiteral("/CATEGORY.xml");
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Esportazione File \"%1\" completata!").arg(exported)});
+    EXPECT_TRUE(QFileInfo::exists(exported));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("CATEGORY.xml"))));
+
+    save = false;
+    click(form->actnImportTable);
+    EXPECT_EQ(shown, pump);
+}
+
 // ---- Importing structures ---------------------------------------------------------------------
 
 // The structure import wants a table chosen; with several it stops at the first, which the

@@ -520,6 +520,32 @@ TEST_F(PermaExposerTest, RecordCountFollowsTheFilter)
     EXPECT_EQ(ds.RecordCount(), 4);
 }
 
+// Of a record the filter leaves out only the fields the filter reads are read from the object,
+// whether a walk, the count or the search for a record beside puts it to the filter; a record it
+// lets through shows every field.
+TEST_F(PermaExposerTest, ARecordTheFilterLeavesOutIsReadOnlyAsFarAsTheFilterReads)
+{
+    AddThing(QStringLiteral("D"), 4);
+    OpenItems();
+    ds.OnFilterRecord = [this](TDataSet*, bool& accept) { accept = F("Quantity")->AsInteger() % 2 == 0; };
+    ds.SetFiltered(true);
+    QStringList codesRead;
+    ds.OnTranslate = [&](TPermaCustomExposer*, TField* field, QVariant& value, bool write) {
+        if (!write && field->FieldName() == QLatin1String("Code"))
+            codesRead << value.toString();
+    };
+    QString walked;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        walked += F("Code")->AsString() + F("Quantity")->AsString();
+    EXPECT_EQ(walked, "B2D4");
+    EXPECT_EQ(ds.RecordCount(), 2);
+    ds.First();
+    EXPECT_TRUE(ds.HasRecordBeside(false));
+    codesRead.removeDuplicates();
+    codesRead.sort();
+    EXPECT_EQ(codesRead, QStringList({"B", "D"}));
+}
+
 // A record before or after the current one is one the filter lets through: those it leaves out
 // between do not count, and an empty list has none.
 TEST_F(PermaExposerTest, TheRecordsBesideAreThoseTheFilterLetsThrough)

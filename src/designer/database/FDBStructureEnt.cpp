@@ -981,6 +981,8 @@ void TfmDBStructureEnt::ExportTable()
         return;
     }
     const QString table = TableOfCurrentRow();
+    // The file goes where the whole database's export puts its files, made when missing.
+    ForceDirectories(DataPumpFolder());
     sdExport->SetInitialDir(DataPumpFolder());
     sdExport->SetFileName(table);
     if (!sdExport->Execute())

@@ -21,6 +21,20 @@ TOpenDialog::TRunner& RunnerSlot()
     return runner;
 }
 
+// The folder itself, or the nearest folder above it that exists: a dialog asked to open in a
+// folder not made yet would open in the process's working folder.
+QString NearestExistingFolder(const QString& folder)
+{
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            return folder;
+        path = parent;
+    }
+    return path;
+}
+
 }  // namespace
 
 QStringList FileDialogNameFilters(const QString& filter)
@@ -52,9 +66,19 @@ void TOpenDialog::SetRunner(TRunner runner)
 
 QString TOpenDialog::WithDefaultExt(const QString& fileName) const
 {
-    if (defaultExt_.isEmpty() || fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+    const QString suffix = DefaultSuffix();
+    if (suffix.isEmpty() || fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
         return fileName;
-    return fileName + u'.' + defaultExt_;
+    return fileName + u'.' + suffix;
+}
+
+QString TOpenDialog::DefaultSuffix() const
+{
+    // Written as a pattern ("*.xml") or with its dot (".xml"), the extension is what follows them.
+    qsizetype start = 0;
+    while (start < defaultExt_.size() && (defaultExt_[start] == u'*' || defaultExt_[start] == u'.'))
+        ++start;
+    return defaultExt_.mid(start);
 }
 
 bool TOpenDialog::Execute()
@@ -76,14 +100,14 @@ bool TOpenDialog::Execute()
         dialog.setFileMode(options_.testFlag(TOpenOption::ofAllowMultiSelect) ? QFileDialog::ExistingFiles
                                                                               : QFileDialog::ExistingFile);
     }
-    if (!defaultExt_.isEmpty())
-        dialog.setDefaultSuffix(defaultExt_);
+    if (!DefaultSuffix().isEmpty())
+        dialog.setDefaultSuffix(DefaultSuffix());
     QString folder = initialDir_;
     const QFileInfo proposed(fileName_);
     if (!fileName_.isEmpty() && proposed.isAbsolute())
         folder = proposed.absolutePath();
     if (!folder.isEmpty())
-        dialog.setDirectory(folder);
+        dialog.setDirectory(NearestExistingFolder(folder));
     if (!fileName_.isEmpty())
         dialog.selectFile(proposed.fileName());
     bool accepted = false;

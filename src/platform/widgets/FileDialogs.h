@@ -62,6 +62,8 @@ public:
     bool Execute();
     // The extension added to a name that has none.
     QString WithDefaultExt(const QString& fileName) const;
+    // The default extension without the "*." or "." it may be written with.
+    QString DefaultSuffix() const;
 
     // Runs a prepared Qt dialog and answers whether it was accepted: the dialog's exec() unless
     // replaced (tests answer the dialog in place of a user).

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace corvix {
 
@@ -627,7 +628,12 @@ std::function<bool(TObject*)> TPermaCustomExposer::FilterTest()
     scratch->Data.resize(GetRecordSize());
     scratch->Calc.resize(CalcFieldsSize());
     return [this, scratch](TObject* object) {
-        LoadObject(scratch.get(), object);
+        const TPendingRecord saved = std::exchange(pending_, TPendingRecord{});
+        const auto done = Finally([this, saved] { pending_ = saved; });
+        {
+            const QScopedValueRollback<bool> defer(deferLoad_, CanDeferLoad());
+            LoadOrDefer(scratch.get(), object);
+        }
         return FilterRecord(scratch.get());
     };
 }
@@ -674,13 +680,70 @@ TObject* TPermaCustomExposer::GetCurrentObject()
 
 TGetResult TPermaCustomExposer::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck)
 {
+    if (!HasFilter())
+        return InternalGetRecord(buffer, mode, doCheck);
     for (;;) {
-        const TGetResult result = InternalGetRecord(buffer, mode, doCheck);
-        if (result != grOK || !HasFilter() || FilterRecord(buffer))
-            return result;
+        if (FetchFiltered(buffer, mode, doCheck))
+            return grOK;
+        if (filterResult_ != grOK)
+            return filterResult_;
         if (mode == gmCurrent)
             mode = gmNext;
     }
+}
+
+bool TPermaCustomExposer::FetchFiltered(TRecordBuffer buffer, TGetMode mode, bool doCheck)
+{
+    const TPendingRecord saved = std::exchange(pending_, TPendingRecord{});
+    const auto done = Finally([this, saved] { pending_ = saved; });
+    {
+        const QScopedValueRollback<bool> defer(deferLoad_, CanDeferLoad());
+        filterResult_ = InternalGetRecord(buffer, mode, doCheck);
+    }
+    if (filterResult_ != grOK || !FilterRecord(buffer))
+        return false;
+    // The record shown holds every field, not only those the filter read.
+    if (pending_.Buffer)
+        LoadObject(buffer, pending_.Object);
+    return true;
+}
+
+bool TPermaCustomExposer::CanDeferLoad() const
+{
+    // A calculated field is computed from the whole record as it is loaded.
+    return CalcFieldsSize() == 0;
+}
+
+void TPermaCustomExposer::LoadOrDefer(TRecordBuffer buffer, TObject* object)
+{
+    if (!deferLoad_ || !object) {
+        LoadObject(buffer, object);
+        return;
+    }
+    CheckObjectClass(object);
+    // A new round makes every field of the buffer unread; the rounds start again when they wrap.
+    if (++loadRound_ == 0) {
+        std::fill(loadedInRound_.begin(), loadedInRound_.end(), 0);
+        loadRound_ = 1;
+    }
+    pending_ = TPendingRecord{buffer, object};
+    Buf(buffer)->BM.Instance = object;
+}
+
+void TPermaCustomExposer::LoadPendingField(TField* field)
+{
+    if (GetActiveRecBuf() != pending_.Buffer || field->FieldKind() != fkData || field->IsBlob())
+        return;
+    const int slot = field->FieldNo() - 1;
+    if (slot < 0)
+        return;
+    if (size_t(slot) >= loadedInRound_.size())
+        loadedInRound_.resize(size_t(slot) + 1, 0);
+    if (loadedInRound_[size_t(slot)] == loadRound_)
+        return;
+    loadedInRound_[size_t(slot)] = loadRound_;
+    const QScopedValueRollback<int> reading(reading_, reading_ + 1);
+    LoadField(pending_.Buffer, pending_.Object, field);
 }
 
 TGetResult TPermaCustomExposer::InternalGetRecord(TRecordBuffer buffer, TGetMode mode, bool)
@@ -707,7 +770,7 @@ TGetResult TPermaCustomExposer::InternalGetRecord(TRecordBuffer buffer, TGetMode
     TObject* object = Objects(recNo_ - 1);
     if (!object)
         throw Exception(PermaMessage(presmsg::SObjectNotFoundAtRecord, recNo_));
-    LoadObject(buffer, object);
+    LoadOrDefer(buffer, object);
     Buf(buffer)->RecNo = recNo_;
     buffer->BookmarkFlag = bfCurrent;
     Buf(buffer)->BM = TPermaBookmark{recNo_, object};
@@ -720,33 +783,41 @@ void TPermaCustomExposer::LoadObject(TRecordBuffer buffer, TObject* object)
         EmptyBuffer(buffer);
         return;
     }
-    const TClass expected = ObjectClass();
-    if (expected && !ClassInheritsFrom(object->ClassType(), expected))
-        throw Exception(PermaMessage(permamsg::SUnexpectedClass, object->ClassName(), ClassNameOf(expected)));
+    CheckObjectClass(object);
     const QScopedValueRollback<int> reading(reading_, reading_ + 1);
     if (buffer->Data.size() != GetRecordSize())
         buffer->Data.resize(GetRecordSize());
     const TFields& fields = Fields();
-    for (int i = 0; i < fields.Count(); ++i) {
-        TField* field = fields[i];
-        if (field->FieldKind() != fkData || field->IsBlob())
-            continue;
-        // The metadata set-up depends on the object's class only: once per class and field (kept by
-        // the field's slot, which stays when the fields are moved or taken out of the list).
-        const int slot = field->FieldNo() - 1;
-        if (slot >= 0 && size_t(slot) < setupClasses_.size()) {
-            if (setupClasses_[size_t(slot)] != object->ClassType()) {
-                SetupFieldFromMetadata(object, field);
-                setupClasses_[size_t(slot)] = object->ClassType();
-            }
-        } else {
-            SetupFieldFromMetadata(object, field);
-        }
-        LoadFieldValue(buffer, object, field);
-    }
+    for (int i = 0; i < fields.Count(); ++i)
+        LoadField(buffer, object, fields[i]);
     Buf(buffer)->BM.Instance = object;
     if (CalcFieldsSize() > 0)
         GetCalcFields(buffer);
+}
+
+void TPermaCustomExposer::CheckObjectClass(TObject* object)
+{
+    const TClass expected = ObjectClass();
+    if (expected && !ClassInheritsFrom(object->ClassType(), expected))
+        throw Exception(PermaMessage(permamsg::SUnexpectedClass, object->ClassName(), ClassNameOf(expected)));
+}
+
+void TPermaCustomExposer::LoadField(TRecordBuffer buffer, TObject* object, TField* field)
+{
+    if (field->FieldKind() != fkData || field->IsBlob())
+        return;
+    // The metadata set-up depends on the object's class only: once per class and field (kept by
+    // the field's slot, which stays when the fields are moved or taken out of the list).
+    const int slot = field->FieldNo() - 1;
+    if (slot >= 0 && size_t(slot) < setupClasses_.size()) {
+        if (setupClasses_[size_t(slot)] != object->ClassType()) {
+            SetupFieldFromMetadata(object, field);
+            setupClasses_[size_t(slot)] = object->ClassType();
+        }
+    } else {
+        SetupFieldFromMetadata(object, field);
+    }
+    LoadFieldValue(buffer, object, field);
 }
 
 void TPermaCustomExposer::LoadFieldValue(TRecordBuffer buffer, TObject* object, TField* field)
@@ -848,6 +919,8 @@ bool TPermaCustomExposer::DoFieldError(const Exception& e, TField* field, bool w
 
 bool TPermaCustomExposer::GetFieldData(TField* field, QVariant& value)
 {
+    if (pending_.Buffer)
+        LoadPendingField(field);
     if (!TDataSet::GetFieldData(field, value))
         return false;
     // An empty text is no value, so that a required field asks for one.

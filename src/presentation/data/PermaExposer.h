@@ -273,7 +273,19 @@ private:
     void AccessorChanged(TObject* sender, TPermaChangeType changeType);
     void ObjectChanged(TPermaObject* object);
     void LoadObject(TRecordBuffer buffer, TObject* object);
+    void CheckObjectClass(TObject* object);
+    // One data field of the object into the buffer, its metadata set up for the object's class.
+    void LoadField(TRecordBuffer buffer, TObject* object, TField* field);
     void LoadFieldValue(TRecordBuffer buffer, TObject* object, TField* field);
+    // Under a filter a record is put to it with only the fields it reads loaded (LoadOrDefer
+    // then LoadPendingField as each is read), and loaded whole once it passes: a record the
+    // filter leaves out costs the fields its filter reads, not the whole record.
+    bool CanDeferLoad() const;
+    void LoadOrDefer(TRecordBuffer buffer, TObject* object);
+    void LoadPendingField(TField* field);
+    // One fetch of a record under the filter: true when it passes; else filterResult_ tells
+    // whether the fetch itself failed (BOF, EOF) or the filter left the record out.
+    bool FetchFiltered(TRecordBuffer buffer, TGetMode mode, bool doCheck);
     void EmptyBuffer(TRecordBuffer buffer);
     void WriteBufferValue(TField* field, TObject* object);
     TObject* NewObjectForBuffer(TRecordBuffer buffer, bool append);
@@ -319,6 +331,17 @@ private:
     // Above 0 while the dataset reads its objects: what they write as they are read (attributes
     // derived again on reading) is already in the record being read and moves no cursor.
     int reading_ = 0;
+    // The record being put to the filter, loaded field by field as the filter reads it: the fields
+    // read are those whose slot holds the current round.
+    struct TPendingRecord {
+        TRecordBuffer Buffer = nullptr;
+        TObject* Object = nullptr;
+    };
+    TPendingRecord pending_;
+    bool deferLoad_ = false;
+    quint32 loadRound_ = 0;
+    std::vector<quint32> loadedInRound_;
+    TGetResult filterResult_ = grOK;
     QList<QPointer<TPermaCustomExposer>> details_;
     // The class each field was last set up from metadata for, by field index.
     std::vector<TClass> setupClasses_;
