@@ -261,7 +261,8 @@ TEST_F(DictClassTest, ChecksRefuseWhatEachClassRequires)
         return [&repository] { return TPermaHolder<TVtPermaObject>(repository.New<T>().Release()); };
     };
     const std::vector<Case> cases{
-        {"table", fresh((TDictTable*)nullptr), {"Description", "Id", "TabLgName", "TabPhName"}},
+        // The class name's line stands for the Id made from it.
+        {"table", fresh((TDictTable*)nullptr), {"Description", "TabLgName", "TabPhName"}},
         {"named table",
          [&] {
              TPermaHolder<TDictTable> table = repository.NewTable(QStringLiteral("TNamed"), false);
@@ -269,7 +270,9 @@ TEST_F(DictClassTest, ChecksRefuseWhatEachClassRequires)
              return TPermaHolder<TVtPermaObject>(table.Release());
          },
          {}},
-        {"field", fresh((TDictField*)nullptr), {"Description", "FldLen", "FldLgName", "FldPhName", "Id"}},
+        {"field",
+         fresh((TDictField*)nullptr),
+         {"Description", "Field \"FldLen\" must be greater than zero.", "FldLgName", "FldPhName", "Id"}},
         {"field of a table, no length",
          [&] {
              TDictField* field = repository.AddField(owner.Get(), QStringLiteral("Amount"), int(ftInteger));
