@@ -372,6 +372,8 @@ private:
     // Outside a build: drops the table's relation to its master's ID alone when the database has
     // it, and keeps its name for the creation pass that follows, which makes it again.
     void DropRelationToMakeAgain(TQxDbDictTable& table, const TQxDbRelation& relation, const TDbBuildOptions& options);
+    // Drops the table's relation; true when no error was logged.
+    bool DropRelation(TQxDbDictTable& table, const TQxDbRelation& relation, const TDbBuildOptions& options);
     void ComputeReferenceKeys(TQxDbDictTable& table, bool drop, bool create, bool executeImmediate);
     bool ComputeTableTriggers(TQxDbDictTable& table, bool drop, bool create, const TDbBuildOptions& options);
     // The scripts of the code within the options' filters (and of the table, when given).

@@ -366,14 +366,18 @@ bool TdmQxDBManager::ComputeTableRelations(TQxDbDictTable& table, bool drop, boo
 void TdmQxDBManager::DropRelationToMakeAgain(TQxDbDictTable& table, const TQxDbRelation& relation,
                                              const TDbBuildOptions& options)
 {
-    if (!DropNeeded(TDbObjectKind::Constraint, relation.Name, options.ExecuteImmediate))
-        return;
+    if (DropNeeded(TDbObjectKind::Constraint, relation.Name, options.ExecuteImmediate) &&
+        DropRelation(table, relation, options))
+        idAloneDropped_.insert(relation.Name.toUpper());
+}
+
+bool TdmQxDBManager::DropRelation(TQxDbDictTable& table, const TQxDbRelation& relation, const TDbBuildOptions& options)
+{
     const int errors = Errors();
     ComputeRelation(true, false, relation.Name, relation.MasterTable, table.PhysicalName(), relation.MasterFields,
                     relation.DetailFields, relation.UpdateRule, relation.DeleteRule, relation.WithCheck,
                     options.ExecuteImmediate);
-    if (Errors() == errors)
-        idAloneDropped_.insert(relation.Name.toUpper());
+    return Errors() == errors;
 }
 
 void TdmQxDBManager::DropRelationBeforeRekeying(TQxDbDictTable& table, const TQxDbRelation& relation,
@@ -388,11 +392,7 @@ void TdmQxDBManager::DropRelationBeforeRekeying(TQxDbDictTable& table, const TQx
         AppendMsg(e.Message());
         return;
     }
-    const int errors = Errors();
-    ComputeRelation(true, false, relation.Name, relation.MasterTable, table.PhysicalName(), relation.MasterFields,
-                    relation.DetailFields, relation.UpdateRule, relation.DeleteRule, relation.WithCheck,
-                    options.ExecuteImmediate);
-    if (Errors() == errors)
+    if (DropRelation(table, relation, options))
         AppendWarning(WexgGlobal::MsgRelazioneSuSoloIdEliminata()(relation.Name, relation.MasterTable));
 }
 
