@@ -31,6 +31,9 @@ using namespace corvix;
 
 namespace {
 
+using mainroad::ClickGridRow;
+using mainroad::GridColumn;
+
 QString Str(const char* text)
 {
     return QString::fromUtf8(text);
@@ -73,26 +76,6 @@ QStringList FilesHolding(const QString& folder, const QString& text)
         if (QString::fromUtf8(it.value()).contains(text))
             holding << it.key();
     return holding;
-}
-
-// The texts a grid shows in a field's column, row by row from the top.
-QStringList GridColumn(TVtXDbGrid* grid, const char* field)
-{
-    const int col = grid->ColumnIndexByFieldName(QString::fromLatin1(field)) + grid->IndicatorOffset();
-    QMap<int, QString> rows;
-    for (const TGridPaintItem& item : grid->PaintPlan())
-        if (item.Kind == TGridPaintItem::pkText && item.Col == col && item.Row >= grid->TitleOffset())
-            rows[item.Row] = item.Text;
-    return rows.values();
-}
-
-// Clicks the grid's row that shows the text in a field's column.
-void ClickGridRow(TVtXDbGrid* grid, const char* field, const QString& text)
-{
-    const int row = int(GridColumn(grid, field).indexOf(text));
-    ASSERT_GE(row, 0) << text.toStdString();
-    const int col = grid->ColumnIndexByFieldName(QString::fromLatin1(field)) + grid->IndicatorOffset();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row + grid->TitleOffset()).center());
 }
 
 // A question answered by clicking its button of that result.

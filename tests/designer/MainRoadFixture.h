@@ -13,6 +13,7 @@
 #include "FSplash.h"
 #include "FWexmoorEnt.h"
 #include "VtMultiLanguage.h"
+#include "VtXDbGrid.h"
 #include "WexgGlobal.h"
 
 #include <QAbstractEventDispatcher>
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -170,6 +172,33 @@ inline int AcceptLogin(QDialog* dialog)
     QTest::mouseClick(login->bbOK, Qt::LeftButton);
     login->hide();
     return int(login->ModalResult());
+}
+
+// The texts a grid shows in a field's column, row by row from the top.
+inline QStringList GridColumn(TVtXDbGrid* grid, const char* field)
+{
+    const int col = grid->ColumnIndexByFieldName(QString::fromLatin1(field)) + grid->IndicatorOffset();
+    QMap<int, QString> rows;
+    for (const TGridPaintItem& item : grid->PaintPlan())
+        if (item.Kind == TGridPaintItem::pkText && item.Col == col && item.Row >= grid->TitleOffset())
+            rows[item.Row] = item.Text;
+    return rows.values();
+}
+
+// The text of the grid's current row in a field's column.
+inline QString GridCurrent(TVtXDbGrid* grid, const char* field)
+{
+    return GridColumn(grid, field).value(grid->Row() - grid->TitleOffset());
+}
+
+// Clicks the grid's row that shows the text in a field's column.
+inline void ClickGridRow(TVtXDbGrid* grid, const char* field, const QString& text)
+{
+    const int row = int(GridColumn(grid, field).indexOf(text));
+    ASSERT_GE(row, 0) << text.toStdString();
+    const int col = grid->ColumnIndexByFieldName(QString::fromLatin1(field)) + grid->IndicatorOffset();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row + grid->TitleOffset()).center());
+    ASSERT_EQ(GridCurrent(grid, field), text);
 }
 
 }  // namespace corvix::mainroad

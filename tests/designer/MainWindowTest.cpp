@@ -41,6 +41,9 @@ namespace {
 
 using MainWindowTest = mainroad::MainRoadSampleTest;
 using MainWindowAloneTest = mainroad::MainRoadTest;
+using mainroad::ClickGridRow;
+using mainroad::GridColumn;
+using mainroad::GridCurrent;
 
 // The files below a folder, relative to it, sorted.
 QStringList FilesBelow(const QString& folder)
@@ -62,33 +65,6 @@ void ReplaceInFile(const QString& fileName, const QString& from, const QString& 
     QFile file(fileName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8());
-}
-
-// The texts a grid shows in a field's column, row by row from the top.
-QStringList GridColumn(TVtXDbGrid* grid, const char* field)
-{
-    const int col = grid->ColumnIndexByFieldName(QString::fromLatin1(field)) + grid->IndicatorOffset();
-    QMap<int, QString> rows;
-    for (const TGridPaintItem& item : grid->PaintPlan())
-        if (item.Kind == TGridPaintItem::pkText && item.Col == col && item.Row >= grid->TitleOffset())
-            rows[item.Row] = item.Text;
-    return rows.values();
-}
-
-// The text of the grid's current row in a field's column.
-QString GridCurrent(TVtXDbGrid* grid, const char* field)
-{
-    return GridColumn(grid, field).value(grid->Row() - grid->TitleOffset());
-}
-
-// Clicks the grid's row that shows the text in a field's column.
-void ClickGridRow(TVtXDbGrid* grid, const char* field, const QString& text)
-{
-    const int row = int(GridColumn(grid, field).indexOf(text));
-    ASSERT_GE(row, 0) << text.toStdString();
-    const int col = grid->ColumnIndexByFieldName(QString::fromLatin1(field)) + grid->IndicatorOffset();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row + grid->TitleOffset()).center());
-    ASSERT_EQ(GridCurrent(grid, field), text);
 }
 
 TEST_F(MainWindowTest, ExcelExportHasOneRowPerClassInTheGridsOrder)

@@ -628,12 +628,8 @@ std::function<bool(TObject*)> TPermaCustomExposer::FilterTest()
     scratch->Data.resize(GetRecordSize());
     scratch->Calc.resize(CalcFieldsSize());
     return [this, scratch](TObject* object) {
-        const TPendingRecord saved = std::exchange(pending_, TPendingRecord{});
-        const auto done = Finally([this, saved] { pending_ = saved; });
-        {
-            const QScopedValueRollback<bool> defer(deferLoad_, CanDeferLoad());
-            LoadOrDefer(scratch.get(), object);
-        }
+        const auto keep = KeepPendingRecord();
+        DeferredLoad([&] { LoadOrDefer(scratch.get(), object); });
         return FilterRecord(scratch.get());
     };
 }
@@ -683,29 +679,37 @@ TGetResult TPermaCustomExposer::GetRecord(TRecordBuffer buffer, TGetMode mode, b
     if (!HasFilter())
         return InternalGetRecord(buffer, mode, doCheck);
     for (;;) {
-        if (FetchFiltered(buffer, mode, doCheck))
-            return grOK;
-        if (filterResult_ != grOK)
-            return filterResult_;
+        bool passes = false;
+        const TGetResult result = FetchFiltered(buffer, mode, doCheck, passes);
+        if (result != grOK || passes)
+            return result;
         if (mode == gmCurrent)
             mode = gmNext;
     }
 }
 
-bool TPermaCustomExposer::FetchFiltered(TRecordBuffer buffer, TGetMode mode, bool doCheck)
+TGetResult TPermaCustomExposer::FetchFiltered(TRecordBuffer buffer, TGetMode mode, bool doCheck, bool& passes)
 {
-    const TPendingRecord saved = std::exchange(pending_, TPendingRecord{});
-    const auto done = Finally([this, saved] { pending_ = saved; });
-    {
-        const QScopedValueRollback<bool> defer(deferLoad_, CanDeferLoad());
-        filterResult_ = InternalGetRecord(buffer, mode, doCheck);
-    }
-    if (filterResult_ != grOK || !FilterRecord(buffer))
-        return false;
+    const auto keep = KeepPendingRecord();
+    TGetResult result = grOK;
+    DeferredLoad([&] { result = InternalGetRecord(buffer, mode, doCheck); });
+    passes = result == grOK && FilterRecord(buffer);
     // The record shown holds every field, not only those the filter read.
-    if (pending_.Buffer)
+    if (passes && pending_.Buffer)
         LoadObject(buffer, pending_.Object);
-    return true;
+    return result;
+}
+
+TFinally<std::function<void()>> TPermaCustomExposer::KeepPendingRecord()
+{
+    return Finally(
+        std::function<void()>([this, saved = std::exchange(pending_, TPendingRecord{})] { pending_ = saved; }));
+}
+
+void TPermaCustomExposer::DeferredLoad(const std::function<void()>& load)
+{
+    const QScopedValueRollback<bool> defer(deferLoad_, CanDeferLoad());
+    load();
 }
 
 bool TPermaCustomExposer::CanDeferLoad() const

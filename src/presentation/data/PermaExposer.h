@@ -283,9 +283,14 @@ private:
     bool CanDeferLoad() const;
     void LoadOrDefer(TRecordBuffer buffer, TObject* object);
     void LoadPendingField(TField* field);
-    // One fetch of a record under the filter: true when it passes; else filterResult_ tells
-    // whether the fetch itself failed (BOF, EOF) or the filter left the record out.
-    bool FetchFiltered(TRecordBuffer buffer, TGetMode mode, bool doCheck);
+    // One fetch of a record under the filter: the fetch's result (BOF, EOF), and whether the
+    // filter lets the record through.
+    TGetResult FetchFiltered(TRecordBuffer buffer, TGetMode mode, bool doCheck, bool& passes);
+    // A fetch nested in another's filter (a filter reading a detail) leaves the outer record
+    // pending as it found it.
+    TFinally<std::function<void()>> KeepPendingRecord();
+    // Runs the loading with the record's fields deferred to the filter's reads, where it can be.
+    void DeferredLoad(const std::function<void()>& load);
     void EmptyBuffer(TRecordBuffer buffer);
     void WriteBufferValue(TField* field, TObject* object);
     TObject* NewObjectForBuffer(TRecordBuffer buffer, bool append);
@@ -341,7 +346,6 @@ private:
     bool deferLoad_ = false;
     quint32 loadRound_ = 0;
     std::vector<quint32> loadedInRound_;
-    TGetResult filterResult_ = grOK;
     QList<QPointer<TPermaCustomExposer>> details_;
     // The class each field was last set up from metadata for, by field index.
     std::vector<TClass> setupClasses_;
