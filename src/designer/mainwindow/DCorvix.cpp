@@ -26,6 +26,8 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 namespace corvix {
 
 TdmCorvix* dmCorvix = nullptr;
@@ -473,6 +475,11 @@ void TdmCorvix::CreateComponents()
 
 void TdmCorvix::WireEvents()
 {
+    // The lists that others follow (the modules' lists, a table's parts) leave their record, or
+    // read it again, only once the edits that would go with it are stored.
+    for (TVtPermaSelector* master : {tbModels_, tbTables_})
+        master->BeforeScroll = master->BeforeRefresh = [this](TDataSet* dataSet) { LeavingRecord(dataSet); };
+    tbModels_->BeforeInsert = [this](TDataSet* dataSet) { LeavingRecord(dataSet); };
     tbModels_->AfterScroll = [this](TDataSet*) { FollowCurrentModule(true); };
     // A new module becomes current with no scroll: once posted, the lists follow it all the same.
     tbModels_->AfterPost = tbModels_->AfterCancel = [this](TDataSet*) { FollowCurrentModule(false); };
@@ -481,7 +488,8 @@ void TdmCorvix::WireEvents()
             TablesCompare(object1, object2, compare);
         }));
     tbTables_->OnFilterRecord = [this](TDataSet* dataSet, bool& accept) { TablesFilterRecord(dataSet, accept); };
-    tbTables_->BeforeInsert = [this](TDataSet*) {
+    tbTables_->BeforeInsert = [this](TDataSet* dataSet) {
+        LeavingRecord(dataSet);
         // Over every table, whatever the list shows: a filtered list would repeat another
         // module's number.
         CheckConnected();
@@ -570,6 +578,7 @@ void TdmCorvix::UnwireEvents()
                                                               tbKind_, tbType_, tbTpTrigger_, tbtpScripts_, tbFields_,
                                                               tbIndex_, tbRelations_, tbTriggers_, tbLayouts_}) {
         dataSet->AfterScroll = dataSet->BeforeInsert = dataSet->AfterInsert = dataSet->AfterCancel = nullptr;
+        dataSet->BeforeScroll = dataSet->BeforeRefresh = nullptr;
         dataSet->AfterOpen = nullptr;
         dataSet->BeforePost = dataSet->AfterPost = dataSet->AfterDelete = nullptr;
         dataSet->OnFilterRecord = nullptr;
@@ -602,6 +611,8 @@ void TdmCorvix::SetCurrentTableIndexField(const QString& value)
         return;
     currentTableIndexField_ = value;
     const bool wasOpen = tbTables_->Active();
+    if (wasOpen)
+        LeavingRecord(tbTables_);
     tbTables_->Close();
     TField* field = value.isEmpty() ? nullptr : tbTables_->FindField(value);
     if (field && IsSortableType(field->DataType())) {
@@ -656,6 +667,8 @@ void TdmCorvix::SetTableFilter(const QString& value)
 
 void TdmCorvix::ReapplyFilter(TDataSet* dataSet, bool filtered)
 {
+    if (dataSet->Active())
+        LeavingRecord(dataSet);
     // A closed list takes the setting too, so that it opens filtered.
     dataSet->SetFiltered(filtered);
     if (!dataSet->Active())
@@ -754,6 +767,7 @@ void TdmCorvix::OpenXMLRepository(const QString& dictionaryDir)
 
 void TdmCorvix::CloseXMLRepository()
 {
+    const QScopedValueRollback<bool> closing(closing_, true);
     ResubjectDetails(nullptr);
     listsModule_ = nullptr;
     for (TDataSet* dataSet : std::initializer_list<TDataSet*>{tbTables_, tbStoredProc_, tbViews_, tbScripts_, tbModels_,
@@ -774,9 +788,20 @@ const QStringList& TdmCorvix::OpenWarnings() const
 
 // ---- master and details -----------------------------------------------------------------------------
 
+void TdmCorvix::LeavingRecord(TDataSet* list)
+{
+    if (NotifyLeavingRecord && !closing_)
+        NotifyLeavingRecord(list);
+}
+
 void TdmCorvix::ResubjectDetails(TDictTable* table)
 {
     const std::initializer_list<TVtPermaExposer*> details{tbFields_, tbIndex_, tbRelations_, tbTriggers_, tbLayouts_};
+    // The parts shown are closed: an edit of one is stored in its table first (the table's own,
+    // which may be a new one being made, is left as it is).
+    if (std::any_of(details.begin(), details.end(),
+                    [](const TDataSet* detail) { return detail->State() == dsEdit || detail->State() == dsInsert; }))
+        LeavingRecord(tbTables_);
     // The controls over the details hear once, when each shows the new table: a detail that is
     // open before and after is a changed dataset to them, not one closed and opened again (which
     // would look every bound control's field up anew at each step).
@@ -820,6 +845,7 @@ void TdmCorvix::FollowCurrentModule(bool scrolled)
 
 void TdmCorvix::ReopenLists()
 {
+    LeavingRecord(tbModels_);
     for (TDataSet* list : std::initializer_list<TDataSet*>{tbTables_, tbStoredProc_, tbViews_, tbScripts_}) {
         list->Close();
         list->Open();
@@ -913,6 +939,8 @@ void TdmCorvix::MoveField(bool up)
 
 void TdmCorvix::RefreshData()
 {
+    // Each list reads its current object again from its file: an edit of it is stored first.
+    LeavingRecord(tbModels_);
     for (TVtPermaSelector* list : {tbTables_, tbStoredProc_, tbViews_, tbScripts_, tbModels_})
         if (list->Active() && !list->IsEmpty())
             list->RefreshCurrentObject();

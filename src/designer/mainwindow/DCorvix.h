@@ -110,6 +110,10 @@ public:
     bool Inserting() const { return false; }
 
     TDataSetNotification NotifyDataSetScroll, NotifyDataSetPost, NotifyDataSetDelete;
+    // Before a list moves, is read again or closes while it, or the lists and parts that follow
+    // it, may hold an edit not yet confirmed (the list that leaves its record is told): the main
+    // window stores the edits first, and a refused one raises, so that nothing moves.
+    TDataSetNotification NotifyLeavingRecord;
     // The module pick list the record defaults open: the module list over this connector.
     TModuleSelector SelectModule;
     // Set by the main window while units are generated.
@@ -185,6 +189,9 @@ private:
     // The current module's name; empty when tbModels is closed or empty.
     QString CurrentModuleName() const;
     void ResubjectDetails(TDictTable* table);
+    // What a list does before it leaves its record, is read again or closes (NotifyLeavingRecord);
+    // nothing while the whole dictionary closes, whose edits the main window settled.
+    void LeavingRecord(TDataSet* list);
     void ReapplyFilter(TDataSet* dataSet, bool filtered);
     void ReopenLists();
     // The details show the current table (none while a table is inserted), and the lists of
@@ -244,6 +251,7 @@ private:
     bool moduleFilterEnabled_ = false;
     QString tableFilter_;
     TDictModule* listsModule_ = nullptr;  // the module the lists were opened for; compared only
+    bool closing_ = false;                // the dictionary is closing
     // The open folder: its repository (the accessor and connector above) and its objects.
     std::unique_ptr<TDictionaryFolder> folder_;
     std::unique_ptr<TModelUnitGenerator> generator_;

@@ -1024,7 +1024,9 @@ void TfmWexmoorEnt::PageChanged()
                                : page == tsRelations ? dm->tbRelations()
                                : page == tsTriggers  ? dm->tbTriggers()
                                                      : nullptr;
-    if (exposer && exposer->Active())
+    // A page changed with an edit pending anywhere in the window leaves it pending, whatever the
+    // page: the lists are read again once it is settled.
+    if (exposer && exposer->Active() && !EditPending())
         exposer->Refresh();
 }
 
@@ -1357,10 +1359,11 @@ void TfmWexmoorEnt::ChangeLanguage()
         ApplicationTitle(),
         QString(VtMultiLanguageMessages::RIAVVIA_APP()).replace(QLatin1String("%s"), GetAppLanguageName(language)),
         mtWarning, mbOK, 0);
-    WriteLanguageSetting(QString::fromLatin1(WexgGlobal::CompanyKey), QCoreApplication::applicationFilePath(),
-                         language);
+    // Saved once the window closes: the question about changes in progress may keep it open.
     if (!close())
         return;
+    WriteLanguageSetting(QString::fromLatin1(WexgGlobal::CompanyKey), QCoreApplication::applicationFilePath(),
+                         language);
     const QStringList arguments = QCoreApplication::arguments();
     const QString first = arguments.size() > 1 ? arguments[1] : QString();
     if (Restarter)

@@ -206,8 +206,12 @@ public:
     // edited. One that leaves or reloads the edited record (lvRecord) stores the edit, as leaving a
     // record does: a refused edit raises its error, as Confirm shows it, and the command does not
     // run. One that closes the whole dictionary (lvDictionary) asks as closing the window does.
+    // The data module's lists call it too, before they move, are read again or close.
     enum TLeaving { lvRecord, lvDictionary };
     void LeaveEdit(TLeaving leaving);
+    // Whether an edit is pending anywhere in the window: any of its datasets in edit or insert
+    // state. The grids and the side bar are offered by this one answer (EnableGrids).
+    bool EditPending() const;
     // Before the dictionary closes, an edit in progress is confirmed (Yes posts it, No cancels
     // it), and so are objects changed but not stored (Yes stores them); Cancel keeps everything
     // open (a silent abort). Nothing is asked when all is stored.
@@ -333,6 +337,9 @@ private:
     void ShowFieldLabels();
     void DataIdleUpdate();
     void FocusFirstEditor(TDataSet* dataSet);
+    // The grids and the side bar offered while no edit is pending; a grid also while the one edit
+    // pending is its new record, typed into its row (the modules' grid: any edit of its own).
+    void EnableGrids();
     // The read-only guard's refusal of an edit: its message once per attempt, an attempt being
     // the edits of one record from one control; the keys typed after it are refused silently.
     void RefuseReadOnlyEdit(TDataSet* dataSet, const QString& module);
@@ -366,6 +373,7 @@ private:
     QListWidgetItem* oldItem_ = nullptr;
     QMetaObject::Connection focusWatch_;
     bool bigIcons_ = false;
+    bool leavingEdit_ = false;  // LeaveEdit is storing the edits
     // The last refused attempt: its dataset, record object and control, compared only.
     struct TRefusedEdit {
         const TDataSet* dataSet = nullptr;

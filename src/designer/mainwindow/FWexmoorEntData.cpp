@@ -48,9 +48,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -218,6 +220,7 @@ void TfmWexmoorEnt::WireDataModule()
     dm->NotifyDataSetScroll = [this](TDataSet* dataSet) { DataSetAfterScroll(dataSet); };
     dm->NotifyDataSetPost = [this](TDataSet* dataSet) { DataSetAfterPostOrDelete(dataSet); };
     dm->NotifyDataSetDelete = [this](TDataSet* dataSet) { DataSetAfterPostOrDelete(dataSet); };
+    dm->NotifyLeavingRecord = [this](TDataSet*) { LeaveEdit(lvRecord); };
     for (TDataSet* dataSet : ListBoxDataSets())
         dataSet->AfterCancel = [this](TDataSet* dataSet) { AggiornaListBoxes(dataSet); };
     // A coded field reads in the grids as its radio group shows it.
@@ -261,6 +264,7 @@ void TfmWexmoorEnt::UnwireDataModule()
     dm->NotifyDataSetScroll = nullptr;
     dm->NotifyDataSetPost = nullptr;
     dm->NotifyDataSetDelete = nullptr;
+    dm->NotifyLeavingRecord = nullptr;
     for (TDataSet* dataSet : ListBoxDataSets())
         dataSet->AfterCancel = nullptr;
     for (const auto& coded : CodedFields())
@@ -443,16 +447,28 @@ void TfmWexmoorEnt::dsStateChange(TDataSource* source)
         // An edit let through ends the attempt that was refused.
         refusedEdit_ = {};
     }
-    for (QWidget* grid :
-         {dgTables, dgFields, dgLayouts, dgIndex, dgRelations, dgTriggers, dgStoredProc, dgViews, dgScripts})
-        static_cast<QWidget*>(grid)->setEnabled(!editing);
-    IconView->setEnabled(!editing);
+    EnableGrids();
     // A new index or relation shows its own (empty) field lists, not the last one's.
     AggiornaListBoxes(dataSet);
     if (editing) {
         CheckControls(dataSet);
         FocusFirstEditor(dataSet);
     }
+}
+
+void TfmWexmoorEnt::EnableGrids()
+{
+    const QList<TDataSet*> edited = EditedDataSetsOrder();
+    const auto count = std::count_if(edited.begin(), edited.end(), IsEditing);
+    // A grid whose new record is the one edit pending stays, its row typed into; so does the
+    // modules' grid for any edit of its own. Another row clicked there stores the edit first, as
+    // leaving a record does.
+    for (const TWiredPage& wired : WiredPages()) {
+        const TDataSetState state = wired.dataSet->State();
+        const bool own = state == dsInsert || (state == dsEdit && wired.grid == dgModels);
+        wired.grid->setEnabled(count == 0 || (count == 1 && own));
+    }
+    IconView->setEnabled(count == 0);
 }
 
 void TfmWexmoorEnt::RefuseReadOnlyEdit(TDataSet* dataSet, const QString& module)
@@ -622,8 +638,19 @@ QList<TDataSet*> TfmWexmoorEnt::EditedDataSetsOrder() const
             dm->tbTables(), dm->tbStoredProc(), dm->tbViews(),     dm->tbScripts(),  dm->tbModels()};
 }
 
+bool TfmWexmoorEnt::EditPending() const
+{
+    const QList<TDataSet*> edited = EditedDataSetsOrder();
+    return std::any_of(edited.begin(), edited.end(), IsEditing);
+}
+
 void TfmWexmoorEnt::LeaveEdit(TLeaving leaving)
 {
+    // Storing or cancelling an edit moves or reopens lists, which call this again: the edits left
+    // are this call's, settled as it was asked.
+    if (leaving == lvRecord && leavingEdit_)
+        return;
+    const QScopedValueRollback<bool> settling(leavingEdit_, true);
     if (leaving == lvDictionary) {
         ConfirmPendingEdit();
         return;
@@ -726,8 +753,17 @@ void TfmWexmoorEnt::ShowGenerationLog()
 
 void TfmWexmoorEnt::ExportExcel(const QString& fileName)
 {
+    TVtPermaSelector* tables = dmCorvix->tbTables();
+    // The export walks the list: the class the user was on is current again afterwards.
+    TObject* current = tables->IsEmpty() ? nullptr : tables->CurrentObject();
+    tables->DisableControls();
+    const auto back = Finally([tables, current] {
+        tables->EnableControls();
+        if (current)
+            tables->GotoObject(current);
+    });
     TVtDatasetToExcel exporter;
-    exporter.SetDataset(dmCorvix->tbTables());
+    exporter.SetDataset(tables);
     exporter.ExportFile(fileName, {});
 }
 
@@ -1175,6 +1211,8 @@ void TfmWexmoorEnt::POGenerateExecute()
 {
     TdmCorvix* dm = dmCorvix;
     ConfirmWarningOrAbort(WexgGlobal::MsgConfermaOp()(WexgGlobal::MsgGenerazioneSorgentiIo()));
+    // The units are written from the dictionary's objects: an edit of one is stored first.
+    LeaveEdit(lvRecord);
     TVtPermaSelector* tables = dm->tbTables();
     const QString filter = tables->Filter();
     const QString tableFilter = dm->TableFilter();

@@ -85,6 +85,8 @@ void TfmWexmoorEnt::AggHelpExecute()
     const int choice = RunSelectOption(options, &windowFont, false, WexgGlobal::MsgGenerateHelpTitle(), 0, 0);
     if (choice < 0)
         return;
+    // The help is written from the dictionary's objects: an edit of one is stored first.
+    LeaveEdit(lvRecord);
     const bool userGuide = choice == 0;
     CorvixHelpGen::UserGuideHelp() = userGuide;
     // The project's place is checked before anything is read or written.
@@ -140,6 +142,8 @@ void TfmWexmoorEnt::PrintExecute()
     const QFont windowFont = font();
     if (RunSelectOption(WexgGlobal::MsgStampaRtf(), &windowFont, true, WexgGlobal::MsgSceltaStampa(), 0, 0) != 0)
         return;
+    // The class is numbered and stored, then printed: an edit of it or of its parts is stored first.
+    LeaveEdit(lvRecord);
     dm->AssignIdHelp();
     THelpPrjOptions project;
     InitHelpPrjOptions(project);

@@ -1,0 +1,312 @@
+// The main window's one edit state: from each kind of edit typed and not confirmed, every command
+// of the window's action list and every move of its lists (a click on each grid shown, on each
+// side-bar item, on each tab) is run on the sample as copied. Afterwards the text typed is in its
+// own record's file and in no other, or the edit is still pending with it; the command may not be
+// offered, or ask (every question is answered Cancel). Only Cancel and Delete may drop it, and then
+// no file holds it.
+
+#include "DCorvix.h"
+#include "FWexmoorEnt.h"
+#include "MainRoadFixture.h"
+#include "VtPermaExposer.h"
+#include "VtPermaSelector.h"
+#include "VtXActnList.h"
+#include "VtXDbGrid.h"
+
+#include <QDialog>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace corvix;
+
+namespace {
+
+QString Str(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QString kTyped = Str("Testo mai confermato");
+
+// A kind of edit: what is typed, where, and the name its record's file bears.
+struct TEditKind {
+    const char* name;
+    int sideBar;
+    bool module;       // a module's, else TCustomer's or one of its fields'
+    bool field;        // a field's
+    bool inserting;    // a new record
+    bool thenClasses;  // the classes tab clicked afterwards
+    const char* file;  // the record's file name
+};
+
+const TEditKind kKinds[] = {
+    {"ClassDescription", 1, false, false, false, false, "TDictTable.TCustomer.1.xml"},
+    {"FieldDescriptionThenClasses", 1, false, true, false, true, "TDictTable.TCustomer.1.xml"},
+    {"NewField", 1, false, true, true, false, "TDictTable.TCustomer.1.xml"},
+    {"NewClass", 1, false, false, true, false, "TDictTable.TMarkerClass.1.xml"},
+    {"ModuleDescription", 0, true, false, false, false, "TDictModule.SALES.1.xml"},
+    {"NewModule", 0, true, false, true, false, "TDictModule.MARKERMOD.1.xml"},
+};
+
+// Every file below a folder, by its path relative to it, with its bytes.
+QMap<QString, QByteArray> FolderFiles(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(QDir(folder).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
+
+class EditStateTest : public mainroad::MainRoadSampleTest {
+protected:
+    void SetUp() override
+    {
+        MainRoadSampleTest::SetUp();
+        // Every question, file dialog or list a command opens is answered Cancel, and counted.
+        QObject::connect(&closer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            ++asked;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        closer.start(5);
+    }
+    void TearDown() override
+    {
+        closer.stop();
+        MainRoadSampleTest::TearDown();
+    }
+
+    TDataSet* Edited(const TEditKind& kind) const
+    {
+        if (kind.module)
+            return dm->tbModels();
+        return kind.field ? static_cast<TDataSet*>(dm->tbFields()) : dm->tbTables();
+    }
+    void Run(QWidget* focus, const char* action)
+    {
+        focus->setFocus();
+        window->Action(QString::fromLatin1(action))->Execute();
+    }
+    void ClickTab(QWidget* page)
+    {
+        QTabBar* bar = window->pcMain->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(window->pcMain->indexOf(page)).center());
+    }
+    // The edit of the kind typed, not confirmed.
+    void StartEdit(const TEditKind& kind)
+    {
+        // The window the user types into is the active one, also after a dialog.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_NO_FATAL_FAILURE(SelectSideBar(kind.sideBar));
+        if (kind.module) {
+            ASSERT_TRUE(dm->tbModels()->Locate(Str("ModName"), Str("Sales"), loCaseInsensitive));
+            if (kind.inserting) {
+                Run(window->dgModels, "VtDataSetInsert");
+                Type(window->tsModels, "MODNAME", Str("MarkerMod"));
+            }
+            Type(window->tsModels, "DESCRIPTION", kTyped);
+        } else {
+            ASSERT_TRUE(dm->JumpToClass(Str("TCustomer")));
+            QWidget* page = kind.field ? window->tsFields : window->tsTables;
+            window->pcMain->setCurrentWidget(page);
+            if (kind.field && kind.inserting) {
+                // The description before the name, which would give it its own.
+                Run(window->dgFields, "VtDataSetInsert");
+                Type(page, "DESCRIPTION", kTyped);
+                Type(page, "FLDLGNAME", Str("MarkerField"));
+                Type(page, "FLDLEN", Str("10"));
+            } else if (kind.field) {
+                ASSERT_TRUE(dm->tbFields()->Locate(Str("FldLgName"), Str("Code"), {}));
+            } else if (kind.inserting) {
+                Run(window->dgTables, "VtDataSetInsert");
+                Type(page, "TABLGNAME", Str("TMarkerClass"));
+                Type(page, "TABPHNAME", Str("MARKERCLASS"));
+            }
+            if (!kind.field || !kind.inserting)
+                Type(page, "DESCRIPTION", kTyped);
+            if (kind.thenClasses)
+                ClickTab(window->tsTables);
+        }
+        ASSERT_TRUE(Pending(kind)) << kind.name << " state " << Edited(kind)->State() << " "
+                                   << Edited(kind)->FieldByName(Str("Description"))->AsString().toStdString() << " "
+                                   << errors.join(u'\n').toStdString();
+        ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    }
+    // The edit in its dataset, the text in its editor (which writes it into the field as it is left).
+    bool Pending(const TEditKind& kind) const
+    {
+        TDataSet* edited = Edited(kind);
+        QWidget* page = kind.module ? window->tsModels : kind.field ? window->tsFields : window->tsTables;
+        const auto* editor = qobject_cast<QLineEdit*>(window->Editor(page, Str("DESCRIPTION")));
+        return (edited->State() == dsEdit || edited->State() == dsInsert) &&
+               (edited->FieldByName(Str("Description"))->AsString() == kTyped || editor->text() == kTyped);
+    }
+    // The files that hold the text typed.
+    QStringList Holding() const
+    {
+        QStringList holding;
+        const QMap<QString, QByteArray> files = FolderFiles(Folder());
+        for (auto it = files.begin(); it != files.end(); ++it)
+            if (it.value().contains(kTyped.toUtf8()))
+                holding << it.key();
+        return holding;
+    }
+    QStringList Changed() const
+    {
+        QStringList changed;
+        const QMap<QString, QByteArray> now = FolderFiles(Folder());
+        for (auto it = now.begin(); it != now.end(); ++it)
+            if (pristine.value(it.key()) != it.value())
+                changed << it.key();
+        return changed;
+    }
+    // Back to the sample as copied, with no edit pending: the files changed are copied again and
+    // the dictionary read again from them.
+    void Settle()
+    {
+        for (TDataSet* dataSet : {static_cast<TDataSet*>(dm->tbFields()), static_cast<TDataSet*>(dm->tbTables()),
+                                  static_cast<TDataSet*>(dm->tbModels())})
+            if (dataSet->State() == dsEdit || dataSet->State() == dsInsert)
+                dataSet->Cancel();
+        dm->SetTableFilter({});
+        dm->SetModuleFilterEnabled(true);
+        const QMap<QString, QByteArray> now = FolderFiles(Folder());
+        if (now == pristine)
+            return;
+        for (auto it = now.begin(); it != now.end(); ++it)
+            if (!pristine.contains(it.key()))
+                QFile::remove(Folder() + it.key());
+        for (auto it = pristine.begin(); it != pristine.end(); ++it) {
+            if (now.value(it.key()) == it.value())
+                continue;
+            QDir().mkpath(QFileInfo(Folder() + it.key()).absolutePath());
+            QFile file(Folder() + it.key());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(it.value());
+        }
+        // What the edits left changed in the objects goes with them, without a question.
+        window->CloseDictionary();
+        dm->OpenXMLRepository(Folder());
+        window->SyncPagesWithSideBar();
+    }
+
+    // The moves of the lists a user can make now: a click on each grid shown (on a row other than
+    // the current one), on each side-bar item and on each tab shown.
+    struct TRoad {
+        QString name;
+        std::function<bool()> run;  // false: not offered
+    };
+    QList<TRoad> Moves()
+    {
+        QList<TRoad> roads;
+        for (TVtXDbGrid* grid :
+             {window->dgModels, window->dgTables, window->dgFields, window->dgIndex, window->dgLayouts,
+              window->dgRelations, window->dgTriggers, window->dgStoredProc, window->dgViews, window->dgScripts})
+            roads.append({grid->objectName(), [grid] {
+                              if (!grid->isVisible() || !grid->isEnabled() || grid->DataSource()->DataSet()->IsEmpty())
+                                  return false;
+                              const int row =
+                                  grid->Row() == grid->TitleOffset() ? grid->TitleOffset() + 1 : grid->TitleOffset();
+                              QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                                grid->CellRect(grid->IndicatorOffset(), row).center());
+                              return true;
+                          }});
+        for (int item = 0; item < window->IconView->count(); ++item)
+            roads.append({Str("SideBar%1").arg(item), [this, item] {
+                              if (!window->IconView->isEnabled())
+                                  return false;
+                              const QRect rect = window->IconView->visualItemRect(window->IconView->item(item));
+                              QTest::mouseClick(window->IconView->viewport(), Qt::LeftButton, {}, rect.center());
+                              return true;
+                          }});
+        for (QWidget* page : window->Pages())
+            roads.append({page->objectName(), [this, page] {
+                              const int index = window->pcMain->indexOf(page);
+                              if (!window->pcMain->isTabVisible(index) || !window->pcMain->isTabEnabled(index))
+                                  return false;
+                              ClickTab(page);
+                              return true;
+                          }});
+        return roads;
+    }
+    QList<TRoad> Roads()
+    {
+        QList<TRoad> roads;
+        for (int i = 0; i < window->ActionList->ActionCount(); ++i) {
+            TContainedAction* action = window->ActionList->Actions(i);
+            roads.append({action->objectName(), [this, action] {
+                              window->ActionList->UpdateActions();
+                              if (!action->isVisible() || !action->isEnabled())
+                                  return false;
+                              return action->Execute();
+                          }});
+        }
+        return roads + Moves();
+    }
+
+    QMap<QString, QByteArray> pristine;
+    QTimer closer;
+    int asked = 0;
+};
+
+// Each road from each kind of edit: the text is in its record's file only, or still pending.
+TEST_F(EditStateTest, NoCommandOrMoveDropsAnEditOrWritesItElsewhere)
+{
+    Open(Folder());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // The sample as the opening leaves it (it writes the lookups).
+    pristine = FolderFiles(Folder());
+    QStringList outcomes;
+    for (const TEditKind& kind : kKinds) {
+        const int roads = int(Roads().size());
+        for (int road = 0; road < roads; ++road) {
+            errors.clear();
+            ASSERT_NO_FATAL_FAILURE(StartEdit(kind));
+            if (road == 0)
+                test::SaveScreenshot(window.get(), Str("EditState_") + Str(kind.name));
+            const TRoad move = Roads().at(road);
+            const QString name = Str(kind.name) + u'/' + move.name;
+            asked = 0;
+            const bool offered = move.run();
+            ASSERT_TRUE(window->isVisible()) << name.toStdString();
+            const QStringList holding = Holding();
+            const bool pending = Pending(kind);
+            const bool stored = holding.size() == 1 && holding.first().endsWith(Str(kind.file), Qt::CaseInsensitive);
+            const bool discarding = move.name == u"VtDataSetCancel" || move.name == u"VtDataSetDelete";
+            EXPECT_TRUE(holding.isEmpty() || stored)
+                << name.toStdString() << " wrote it into " << holding.join(u' ').toStdString();
+            EXPECT_TRUE(stored || pending || (discarding && holding.isEmpty()))
+                << name.toStdString() << " dropped the edit; " << errors.join(u'\n').toStdString() << " state "
+                << Edited(kind)->State() << " changed: " << Changed().join(u' ').toStdString();
+            outcomes << name + u' ' +
+                            (!offered  ? Str("not offered")
+                             : stored  ? Str("stored")
+                             : pending ? Str("pending")
+                                       : Str("discarded")) +
+                            (asked ? Str(", asked") : QString());
+            ASSERT_NO_FATAL_FAILURE(Settle());
+        }
+    }
+    // What each road did, for the reader of the test's output.
+    RecordProperty("outcomes", outcomes.join(u'\n').toStdString());
+}
+
+}  // namespace
