@@ -117,6 +117,30 @@ TEST_F(GridInsertMainWindowTest, ANewModuleIsTypedIntoItsRowAndStored)
     EXPECT_TRUE(stored.contains("<Description>Typed in the grid</Description>")) << stored.constData();
 }
 
+// The name typed into the new row, Tab, the description typed: each in its own column.
+TEST_F(GridInsertMainWindowTest, TabMovesTheNewModulesRowToItsNextColumn)
+{
+    OpenActive();
+    SelectSideBar(0);
+    TVtXDbGrid* grid = window->dgModels;
+    ClickCell(grid, ColOf(grid, "ModName"), 1);
+    ClickNew();
+    ASSERT_EQ(dm->tbModels()->State(), dsInsert);
+    const auto type = [](const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    };
+    type(S("TabMod"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(grid->SelectedIndex(), grid->ColumnIndexByFieldName(S("Description")));
+    type(S("Typed after Tab"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    test::SaveScreenshot(window.get(), S("MainRoad_moduleRowTab"));
+    EXPECT_EQ(dm->tbModels()->FieldByName(S("ModName"))->AsString(), S("TabMod"));
+    EXPECT_EQ(dm->tbModels()->FieldByName(S("Description"))->AsString(), S("Typed after Tab"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_F(GridInsertMainWindowTest, ANewClassIsTypedIntoItsRowAndStored)
 {
     OpenActive();

@@ -114,12 +114,14 @@ bool IsEditing(const TDataSet* dataSet)
     return dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert);
 }
 
-// The row of the record being inserted or edited is typed into in its list's grid too; a record
-// browsed is not edited there (what is typed searches the list).
+// The row of the record being inserted or edited is typed into in its list's grid too, Tab going on
+// to its next column; a record browsed is not edited there (what is typed searches the list, and
+// Tab leaves the grid).
 void FollowRecordEditing(TVtXDbGrid* grid, const TDataSource* source)
 {
+    const TDBGridOptions editing = TDBGridOptions(dgEditing) | dgTabs;
     const TDBGridOptions options = grid->Options();
-    grid->SetOptions(IsEditing(source->DataSet()) ? options | dgEditing : options & ~TDBGridOptions(dgEditing));
+    grid->SetOptions(IsEditing(source->DataSet()) ? options | editing : options & ~editing);
 }
 
 bool IsBrowsing(const TDataSet* dataSet)
