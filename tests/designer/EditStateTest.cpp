@@ -6,12 +6,17 @@
 // no file holds it.
 
 #include "DCorvix.h"
+#include "DialogAnswers.h"
+#include "FVtXSelectOption.h"
 #include "FWexmoorEnt.h"
 #include "MainRoadFixture.h"
+#include "VtMultiLanguage.h"
 #include "VtPermaExposer.h"
 #include "VtPermaSelector.h"
 #include "VtXActnList.h"
+#include "VtXControls.h"
 #include "VtXDbGrid.h"
+#include "WexgGlobal.h"
 
 #include <QDialog>
 #include <QDirIterator>
@@ -84,7 +89,6 @@ protected:
             else
                 modal->close();
         });
-        closer.start(5);
     }
     void TearDown() override
     {
@@ -274,6 +278,7 @@ TEST_F(EditStateTest, NoCommandOrMoveDropsAnEditOrWritesItElsewhere)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     // The sample as the opening leaves it (it writes the lookups).
     pristine = FolderFiles(Folder());
+    closer.start(5);
     QStringList outcomes;
     for (const TEditKind& kind : kKinds) {
         const int roads = int(Roads().size());
@@ -307,6 +312,54 @@ TEST_F(EditStateTest, NoCommandOrMoveDropsAnEditOrWritesItElsewhere)
     }
     // What each road did, for the reader of the test's output.
     RecordProperty("outcomes", outcomes.join(u'\n').toStdString());
+}
+
+// "Cambia lingua" with an edit pending: the language is saved only once the question about the
+// changes in progress lets the program restart; Cancel keeps the window, the edit and the language.
+TEST_F(EditStateTest, TheLanguageIsSavedOnlyWhenTheRestartGoesAhead)
+{
+    Open(Folder());
+    const auto stored = [] {
+        return ReadLanguageSetting(QString::fromLatin1(WexgGlobal::CompanyKey),
+                                   QCoreApplication::applicationFilePath());
+    };
+    const test::Override<TAppLanguage> language{stored,
+                                                [](TAppLanguage value) {
+                                                    WriteLanguageSetting(QString::fromLatin1(WexgGlobal::CompanyKey),
+                                                                         QCoreApplication::applicationFilePath(),
+                                                                         value);
+                                                },
+                                                mlItalian};
+    QStringList restarted;
+    window->Restarter = [&](const QString& program, const QString&) { restarted << program; };
+    ASSERT_NO_FATAL_FAILURE(StartEdit(kKinds[0]));
+    const auto english = [](QDialog* dialog) {
+        auto* options = qobject_cast<TfmSelectOption*>(dialog);
+        EXPECT_NE(options, nullptr);
+        if (!options)
+            return int(mrCancel);
+        options->gb->SetItemIndex(1);
+        return int(mrOk);
+    };
+    {
+        test::TAnswers answers;
+        answers.Dialog(english).Message(mrOk).Message(mrCancel);
+        window->Action(Str("actnTrxForm"))->Execute();
+        EXPECT_EQ(answers.messages.last(), Str("Le modifiche in corso non sono state confermate. Confermarle?"));
+    }
+    EXPECT_EQ(stored(), mlItalian);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(Pending(kKinds[0]));
+    EXPECT_TRUE(restarted.isEmpty());
+    {
+        test::TAnswers answers;
+        answers.Dialog(english).Message(mrOk).Message(mrYes);
+        window->Action(Str("actnTrxForm"))->Execute();
+    }
+    EXPECT_EQ(stored(), mlEnglish);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(restarted.size(), 1);
+    EXPECT_EQ(Holding(), QStringList({Str("Sales/XMLClasses/TDictTable.TCustomer.1.xml")}));
 }
 
 }  // namespace

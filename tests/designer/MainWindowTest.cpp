@@ -81,9 +81,13 @@ TEST_F(MainWindowTest, ExcelExportHasOneRowPerClassInTheGridsOrder)
                                                     d.selectFile(target);
                                                     return true;
                                                 }};
+    // The class the user is on stays current.
+    ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TCustomer")));
     window->ActionList->UpdateActions();
     window->Action(QStringLiteral("acExportExcel"))->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dm->tbTables()->FieldByName(QStringLiteral("TabLgName"))->AsString(), QStringLiteral("TCustomer"));
+    EXPECT_EQ(dm->tbFields()->Subject(), dm->CurrentTable());
     EXPECT_EQ(startFolder + u'/', Folder());
     ASSERT_EQ(proposed.size(), 1);
     EXPECT_EQ(QFileInfo(proposed[0]).fileName(), QStringLiteral("CorvixClasses.xlsx"));
