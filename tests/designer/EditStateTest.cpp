@@ -39,24 +39,31 @@ QString Str(const char* text)
 
 const QString kTyped = Str("Testo mai confermato");
 
-// A kind of edit: what is typed, where, and the name its record's file bears.
+// A kind of edit: the page and the record its description is typed into, and the name its record's
+// file bears.
 struct TEditKind {
     const char* name;
-    int sideBar;
-    bool module;       // a module's, else TCustomer's or one of its fields'
-    bool field;        // a field's
-    bool inserting;    // a new record
-    bool thenClasses;  // the classes tab clicked afterwards
-    const char* file;  // the record's file name
+    const char* page;
+    const char* master;     // the module or the class
+    const char* detailKey;  // the field locating the part on a class's detail page; null for none
+    const char* detail;
+    bool inserting;       // a new record
+    const char* thenTab;  // the tab clicked afterwards; null for none
+    const char* file;
 };
 
 const TEditKind kKinds[] = {
-    {"ClassDescription", 1, false, false, false, false, "TDictTable.TCustomer.1.xml"},
-    {"FieldDescriptionThenClasses", 1, false, true, false, true, "TDictTable.TCustomer.1.xml"},
-    {"NewField", 1, false, true, true, false, "TDictTable.TCustomer.1.xml"},
-    {"NewClass", 1, false, false, true, false, "TDictTable.TMarkerClass.1.xml"},
-    {"ModuleDescription", 0, true, false, false, false, "TDictModule.SALES.1.xml"},
-    {"NewModule", 0, true, false, true, false, "TDictModule.MARKERMOD.1.xml"},
+    {"ClassDescription", "tsTables", "TCustomer", nullptr, nullptr, false, nullptr, "TDictTable.TCustomer.1.xml"},
+    {"FieldDescriptionThenClasses", "tsFields", "TCustomer", "FldLgName", "Code", false, "tsTables",
+     "TDictTable.TCustomer.1.xml"},
+    {"NewField", "tsFields", "TCustomer", nullptr, nullptr, true, nullptr, "TDictTable.TCustomer.1.xml"},
+    {"NewClass", "tsTables", "TCustomer", nullptr, nullptr, true, nullptr, "TDictTable.TMarkerClass.1.xml"},
+    {"LayoutDescriptionThenFields", "tsLayouts", "TSalesOrder", "LayLgName", "TSalesOrder_E", false, "tsFields",
+     "TDictTable.TSalesOrder.1.xml"},
+    {"TriggerDescriptionThenClasses", "tsTriggers", "TStockMovement", "TrgName", "STOCKMOVEMENT_AI", false, "tsTables",
+     "TDictTable.TStockMovement.1.xml"},
+    {"ModuleDescription", "tsModels", "Sales", nullptr, nullptr, false, nullptr, "TDictModule.SALES.1.xml"},
+    {"NewModule", "tsModels", "Sales", nullptr, nullptr, true, nullptr, "TDictModule.MARKERMOD.1.xml"},
 };
 
 // Every file below a folder, by its path relative to it, with its bytes.
@@ -96,11 +103,17 @@ protected:
         MainRoadSampleTest::TearDown();
     }
 
+    QWidget* Page(const TEditKind& kind) const { return window->findChild<QWidget*>(Str(kind.page)); }
     TDataSet* Edited(const TEditKind& kind) const
     {
-        if (kind.module)
+        QWidget* page = Page(kind);
+        if (page == window->tsModels)
             return dm->tbModels();
-        return kind.field ? static_cast<TDataSet*>(dm->tbFields()) : dm->tbTables();
+        if (page == window->tsTables)
+            return dm->tbTables();
+        if (page == window->tsFields)
+            return dm->tbFields();
+        return page == window->tsLayouts ? static_cast<TDataSet*>(dm->tbLayouts()) : dm->tbTriggers();
     }
     void Run(QWidget* focus, const char* action)
     {
@@ -118,36 +131,34 @@ protected:
         // The window the user types into is the active one, also after a dialog.
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        ASSERT_NO_FATAL_FAILURE(SelectSideBar(kind.sideBar));
-        if (kind.module) {
-            ASSERT_TRUE(dm->tbModels()->Locate(Str("ModName"), Str("Sales"), loCaseInsensitive));
-            if (kind.inserting) {
-                Run(window->dgModels, "VtDataSetInsert");
-                Type(window->tsModels, "MODNAME", Str("MarkerMod"));
-            }
-            Type(window->tsModels, "DESCRIPTION", kTyped);
-        } else {
-            ASSERT_TRUE(dm->JumpToClass(Str("TCustomer")));
-            QWidget* page = kind.field ? window->tsFields : window->tsTables;
-            window->pcMain->setCurrentWidget(page);
-            if (kind.field && kind.inserting) {
-                // The description before the name, which would give it its own.
-                Run(window->dgFields, "VtDataSetInsert");
+        QWidget* page = Page(kind);
+        const bool module = page == window->tsModels;
+        ASSERT_NO_FATAL_FAILURE(SelectSideBar(module ? 0 : 1));
+        if (module)
+            ASSERT_TRUE(dm->tbModels()->Locate(Str("ModName"), Str(kind.master), loCaseInsensitive));
+        else
+            ASSERT_TRUE(dm->JumpToClass(Str(kind.master)));
+        window->pcMain->setCurrentWidget(page);
+        if (kind.detailKey)
+            ASSERT_TRUE(Edited(kind)->Locate(Str(kind.detailKey), Str(kind.detail), {}));
+        if (kind.inserting) {
+            Run(window->findChild<QWidget*>(Str("dg") + Str(kind.page).mid(2)), "VtDataSetInsert");
+            // A field's description before its name, which would give it its own.
+            if (page == window->tsFields) {
                 Type(page, "DESCRIPTION", kTyped);
                 Type(page, "FLDLGNAME", Str("MarkerField"));
                 Type(page, "FLDLEN", Str("10"));
-            } else if (kind.field) {
-                ASSERT_TRUE(dm->tbFields()->Locate(Str("FldLgName"), Str("Code"), {}));
-            } else if (kind.inserting) {
-                Run(window->dgTables, "VtDataSetInsert");
+            } else if (module) {
+                Type(page, "MODNAME", Str("MarkerMod"));
+            } else {
                 Type(page, "TABLGNAME", Str("TMarkerClass"));
                 Type(page, "TABPHNAME", Str("MARKERCLASS"));
             }
-            if (!kind.field || !kind.inserting)
-                Type(page, "DESCRIPTION", kTyped);
-            if (kind.thenClasses)
-                ClickTab(window->tsTables);
         }
+        if (!kind.inserting || page != window->tsFields)
+            Type(page, "DESCRIPTION", kTyped);
+        if (kind.thenTab)
+            ClickTab(window->findChild<QWidget*>(Str(kind.thenTab)));
         ASSERT_TRUE(Pending(kind)) << kind.name << " state " << Edited(kind)->State() << " "
                                    << Edited(kind)->FieldByName(Str("Description"))->AsString().toStdString() << " "
                                    << errors.join(u'\n').toStdString();
@@ -157,8 +168,7 @@ protected:
     bool Pending(const TEditKind& kind) const
     {
         TDataSet* edited = Edited(kind);
-        QWidget* page = kind.module ? window->tsModels : kind.field ? window->tsFields : window->tsTables;
-        const auto* editor = qobject_cast<QLineEdit*>(window->Editor(page, Str("DESCRIPTION")));
+        const auto* editor = qobject_cast<QLineEdit*>(window->Editor(Page(kind), Str("DESCRIPTION")));
         return (edited->State() == dsEdit || edited->State() == dsInsert) &&
                (edited->FieldByName(Str("Description"))->AsString() == kTyped || editor->text() == kTyped);
     }
@@ -185,8 +195,9 @@ protected:
     // the dictionary read again from them.
     void Settle()
     {
-        for (TDataSet* dataSet : {static_cast<TDataSet*>(dm->tbFields()), static_cast<TDataSet*>(dm->tbTables()),
-                                  static_cast<TDataSet*>(dm->tbModels())})
+        for (TDataSet* dataSet : std::initializer_list<TDataSet*>{
+                 dm->tbFields(), dm->tbIndex(), dm->tbRelations(), dm->tbTriggers(), dm->tbLayouts(), dm->tbTables(),
+                 dm->tbStoredProc(), dm->tbViews(), dm->tbScripts(), dm->tbModels()})
             if (dataSet->State() == dsEdit || dataSet->State() == dsInsert)
                 dataSet->Cancel();
         dm->SetTableFilter({});
@@ -298,6 +309,9 @@ TEST_F(EditStateTest, NoCommandOrMoveDropsAnEditOrWritesItElsewhere)
             const bool discarding = move.name == u"VtDataSetCancel" || move.name == u"VtDataSetDelete";
             EXPECT_TRUE(holding.isEmpty() || stored)
                 << name.toStdString() << " wrote it into " << holding.join(u' ').toStdString();
+            // A tab changes the page shown, whichever it is: the edit stays pending.
+            if (offered && window->findChild<QWidget*>(move.name) && move.name.startsWith(u"ts"))
+                EXPECT_TRUE(pending) << name.toStdString() << " settled the edit";
             EXPECT_TRUE(stored || pending || (discarding && holding.isEmpty()))
                 << name.toStdString() << " dropped the edit; " << errors.join(u'\n').toStdString() << " state "
                 << Edited(kind)->State() << " changed: " << Changed().join(u' ').toStdString();
