@@ -19,6 +19,7 @@
 #include "VtXDbGrid.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,41 @@ TEST_F(PickListTest, TheTableListAppliesTheFirstRuleThatFits)
         EXPECT_EQ(form.tbTables->FieldByName(QStringLiteral("TABLGNAME"))->AsString(), QString::fromLatin1(c.expected));
     }
     test::SaveScreenshot(&form, QStringLiteral("fmElencoTabelle"));
+}
+
+// The four columns of the table list fit its grid: neither its scroll bar, nor the keys moving to the
+// last column, scroll any of them out of view; a grid made narrower scrolls, and wider shows all
+// again.
+TEST_F(PickListTest, TheTableListKeepsItsColumnsThatFitInView)
+{
+    TfmElencoTabelle form;
+    form.tbTables->SetConnector(Connector());
+    form.tbTables->Open();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TVtXDbGrid* grid = form.dgElenco;
+    const auto shown = [grid] {
+        QStringList titles;
+        for (const TGridPaintItem& item : grid->PaintPlan())
+            if (item.Kind == TGridPaintItem::pkText && item.Row == 0 && item.Col >= grid->IndicatorOffset())
+                titles << item.Text;
+        return titles;
+    };
+    const QStringList all = shown();
+    ASSERT_EQ(all.size(), 4) << all.join(u'|').toStdString();
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QTest::mouseClick(grid->horizontalScrollBar(), Qt::LeftButton, {},
+                      QPoint(grid->horizontalScrollBar()->width() - 30, grid->horizontalScrollBar()->height() / 2));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End);
+    EXPECT_EQ(shown(), all);
+    test::SaveScreenshot(&form, QStringLiteral("fmElencoTabelle_lastColumn"));
+    form.resize(260, form.height());
+    QTest::keyClick(grid, Qt::Key_End);
+    EXPECT_LT(shown().size(), 4);
+    form.resize(900, form.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), all);
 }
 
 // The class list opened from an edit holding a class: its name is in the class box, and a click

@@ -347,6 +347,10 @@ TEST_F(DBGridTest, TheEditorFollowsItsCellWhenTheGridScrollsSideways)
     EXPECT_EQ(grid.InplaceEditor()->geometry(), grid.CellRect(2, 1));
     EXPECT_EQ(grid.InplaceEditor()->text(), S("5"));
     corvix::test::SaveScreenshot(&grid, S("platform_dbgrid_editor_scrolled"));
+    // Qty and Done fit the grid: it scrolls no further until it is too narrow for them.
+    ASSERT_EQ(bar->maximum(), bar->value());
+    grid.resize(160, 200);
+    QApplication::processEvents();
     scrollRight();
     EXPECT_FALSE(grid.EditorMode());
     EXPECT_EQ(data.State(), dsEdit);

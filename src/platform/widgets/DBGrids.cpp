@@ -554,10 +554,20 @@ int TDBGrid::VisibleRowCount() const
     return std::max(1, (viewport()->height() - TitleHeight()) / (DefaultRowHeight() + line));
 }
 
+int TDBGrid::LastLeftCol() const
+{
+    const int line = options_.testFlag(dgColLines) ? 1 : 0;
+    const int room = viewport()->width() - (IndicatorOffset() ? kIndicatorWidth + line : 0);
+    int col = IndicatorOffset() + std::max(0, columns_.Count() - 1);
+    int width = ColumnWidthAt(col);
+    while (col > IndicatorOffset() && width + line + ColumnWidthAt(col - 1) <= room)
+        width += line + ColumnWidthAt(--col);
+    return col;
+}
+
 void TDBGrid::SetLeftCol(int value)
 {
-    const int last = IndicatorOffset() + std::max(0, columns_.Count() - 1);
-    value = std::clamp(value, IndicatorOffset(), last);
+    value = std::clamp(value, IndicatorOffset(), LastLeftCol());
     if (value == leftCol_)
         return;
     const int old = std::exchange(leftCol_, value);
@@ -842,15 +852,19 @@ void TDBGrid::UpdateScrollBars()
         bar->setPageStep(1);
         bar->setValue(dataSet->Bof() ? 0 : dataSet->Eof() ? 2 : 1);
     }
-    int visibleColumns = 0;
+    // A view grown wider shows again the columns it can hold.
+    const int lastLeft = LastLeftCol();
+    leftCol_ = std::min(leftCol_, lastLeft);
+    int scrollable = 0;
     int leftIndex = 0;
     for (int i = 0; i < columns_.Count(); ++i)
         if (columns_[i]->Visible()) {
             if (GridColOfColumn(i) < leftCol_)
                 ++leftIndex;
-            ++visibleColumns;
+            if (GridColOfColumn(i) < lastLeft)
+                ++scrollable;
         }
-    horizontalScrollBar()->setRange(0, std::max(0, visibleColumns - 1));
+    horizontalScrollBar()->setRange(0, scrollable);
     horizontalScrollBar()->setValue(leftIndex);
 }
 

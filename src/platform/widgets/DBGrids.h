@@ -406,6 +406,9 @@ private:
     void DrawGridLines();
     int ColumnLeft(int col) const;
     int ColumnWidthAt(int col) const;
+    // The rightmost column the view may start at: the columns from it on fill the view, so that
+    // columns that fit are never scrolled out of it.
+    int LastLeftCol() const;
     int TitleHeight() const;
     int ResizeEdgeAt(int x, int y) const;
     // The grid column whose title is under the point; -1 elsewhere (the indicator's title too).
