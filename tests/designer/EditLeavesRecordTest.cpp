@@ -32,25 +32,12 @@ using namespace corvix;
 namespace {
 
 using mainroad::ClickGridRow;
+using mainroad::FolderFiles;
 using mainroad::GridColumn;
 
 QString Str(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-// Every file below a folder, by its path relative to it, with its bytes.
-QMap<QString, QByteArray> FolderFiles(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(QDir(folder).relativeFilePath(path), file.readAll());
-    }
-    return files;
 }
 
 // The files added, removed or changed between two pictures of a folder, sorted.

@@ -37,6 +37,8 @@ QString Str(const char* text)
     return QString::fromUtf8(text);
 }
 
+using mainroad::FolderFiles;
+
 const QString kTyped = Str("Testo mai confermato");
 
 // A kind of edit: the page and the record its description is typed into, and the name its record's
@@ -66,20 +68,6 @@ const TEditKind kKinds[] = {
     {"NewModule", "tsModels", "Sales", nullptr, nullptr, true, nullptr, "TDictModule.MARKERMOD.1.xml"},
 };
 
-// Every file below a folder, by its path relative to it, with its bytes.
-QMap<QString, QByteArray> FolderFiles(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(QDir(folder).relativeFilePath(path), file.readAll());
-    }
-    return files;
-}
-
 class EditStateTest : public mainroad::MainRoadSampleTest {
 protected:
     void SetUp() override
@@ -104,17 +92,7 @@ protected:
     }
 
     QWidget* Page(const TEditKind& kind) const { return window->findChild<QWidget*>(Str(kind.page)); }
-    TDataSet* Edited(const TEditKind& kind) const
-    {
-        QWidget* page = Page(kind);
-        if (page == window->tsModels)
-            return dm->tbModels();
-        if (page == window->tsTables)
-            return dm->tbTables();
-        if (page == window->tsFields)
-            return dm->tbFields();
-        return page == window->tsLayouts ? static_cast<TDataSet*>(dm->tbLayouts()) : dm->tbTriggers();
-    }
+    TDataSet* Edited(const TEditKind& kind) const { return PageDataSet(Page(kind)); }
     void Run(QWidget* focus, const char* action)
     {
         focus->setFocus();

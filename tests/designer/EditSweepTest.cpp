@@ -268,29 +268,6 @@ const char* NameField(const QString& page)
 // The sample's main window, moved to the rows' records and changed as a row says.
 class EditSweep : public mainroad::MainRoadSampleTest {
 protected:
-    TDataSet* PageDataSet(QWidget* page) const
-    {
-        if (page == window->tsModels)
-            return dm->tbModels();
-        if (page == window->tsTables)
-            return dm->tbTables();
-        if (page == window->tsFields)
-            return dm->tbFields();
-        if (page == window->tsIndex)
-            return dm->tbIndex();
-        if (page == window->tsLayouts)
-            return dm->tbLayouts();
-        if (page == window->tsRelations)
-            return dm->tbRelations();
-        if (page == window->tsTriggers)
-            return dm->tbTriggers();
-        if (page == window->tsStoredProc)
-            return dm->tbStoredProc();
-        if (page == window->tsViews)
-            return dm->tbViews();
-        return dm->tbScripts();
-    }
-
     // The window opened on the folder, on the row's page and on the record of the master and
     // detail named (a detail page: both); the row's editor.
     QWidget* OpenOnRow(const TSweepRow& row, const QString& master, const QString& detail)

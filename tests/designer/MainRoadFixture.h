@@ -13,6 +13,8 @@
 #include "FSplash.h"
 #include "FWexmoorEnt.h"
 #include "VtMultiLanguage.h"
+#include "VtPermaExposer.h"
+#include "VtPermaSelector.h"
 #include "VtXDbGrid.h"
 #include "WexgGlobal.h"
 
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QListWidget>
 #include <QMap>
 #include <QPushButton>
@@ -120,6 +123,20 @@ protected:
         QTest::mouseClick(window->IconView->viewport(), Qt::LeftButton, {}, rect.center());
         ASSERT_EQ(window->SideBarIndex(), item);
     }
+    // The dataset a page of the window shows.
+    TDataSet* PageDataSet(QWidget* page) const
+    {
+        const std::pair<QWidget*, TDataSet*> pages[] = {
+            {window->tsModels, dm->tbModels()},     {window->tsTables, dm->tbTables()},
+            {window->tsFields, dm->tbFields()},     {window->tsIndex, dm->tbIndex()},
+            {window->tsLayouts, dm->tbLayouts()},   {window->tsRelations, dm->tbRelations()},
+            {window->tsTriggers, dm->tbTriggers()}, {window->tsStoredProc, dm->tbStoredProc()},
+            {window->tsViews, dm->tbViews()},       {window->tsScripts, dm->tbScripts()}};
+        for (const auto& [shown, dataSet] : pages)
+            if (shown == page)
+                return dataSet;
+        return nullptr;
+    }
     // Types into a page's editor of a field, replacing its text.
     void Type(QWidget* page, const char* field, const QString& text)
     {
@@ -143,6 +160,20 @@ protected:
                                                                     },
                                                                     {}}};
 };
+
+// Every file below a folder, by its path relative to it, with its bytes.
+inline QMap<QString, QByteArray> FolderFiles(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(QDir(folder).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
 
 // Opens the drop-down with the mouse and clicks the item of that text in its popup.
 inline void PickFromPopup(QComboBox* combo, const QString& text)

@@ -720,7 +720,12 @@ TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)
     test::TAnswers answers;
     // The run ends in its log, which says what was written.
     QStringList shown;
+    // The status bar is hidden while the units are written, and the controls above it stay.
+    const QPoint confirm = window->btConferma->mapTo(window.get(), QPoint());
     const auto keepLog = [&](QDialog* dialog) {
+        EXPECT_EQ(window->sb->isVisible(), !dm->Computing);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->btConferma->mapTo(window.get(), QPoint()), confirm);
         auto* log = qobject_cast<TfmLogResult*>(dialog);
         EXPECT_NE(log, nullptr);
         if (log) {
@@ -736,6 +741,7 @@ TEST_F(MainRoadSampleTest, UnitsAreGeneratedFromTheWindow)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(dm->Computing);
     EXPECT_TRUE(window->sb->isVisible());
+    EXPECT_EQ(window->btConferma->mapTo(window.get(), QPoint()), confirm);
     EXPECT_TRUE(dm->tbModels()->Bof());
     EXPECT_EQ(window->ieDictClassList->RootObject(), dm->CurrentModule()->DictClassList());
     test::SaveScreenshot(window.get(), QStringLiteral("MainRoad_AfterGeneration"));

@@ -252,6 +252,10 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner) : QMainWindo
     connect(btConferma, &QPushButton::clicked, this, [this] { post_->Execute(); });
     setCentralWidget(central);
     sb = Named(new QStatusBar(this), "sb");
+    // Hidden while units are generated, it keeps its room: the controls above it stay where they are.
+    QSizePolicy keepRoom = sb->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    sb->setSizePolicy(keepRoom);
     setStatusBar(sb);
 
     pmActions = Named(new TVtXPopUpMenu(this), "pmActions");
