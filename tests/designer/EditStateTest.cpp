@@ -121,9 +121,7 @@ protected:
             ASSERT_TRUE(Edited(kind)->Locate(Str(kind.detailKey), Str(kind.detail), {}));
         if (kind.inserting) {
             Run(window->findChild<QWidget*>(Str("dg") + Str(kind.page).mid(2)), "VtDataSetInsert");
-            // A field's description before its name, which would give it its own.
             if (page == window->tsFields) {
-                Type(page, "DESCRIPTION", kTyped);
                 Type(page, "FLDLGNAME", Str("MarkerField"));
                 Type(page, "FLDLEN", Str("10"));
             } else if (module) {
@@ -133,8 +131,7 @@ protected:
                 Type(page, "TABPHNAME", Str("MARKERCLASS"));
             }
         }
-        if (!kind.inserting || page != window->tsFields)
-            Type(page, "DESCRIPTION", kTyped);
+        Type(page, "DESCRIPTION", kTyped);
         if (kind.thenTab)
             ClickTab(window->findChild<QWidget*>(Str(kind.thenTab)));
         ASSERT_TRUE(Pending(kind)) << kind.name << " state " << Edited(kind)->State() << " "
