@@ -366,6 +366,8 @@ private:
     QListWidgetItem* oldItem_ = nullptr;
     QMetaObject::Connection focusWatch_;
     bool bigIcons_ = false;
+    // "Nuovo" is inserting: the new record's first editor takes the focus.
+    bool insertAsked_ = false;
     // The last refused attempt: its dataset, record object and control, compared only.
     struct TRefusedEdit {
         const TDataSet* dataSet = nullptr;
