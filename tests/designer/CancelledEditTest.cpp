@@ -159,6 +159,9 @@ TEST_P(CancelledEditRows, CancelUndoesWhatTheRulesSetAndOnlyTheConfirmedChangeIs
     EXPECT_EQ(FieldText("FLDDISPWIDTH"), Str("80"));
     EXPECT_EQ(FieldText("FLDDEC"), Str("0"));
     EXPECT_EQ(FieldText("FLDCOLTIT"), Str("CompanyName"));
+    // The editors a character field takes are offered again.
+    EXPECT_TRUE(window->Editor(window->tsFields, Str("FLDLEN"))->isEnabled());
+    EXPECT_FALSE(window->Editor(window->tsFields, Str("FLDDEC"))->isEnabled());
     ASSERT_NO_FATAL_FAILURE(ConfirmClassDescription(Str("Clienti confermati")));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     const QString after = test::FileText(CustomerFile());
