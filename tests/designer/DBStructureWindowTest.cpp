@@ -416,10 +416,11 @@ TEST_F(DBStructureWindowTest, TheActionsToolbarMenusAndPopUpHoldTheCommandsInThe
                                  "-",
                                  "Date: da Zero a Null"};
     EXPECT_EQ(Entries(form->toStruttura->actions()), toolbar);
-    EXPECT_EQ(form->mnDatabase->title(), QStringLiteral("Database"));
+    // Each menu takes Alt and the first letter of its caption that the other does not take.
+    EXPECT_EQ(form->mnDatabase->title(), QStringLiteral("&Database"));
     // The "Database" menu: the toolbar up to the log and the script, then "Esci".
     EXPECT_EQ(Entries(form->mnDatabase->actions()), toolbar.mid(0, 21) + QStringList({"-", "Esci"}));
-    EXPECT_EQ(form->mnStrutture->title(), QStringLiteral("Strutture dati"));
+    EXPECT_EQ(form->mnStrutture->title(), QStringLiteral("&Strutture dati"));
     EXPECT_EQ(Entries(form->mnStrutture->actions()), QStringList({"Ricerca", "Importa struttura nel dizionario", "-",
                                                                   "Esporta tabella XML", "Importa tabella XML"}));
 
@@ -456,7 +457,7 @@ TEST_F(DBStructureWindowTest, EnglishComesFromTheShippedRepository)
         EXPECT_EQ(english.pcDatabase->tabText(english.pcDatabase->indexOf(english.tsRiepilogo)),
                   QStringLiteral("Summary"));
         EXPECT_EQ(english.gbOpzioni->title(), QStringLiteral("Database update options"));
-        EXPECT_EQ(english.mnStrutture->title(), QStringLiteral("Data structures"));
+        EXPECT_EQ(english.mnStrutture->title(), QStringLiteral("D&ata structures"));
         english.show();
         test::SaveScreenshot(&english, QStringLiteral("fmDBStructureEnt_english"));
     }

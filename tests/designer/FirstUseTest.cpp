@@ -193,7 +193,7 @@ TEST_F(FirstUseTest, EveryGridCellReadsAsWhatItMeans)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
-// ---- one error per mistake; Cancel and Esc leave the edit ---------------------------------------------
+// ---- one error per mistake; Esc shows the stored value, Cancel leaves the edit ------------------------
 
 struct RefusedValue {
     const char* page;
@@ -201,7 +201,7 @@ struct RefusedValue {
     const char* text;
 };
 
-TEST_F(FirstUseTest, ARefusedValueShowsOneErrorAndCancelOrEscLeavesTheEditAsItWas)
+TEST_F(FirstUseTest, ARefusedValueShowsOneErrorEscShowsTheStoredValueAndCancelLeavesTheEdit)
 {
     OpenAtClass(QStringLiteral("TProduct"));
     const QString file = ClassFile(QStringLiteral("TProduct"));
@@ -229,10 +229,14 @@ TEST_F(FirstUseTest, ARefusedValueShowsOneErrorAndCancelOrEscLeavesTheEditAsItWa
             EXPECT_TRUE(editor->hasFocus());
             EXPECT_TRUE(dataSet->State() == dsEdit);
 
-            if (escape)
+            if (escape) {
+                // Esc shows the stored value again in its own editor only; the record's edit stays
+                // until Cancel.
                 QTest::keyClick(editor, Qt::Key_Escape);
-            else
-                QTest::mouseClick(window->btAnnulla, Qt::LeftButton);
+                EXPECT_EQ(editor->property("text").toString(), old);
+                EXPECT_TRUE(dataSet->State() == dsEdit);
+            }
+            QTest::mouseClick(window->btAnnulla, Qt::LeftButton);
             EXPECT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(dataSet->State(), dsBrowse);
             EXPECT_EQ(Value(dataSet, refused.field), old);

@@ -134,11 +134,11 @@ TEST_F(MainRoadTest, TheWindowHasItsComponentsActionsAndMenus)
                                      "Layouts mappe/elenchi", "Relazioni SQL aggiuntive", "Triggers SQL",
                                      "Procedure SQL", "Viste SQL", "Scripts SQL"}));
     EXPECT_FALSE(window.pcMain->tabBar()->isHidden());
-    // The five menus and the about item.
+    // The five menus, each taking Alt and its first free letter, and the about item.
     QStringList menus;
     for (QAction* menu : window.menuBar()->actions())
         menus << menu->text();
-    EXPECT_EQ(menus, QStringList({"File", "Operazioni", "Dati", "Record", "Aiuto"}));
+    EXPECT_EQ(menus, QStringList({"&File", "&Operazioni", "&Dati", "&Record", "&Aiuto"}));
     const QList<QAction*> top = window.menuBar()->actions();
     EXPECT_EQ(ActionTexts(top[0]->menu()->actions()), QStringList({"Cartella dati...", "Esci"}));
     EXPECT_EQ(ActionTexts(top[3]->menu()->actions()),
@@ -169,7 +169,7 @@ TEST_F(MainRoadTest, EnglishComesFromTheShippedRepository)
         ASSERT_NE(insertButton, nullptr);
         EXPECT_EQ(insertButton->statusTip(), QStringLiteral("New"));
         EXPECT_EQ(window.pcMain->tabText(window.pcMain->indexOf(window.tsTables)), QStringLiteral("Classes/Tables"));
-        EXPECT_EQ(window.menuBar()->actions()[1]->text(), QStringLiteral("Operations"));
+        EXPECT_EQ(window.menuBar()->actions()[1]->text(), QStringLiteral("&Operations"));
         EXPECT_EQ(window.btConferma->text(), QStringLiteral("Confirm"));
         auto* layoutObject = qobject_cast<TRadioGroup*>(window.Editor(window.tsLayouts, QStringLiteral("LAYOBJECT")));
         ASSERT_NE(layoutObject, nullptr);

@@ -16,6 +16,7 @@
 #include "FileDialogs.h"
 #include "Files.h"
 #include "IniFiles.h"
+#include "Menus.h"
 #include "StringList.h"
 #include "VtDBXpress.h"
 #include "VtDbLib.h"
@@ -111,6 +112,7 @@ TfmDBStructureEnt::TfmDBStructureEnt(QWidget* owner)
     CloseOnEscape(this);
     resize(884, 641);
     EndCreate();
+    SetAutoHotkeys(findChild<QMenuBar*>(QStringLiteral("mmStruttura")));
 }
 
 TfmDBStructureEnt::~TfmDBStructureEnt()
@@ -723,6 +725,9 @@ void TfmDBStructureEnt::ShowOutcome(const QString& title, bool alwaysLog)
 void TfmDBStructureEnt::StandardRun(const QString& title, int maximum, const std::function<bool()>& operation,
                                     bool alwaysLog)
 {
+    // The manager reads the dictionary as stored, never a value the user has not confirmed.
+    if (Host.LeaveEdit)
+        Host.LeaveEdit();
     QElapsedTimer clock;
     clock.start();
     TfmProgressForm* progress = ProgressForm();
@@ -1046,6 +1051,9 @@ void TfmDBStructureEnt::ImportStructures()
     // Nothing to import: the dictionary stays as it is.
     if (selected.Count() == 0)
         RaiseMessageException(WexgGlobal::MsgErrNessunaTabellaScelta());
+    // The dictionary is reloaded after the import: what is pending is settled before it runs.
+    if (Host.LeaveEdit)
+        Host.LeaveEdit();
     TVtSQLMetadata* tables = dmQxDbManager_->tbTabelle();
     TfmProgressForm* progress = ProgressForm();
     progress->ProgressStart(title, selected.Count(), 0, 1);

@@ -62,6 +62,9 @@ struct TDBStructureHost {
     std::function<QString()> CurrentTableName;
     // Reloads the dictionary repository.
     std::function<void()> Reconnect;
+    // Before the dictionary is read as stored: an edit pending in the main window is confirmed or
+    // dropped as the user answers (the question closing asks); staying raises a silent abort.
+    std::function<void()> LeaveEdit;
     // The image of an action by its name (the main window's action images); a null icon keeps
     // the window's own.
     std::function<QIcon(const QString& actionName)> ActionImage;

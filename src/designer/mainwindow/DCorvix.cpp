@@ -548,6 +548,9 @@ void TdmCorvix::WireEvents()
             if (NotifyDataSetScroll)
                 NotifyDataSetScroll(dataSet);
         };
+        // A cancelled edit shows the record as it was again: the editors a type enables and
+        // the field lists follow it as they follow a move.
+        detail->AfterCancel = detail->AfterScroll;
     }
     tbRelations_->BeforeInsert = [this](TDataSet* dataSet) {
         dataSet->Last();

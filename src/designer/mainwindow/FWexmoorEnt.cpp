@@ -14,6 +14,7 @@
 #include "FVtXSelectOption.h"
 #include "FileDialogs.h"
 #include "MDictionary.h"
+#include "Menus.h"
 #include "PermaXMLBroker.h"
 #include "ToolBarRows.h"
 #include "VtCommonMessages.h"
@@ -319,6 +320,7 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner) : QMainWindo
             [this] { RunGuarded([this] { CheckControls(Editor(tsFields, QStringLiteral("FLDTYPE"))); }); });
     WireDataModule();
     trx_.EndCreate();
+    SetAutoHotkeys(menuBar());
 }
 
 TfmWexmoorEnt::~TfmWexmoorEnt()
@@ -1258,15 +1260,6 @@ bool TfmWexmoorEnt::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    // Esc in an editor cancels the edit, whatever the box holds.
-    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-        cancel_->Update();
-        if (cancel_->isEnabled()) {
-            cancel_->Execute();
-            return true;
-        }
-        return QMainWindow::eventFilter(watched, event);
-    }
     if (!NameEditors().contains(qobject_cast<QWidget*>(watched)))
         return QMainWindow::eventFilter(watched, event);
     if (key->text() == QLatin1String(" ")) {
@@ -1306,6 +1299,7 @@ void TfmWexmoorEnt::SetDBStructureHost(TfmDBStructureEnt& window)
         return table ? table->GetTabPhName() : QString();
     };
     host.Reconnect = [this] { Reconnect(); };
+    host.LeaveEdit = [this] { LeaveEdit(lvDictionary); };
     if (ProgressWindow)
         window.ProgressWindow = ProgressWindow;
     if (LogWindow)

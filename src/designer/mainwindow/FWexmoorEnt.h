@@ -374,6 +374,8 @@ private:
     QMetaObject::Connection focusWatch_;
     bool bigIcons_ = false;
     bool leavingEdit_ = false;  // LeaveEdit is storing the edits
+    // "Nuovo" is inserting: the new record's first editor takes the focus.
+    bool insertAsked_ = false;
     // The last refused attempt: its dataset, record object and control, compared only.
     struct TRefusedEdit {
         const TDataSet* dataSet = nullptr;

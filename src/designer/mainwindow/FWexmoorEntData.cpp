@@ -487,7 +487,10 @@ void TfmWexmoorEnt::RefuseReadOnlyEdit(TDataSet* dataSet, const QString& module)
 
 void TfmWexmoorEnt::FocusFirstEditor(TDataSet* dataSet)
 {
-    if (dataSet->State() != dsInsert) {
+    // A record that typing into an empty list started keeps the focus where the text goes; one
+    // the user asked for starts at its first editor.
+    const bool asked = std::exchange(insertAsked_, false);
+    if (dataSet->State() != dsInsert || !asked) {
         QWidget* focused = QApplication::focusWidget();
         const bool stays = focused && focused != IconView && !qobject_cast<TVtXDbGrid*>(focused) && focused != pcMain &&
                            !qobject_cast<QAbstractButton*>(focused);
@@ -925,6 +928,7 @@ QList<TCommand> TfmWexmoorEnt::CommandTable()
                  static_cast<TVtDataSetInsert*>(action)->BeforeExecute = [this](QObject*, QObject* target) {
                      if (target == dmCorvix->dsFields())
                          CheckReadOnlyCurrent();
+                     insertAsked_ = true;
                  };
              }},
         {.Name = "VtDataSetEdit",

@@ -202,6 +202,8 @@ void PutPickedName(TDBEdit* edit, const QString& name)
         dataSet->Edit();
     edit->SetText(name);
     edit->DataLink()->SetModified();
+    // Written at once: what the record derives from it (a script's name) shows now.
+    edit->DataLink()->UpdateRecord();
 }
 
 }  // namespace corvix

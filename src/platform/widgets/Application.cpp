@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -168,6 +169,15 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         if (event->isAccepted() && !endingSession_)
             Terminate();
         return result;
+    }
+    // Alt with a character is a menu's accelerator, which the shortcuts took before the key came
+    // here: one no menu takes types nothing into a control (nor starts a grid's search).
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers();
+        if (modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier) && !key->text().isEmpty() &&
+            key->text().at(0).isPrint())
+            return true;
     }
     bool result = false;
     RunGuarded([&] { result = QApplication::notify(receiver, event); });

@@ -379,6 +379,11 @@ TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent)
 
 void TDBMemo::keyPressEvent(QKeyEvent* event)
 {
+    // Esc shows the field's stored text again; the record stays in edit.
+    if (event->key() == Qt::Key_Escape && dataLink_.Editing() && dataLink_.Modified()) {
+        dataLink_.Reset();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || IsEditKey(event)) {
         // Entering edit state loads the field again: the cursor and selection stay where they were.
         const QTextCursor cursor = textCursor();

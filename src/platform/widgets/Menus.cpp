@@ -1,6 +1,38 @@
 #include "Menus.h"
 
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+
 namespace corvix {
+
+void SetAutoHotkeys(QMenuBar* bar)
+{
+    QSet<QChar> taken;
+    QList<QMenu*> without;
+    for (QAction* item : bar->actions()) {
+        QMenu* menu = item->menu();
+        if (!menu)
+            continue;
+        const QKeySequence own = QKeySequence::mnemonic(menu->title());
+        if (own.isEmpty())
+            without << menu;
+        else
+            taken << QChar(own[0].key()).toUpper();
+    }
+    for (QMenu* menu : without) {
+        QString title = menu->title();
+        for (qsizetype i = 0; i < title.size(); ++i) {
+            const QChar letter = title[i].toUpper();
+            if (!title[i].isLetterOrNumber() || taken.contains(letter))
+                continue;
+            taken << letter;
+            menu->setTitle(title.insert(i, u'&'));
+            break;
+        }
+    }
+}
 
 TActionMenuItem::TActionMenuItem(QObject* owner) : QAction(owner)
 {

@@ -6,7 +6,13 @@
 #include <QAction>
 #include <QPointer>
 
+class QMenuBar;
+
 namespace corvix {
+
+// Gives each menu of the bar whose caption has no accelerator the first of its letters that no
+// other menu of the bar takes, as a main menu does by itself: Alt and that letter open it.
+void SetAutoHotkeys(QMenuBar* bar);
 
 class TActionMenuItem : public QAction {
     Q_OBJECT

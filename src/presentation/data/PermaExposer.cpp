@@ -1007,8 +1007,10 @@ void TPermaCustomExposer::RecordFieldForUndo(TField* field, TPermaAttribute* att
     TObject* object = CurrentObject();
     if (!object)
         return;
-    if (!recordBuffer_)
+    if (!recordBuffer_) {
         recordBuffer_ = std::make_unique<TPermaRecordBuffer>(object, nullptr);
+        recordBuffer_->RegisterObjectState();
+    }
     if (attribute)
         recordBuffer_->RegisterAttribute(field, attribute);
     else
@@ -1429,6 +1431,7 @@ void TPermaCustomExposer::UndoRecordBuffer()
     if (recordBuffer_) {
         const std::unique_ptr<TPermaRecordBuffer> buffer = std::move(recordBuffer_);
         RestoreRecordBuffer(buffer.get());
+        buffer->RestoreChangeFlags();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "PermaAccessors.h"
 #include "PermaAttributes.h"
+#include "PermaModel.h"
 #include "PermaObjectClasses.h"
 #include "PermaUtils.h"
 #include "Variants.h"
@@ -23,6 +24,24 @@ std::unique_ptr<TPermaAttribute> CopyOf(TPermaAttribute* attribute)
     std::unique_ptr<TPermaAttribute> copy(static_cast<TPermaAttribute*>(made.release()));
     copy->Assign(attribute);
     return copy;
+}
+
+// The simple attributes of a persistent object, each once.
+template <class Visit>
+void ForEachSimpleAttribute(TPermaObject* object, Visit&& visit)
+{
+    TPermaAttributeMap* members = object->Metadata()->MemberMap();
+    for (int i = 0; i < members->Count(); ++i)
+        if (auto* attribute = dynamic_cast<TPermaSimple*>(object->FindAttribute(members->Items(i)->GetName())))
+            visit(attribute);
+}
+
+bool HasChangedAttribute(TPermaObject* object)
+{
+    bool changed = false;
+    ForEachSimpleAttribute(object,
+                           [&changed](TPermaSimple* attribute) { changed = changed || attribute->IsChanged(); });
+    return changed;
 }
 
 }  // namespace
@@ -119,6 +138,18 @@ void TPermaRecordBuffer::RegisterAttribute(TField* field, TPermaAttribute* attri
         updateStatus_ = usModified;
 }
 
+void TPermaRecordBuffer::RegisterObjectState()
+{
+    TPermaObject* persistent = AsPersistent(subject_);
+    if (!persistent || !changedBefore_.empty())
+        return;
+    ForEachSimpleAttribute(persistent, [this](TPermaSimple* attribute) {
+        objectState_.push_back({attribute, CopyOf(attribute)});
+    });
+    for (TPermaObject* object = persistent; object; object = object->Owner())
+        changedBefore_.push_back(object->IsChanged());
+}
+
 void TPermaRecordBuffer::UndoChanges()
 {
     if (updateStatus_ != usModified)
@@ -131,8 +162,23 @@ void TPermaRecordBuffer::UndoChanges()
         else if (!VarIsEmpty(buffer.PropertyValue) && !VarIsNull(buffer.PropertyValue))
             WritePathValue(subject_, buffer.Field->FieldName(), buffer.PropertyValue);
     }
+    // Straight into the attributes, past the setters' rules: each value as it was.
+    for (const TAttributeState& state : objectState_)
+        if (state.Attribute->Value() != state.Copy->Value())
+            state.Attribute->Assign(state.Copy.get());
     fieldBuffers_.clear();
+    objectState_.clear();
     updateStatus_ = usUnmodified;
+}
+
+void TPermaRecordBuffer::RestoreChangeFlags()
+{
+    std::size_t level = 0;
+    for (TPermaObject* object = AsPersistent(subject_); object && level < changedBefore_.size();
+         object = object->Owner(), ++level)
+        if (!changedBefore_[level] && object->IsChanged() && (level == 0 || !HasChangedAttribute(object)))
+            object->Unchanged();
+    changedBefore_.clear();
 }
 
 void TPermaRecordBuffer::RegisterAsModified()
@@ -176,6 +222,10 @@ void TPermaRecordBuffer::RegisterAsDeleted(int recNo, bool autoApplyChanges, boo
 
 void TPermaRecordBuffer::MergeFields(TPermaRecordBuffer* other)
 {
+    // The state recorded first wins.
+    if (objectState_.empty())
+        objectState_ = std::move(other->objectState_);
+    other->objectState_.clear();
     for (auto& buffer : other->fieldBuffers_)
         if (!IsRecorded(buffer->Field))
             fieldBuffers_.push_back(std::move(buffer));

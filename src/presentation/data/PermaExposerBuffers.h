@@ -73,8 +73,17 @@ public:
     // Records one more attribute that a write through the field changes (a translation of its
     // memo); once per attribute.
     void RegisterAttribute(TField* field, TPermaAttribute* attribute);
-    // Puts the recorded values back, the last recorded first; only when modified.
+    // Records, for a persistent subject, every simple attribute as it stands and whether the
+    // subject and its owners count as changed: what the object's own rules set with a write (a
+    // length that follows a type) is undone with the edit, though no field wrote it.
+    void RegisterObjectState();
+    // Puts the recorded values back, the last recorded first, then the object's state as recorded;
+    // only when modified.
     void UndoChanges();
+    // After a cancelled edit: the subject and its owners that did not count as changed when the
+    // object's state was recorded count as unchanged again; an owner with a changed attribute of
+    // its own (an edit of its own) still counts as changed.
+    void RestoreChangeFlags();
     void RegisterAsModified();
     void RegisterAsInserted();
     // A modified object is first restored; an object inserted since Remember frees its buffer
@@ -100,7 +109,17 @@ private:
     friend class TPermaContentBuffer;
     void ReleaseDeletedInstance();
 
+    // One simple attribute of the subject and a copy of its value when the state was recorded.
+    struct TAttributeState {
+        TPermaAttribute* Attribute;
+        std::unique_ptr<TPermaAttribute> Copy;
+    };
+
     TPermaDeletedObjectBookmark deletedObjectBM_;
+    std::vector<TAttributeState> objectState_;
+    // Whether the subject, its owner, the owner's owner... counted as changed; empty when the
+    // state was not recorded.
+    std::vector<bool> changedBefore_;
     std::vector<std::unique_ptr<TPermaFieldBuffer>> fieldBuffers_;
     TPermaContentBuffer* owner_ = nullptr;
     TObject* subject_ = nullptr;
