@@ -1246,8 +1246,10 @@ TEST_F(DbManagerTest, NoRoadDropsTheWorkWithoutAWord)
     const QStringList stored = {QStringLiteral("Anna,Bruno,Carla"), QStringLiteral("Anna,Bruna"),
                                 QStringLiteral("Anna,Bruna"), QStringLiteral("Anna,Bruna")};
     // Many tables, so that the list scrolls and pages.
+    QString tables;
     for (int i = 0; i < 30; ++i)
-        Isql(QStringLiteral("CREATE TABLE T%1 (A INTEGER);\nCOMMIT;\n").arg(i, 2, 10, QLatin1Char('0')));
+        tables += QStringLiteral("CREATE TABLE T%1 (A INTEGER);\n").arg(i, 2, 10, QLatin1Char('0'));
+    Isql(tables + QStringLiteral("COMMIT;\n"));
     test::Override<TOpenDialog::TRunner> noFile(TOpenDialog::Runner, TOpenDialog::SetRunner,
                                                 [](QFileDialog&) { return false; });
     for (const TWork work : {Statement, AppliedInTransaction, Posted, Typed})
@@ -1465,6 +1467,10 @@ TEST_F(DbManagerTest, RowsTheTableCannotHoldAreRefusedInItsOwnWords)
     ASSERT_TRUE(form.dgDati->EditorMode());
     QTest::keyClick(form.dgDati->InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(form.dgDati->InplaceEditor(), Qt::Key_Delete);
+    // The text typed is an edit: the buttons that post, apply or undo it are there for it.
+    form.alDbManager->UpdateActions();
+    EXPECT_TRUE(form.acClientDataSetApply->isEnabled());
+    EXPECT_TRUE(form.dnDati->GetButton(nbPost)->isEnabled());
     QTest::keyClick(form.dgDati->InplaceEditor(), Qt::Key_Return);
     {
         test::RecordedErrors errors;
@@ -1477,6 +1483,35 @@ TEST_F(DbManagerTest, RowsTheTableCannotHoldAreRefusedInItsOwnWords)
     form.SQLMetadata->Close();
     EXPECT_TRUE(
         Isql(QStringLiteral("SELECT '[' || NAME || ']' FROM REQUIRED_NAMES;\n")).contains(QStringLiteral("[Anna]")));
+}
+
+// The navigator's Refresh reads the rows the database stores (a name another connection changed
+// and committed), and asks first about an edit not applied (kept with Cancel); right after "+"
+// nothing is pending.
+TEST_F(DbManagerTest, TheNavigatorsRefreshReadsTheStoredRows)
+{
+    Connect();
+    ClickTable(QStringLiteral("CUSTOMERS"));
+    ClickTab(form.pcStruttura, form.tsData);
+    QTest::mouseClick(form.dnDati->GetButton(nbInsert), Qt::LeftButton);
+    form.alDbManager->UpdateActions();
+    EXPECT_FALSE(form.acClientDataSetApply->isEnabled());
+    form.tbDati->Cancel();
+    db.Connection().Open();
+    db.Connection().ExecuteDirect(QStringLiteral("UPDATE CUSTOMERS SET NAME = 'Bruna' WHERE ID = 2"));
+    db.Connection().Close();
+    TypeName(1, QStringLiteral("Anny"));
+    {
+        TAnswers answers;
+        answers.Message(mrCancel);
+        QTest::mouseClick(form.dnDati->GetButton(nbRefresh), Qt::LeftButton);
+        EXPECT_EQ(answers.messages.size(), 1);
+    }
+    EXPECT_EQ(ShownNames(), (QStringList{"Anny", "Bruno"}));
+    EXPECT_TRUE(form.DataPending());
+    Run(form.acClientDataSetUndo);
+    QTest::mouseClick(form.dnDati->GetButton(nbRefresh), Qt::LeftButton);
+    EXPECT_EQ(ShownNames(), (QStringList{"Anna", "Bruna"}));
 }
 
 // After a rollback (Ctrl+U with the data page shown) the page shows what the database holds:
