@@ -1288,17 +1288,16 @@ TEST_F(DbManagerTest, NoRoadDropsTheWorkWithoutAWord)
                 EXPECT_TRUE(errors.Messages.isEmpty()) << errors.Messages.join(u'\n').toStdString();
             }
             EXPECT_LE(asked.size(), 1) << asked.join(u'\n').toStdString();
+            // Pending as the user sees it: the transaction still open, the name still in its row
+            // as a change or still in the cell's editor.
             const bool pending = [&] {
-                switch (work) {
-                case Statement:
-                case AppliedInTransaction: return form.ChangesPending();
-                case Posted:
-                case Typed:
-                    return form.DataPending() && form.tbDati->FindField(QStringLiteral("NAME")) &&
-                           (ShownNames().contains(QStringLiteral("Bruna")) ||
-                            form.dgDati->InplaceEditor()->text() == QStringLiteral("Bruna"));
-                }
-                return false;
+                if (work == Statement || work == AppliedInTransaction)
+                    return form.SQLMetadata->Connected() && form.SQLMetadata->InTransaction();
+                if (!form.tbDati->Active() || !form.tbDati->FindField(QStringLiteral("NAME")))
+                    return false;
+                const bool changed = form.tbDati->ChangeCount() > 0 || form.tbDati->Modified();
+                return (changed && ShownNames().contains(QStringLiteral("Bruna"))) ||
+                       (form.dgDati->EditorMode() && form.dgDati->InplaceEditor()->text() == QStringLiteral("Bruna"));
             }();
             if (form.tbDati->Active()) {
                 form.tbDati->Cancel();
