@@ -122,7 +122,8 @@ void TCbSimpleDataSet::InternalPost()
     try {
         TSimpleDataSet::InternalPost();
     } catch (const EDatabaseError& e) {
-        if (e.Message() != Name() + QStringLiteral(": ") + DbMessage(dbmsg::SKeyViolation))
+        // The client dataset's own refusal, which names neither the table nor the key.
+        if (!e.Message().endsWith(DbMessage(dbmsg::SKeyViolation)))
             throw;
         QStringList key;
         for (const QString& name : DataSet()->PSGetKeyFields())
