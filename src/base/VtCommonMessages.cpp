@@ -215,6 +215,11 @@ QString ERR_UPDATE()
     return Message(u"ERR_UPDATE", u"Errore in fase di aggiornamento del database SQL:\r\n%s",
                    u"Error updating database SQL structure:\r\n%s");
 }
+QString ERR_KEY_VIOLATION()
+{
+    return Message(u"ERR_KEY_VIOLATION", u"La tabella %s ha già una riga con la chiave %s",
+                   u"Table %s already has a row with the key %s");
+}
 QString ERR_DELETE_FILE()
 {
     return Message(u"ERR_DELETE_FILE", u"Impossibile cancellare il file \"%s\"", u"Cannot delete file \"%s\"");

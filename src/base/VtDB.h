@@ -58,7 +58,7 @@ public:
 
     // Without a provider and with a FileName: merges the change log, saves the file and answers
     // 0; otherwise the provider applies the changes.
-    int ApplyUpdates(int maxErrors);
+    int ApplyUpdates(int maxErrors) override;
     // Saves to FileName in the format, an XML packet sorted and indented.
     void SaveDataToFile(TDataPacketFormat format);
     // Closes and reads every row of the table (without FileName); a table that was closed is

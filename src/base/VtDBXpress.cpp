@@ -110,11 +110,35 @@ TCbSimpleDataSet::TCbSimpleDataSet(TComponent* owner) : TSimpleDataSet(owner)
 int TCbSimpleDataSet::ApplyUpdates(int maxErrors)
 {
     errorList_.Clear();
-    const int errors = TClientDataSet::ApplyUpdates(maxErrors);
+    const int errors = TSimpleDataSet::ApplyUpdates(maxErrors);
     if (errors >= 1)
         throw EDatabaseError(
             Format(VtCommonMessages::ERR_UPDATE(), {errorList_.ToStringList().join(QLatin1String("\r\n"))}));
     return errors;
+}
+
+void TCbSimpleDataSet::InternalPost()
+{
+    try {
+        TSimpleDataSet::InternalPost();
+    } catch (const EDatabaseError& e) {
+        // The client dataset's own refusal, which names neither the table nor the key.
+        if (!e.Message().endsWith(DbMessage(dbmsg::SKeyViolation)))
+            throw;
+        QStringList key;
+        for (const QString& name : DataSet()->PSGetKeyFields())
+            if (const TField* field = FindField(name))
+                key << name + QStringLiteral(" = ") + field->AsString();
+        throw EDatabaseError(Format(VtCommonMessages::ERR_KEY_VIOLATION(),
+                                    {CatalogueTableName(DataSet()->PSGetTableName()), key.join(QLatin1String(", "))}));
+    }
+}
+
+void TCbSimpleDataSet::SetFieldData(TField* field, const QVariant& value)
+{
+    const bool emptyText =
+        field && IsStringType(field->DataType()) && value.typeId() == QMetaType::QString && value.toString().isEmpty();
+    TSimpleDataSet::SetFieldData(field, emptyText ? QVariant() : value);
 }
 
 TFieldClass TCbSimpleDataSet::GetFieldClass(TFieldType type) const

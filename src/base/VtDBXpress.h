@@ -93,9 +93,16 @@ public:
 
     // Raises ERR_UPDATE with the message of each failed record on its own line when any failed;
     // otherwise answers the error count (0 or less).
-    int ApplyUpdates(int maxErrors);
+    int ApplyUpdates(int maxErrors) override;
     const TStringList& ErrorList() const { return errorList_; }
     TFieldClass GetFieldClass(TFieldType type) const override;
+    // An empty text written to a string field is a null value, as the client dataset holds it:
+    // a column that must have a value refuses it.
+    void SetFieldData(TField* field, const QVariant& value) override;
+
+protected:
+    // A record whose key another row already has is refused naming the table and the key.
+    void InternalPost() override;
 
 private:
     TStringList errorList_;

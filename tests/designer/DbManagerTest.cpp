@@ -29,7 +29,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -100,8 +102,8 @@ protected:
     // The names of the customers, as isql-fb reads them.
     QString CustomerNames()
     {
-        if (form.SQLMetadata->Connected())
-            form.Disconnect();
+        // The test reads what is stored, whatever the console still holds.
+        form.SQLMetadata->Close();
         const QString output =
             Isql(QStringLiteral("SELECT '[' || LIST(NAME, ',') || ']' FROM (SELECT NAME FROM "
                                 "CUSTOMERS ORDER BY ID);\n"));
@@ -211,7 +213,7 @@ protected:
     }
     // The customers' rows on the data page: the name of the row (by its place, the id's) typed
     // over in its cell, and the edit posted with Return.
-    void TypeName(int row, const QString& name)
+    void TypeName(int row, const QString& name, bool post = true)
     {
         ClickTab(console->pcStruttura, console->tsData);
         TDBGrid* grid = console->dgDati;
@@ -225,7 +227,8 @@ protected:
         QTest::keyClick(grid, name.at(0).toLatin1());
         ASSERT_TRUE(grid->EditorMode());
         QTest::keyClicks(grid->InplaceEditor(), name.mid(1));
-        QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+        if (post)
+            QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
         console->alDbManager->UpdateActions();
     }
     // The menu's entry, clicked in the menu shown.
@@ -1182,6 +1185,332 @@ TEST_F(DbManagerTest, EveryRoadOutOfTheWorkAsksFirst)
             QStringLiteral("DELETE FROM CUSTOMERS WHERE ID = 3;\nUPDATE CUSTOMERS SET NAME = 'Bruno' WHERE ID = 2;\n"
                            "COMMIT;\n"));
     }
+}
+
+// No road of the console drops its work without a word. From each kind of work (a statement not
+// committed, rows applied into the open transaction, an edit posted and not applied, a name typed
+// into the cell's editor and not posted) every action of the window's action list and every move
+// of the tables list is taken, each question answered Cancel: the road asks at most once, and the
+// work is then still pending or stored, as isql-fb reads the database.
+TEST_F(DbManagerTest, NoRoadDropsTheWorkWithoutAWord)
+{
+    enum TWork { Statement, AppliedInTransaction, Posted, Typed };
+    using TRoad = std::function<void()>;
+    std::vector<std::pair<QString, TRoad>> roads;
+    // The actions as the window lists them, so that one added later is taken too.
+    for (int i = 0; i < form.alDbManager->ActionCount(); ++i)
+        roads.emplace_back(form.alDbManager->Actions(i)->objectName(), [this, action = form.alDbManager->Actions(i)] {
+            form.alDbManager->UpdateActions();
+            if (action->isEnabled())
+                action->trigger();
+        });
+    const auto key = [this](int code, Qt::KeyboardModifiers modifiers = {}) {
+        return [this, code, modifiers] { QTest::keyClick(form.dgTabelle, Qt::Key(code), modifiers); };
+    };
+    const auto search = [this](const QString& text) {
+        return [this, text] {
+            QTest::keyClicks(form.dgTabelle, text);
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !form.dgTabelle->SearchTimer()->isActive(); }));
+        };
+    };
+    roads.emplace_back("another table clicked", [this] { ClickTable(QStringLiteral("order lines")); });
+    roads.emplace_back("the same table clicked", [this] { ClickTable(QStringLiteral("CUSTOMERS")); });
+    roads.emplace_back("title clicked", [this] {
+        QTest::mouseClick(form.dgTabelle->viewport(), Qt::LeftButton, {}, form.dgTabelle->CellRect(1, 0).center());
+    });
+    roads.emplace_back("Down", key(Qt::Key_Down));
+    roads.emplace_back("Up on the first", key(Qt::Key_Up));
+    roads.emplace_back("Ctrl+Home on the first", key(Qt::Key_Home, Qt::ControlModifier));
+    roads.emplace_back("Ctrl+End", key(Qt::Key_End, Qt::ControlModifier));
+    roads.emplace_back("Page Down", key(Qt::Key_PageDown));
+    roads.emplace_back("Page Up", key(Qt::Key_PageUp));
+    roads.emplace_back("searching the table shown", search(QStringLiteral("CUST")));
+    roads.emplace_back("searching another table", search(QStringLiteral("order")));
+    roads.emplace_back("scroll bar dragged", [this] {
+        QScrollBar* bar = form.dgTabelle->verticalScrollBar();
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        const QPoint from =
+            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar).center();
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        for (int y = from.y(); y < bar->height(); y += 4)
+            QTest::mouseMove(bar, QPoint(from.x(), y));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(from.x(), bar->height() - 1));
+    });
+    const QStringList stored = {QStringLiteral("Anna,Bruno,Carla"), QStringLiteral("Anna,Bruna"),
+                                QStringLiteral("Anna,Bruna"), QStringLiteral("Anna,Bruna")};
+    // Many tables, so that the list scrolls and pages.
+    QString tables;
+    for (int i = 0; i < 30; ++i)
+        tables += QStringLiteral("CREATE TABLE T%1 (A INTEGER);\n").arg(i, 2, 10, QLatin1Char('0'));
+    Isql(tables + QStringLiteral("COMMIT;\n"));
+    test::Override<TOpenDialog::TRunner> noFile(TOpenDialog::Runner, TOpenDialog::SetRunner,
+                                                [](QFileDialog&) { return false; });
+    for (const TWork work : {Statement, AppliedInTransaction, Posted, Typed})
+        for (const auto& [name, road] : roads) {
+            SCOPED_TRACE(testing::Message() << work << " " << name.toStdString());
+            form.show();
+            form.cbShowDetails->setChecked(true);
+            Connect();
+            if (work == Statement) {
+                Type(QStringLiteral("insert into customers (id, name) values (3, 'Carla')"));
+                Click(form.actnExecuteQuery);
+            } else if (work == AppliedInTransaction) {
+                Type(QStringLiteral("WITH X AS (SELECT ID FROM CUSTOMERS) SELECT ID FROM X"));
+                Click(form.actnExecuteQuery);
+            }
+            Type(QStringLiteral("select * from customers"));
+            ClickTable(QStringLiteral("CUSTOMERS"));
+            ASSERT_EQ(CurrentTable(), QStringLiteral("CUSTOMERS"));
+            if (work != Statement) {
+                TypeName(2, QStringLiteral("Bruna"), work != Typed);
+                if (work == AppliedInTransaction)
+                    QTest::mouseClick(form.btApplyUpdates, Qt::LeftButton);
+            }
+            form.dgTabelle->setFocus();
+            QStringList asked;
+            {
+                test::Override<TDialogRunner> cancel(DialogRunner, SetDialogRunner, [&](QDialog* dialog) {
+                    if (auto* task = qobject_cast<TTaskDialog*>(dialog))
+                        asked << task->Text;
+                    if (auto* modal = qobject_cast<TModalDialog*>(dialog))
+                        modal->SetModalResult(mrCancel);
+                    return int(mrCancel);
+                });
+                test::RecordedErrors errors;
+                road();
+                EXPECT_TRUE(errors.Messages.isEmpty()) << errors.Messages.join(u'\n').toStdString();
+            }
+            EXPECT_LE(asked.size(), 1) << asked.join(u'\n').toStdString();
+            // Pending as the user sees it: the transaction still open, the name still in its row
+            // as a change or still in the cell's editor.
+            const bool pending = [&] {
+                if (work == Statement || work == AppliedInTransaction)
+                    return form.SQLMetadata->Connected() && form.SQLMetadata->InTransaction();
+                if (!form.tbDati->Active() || !form.tbDati->FindField(QStringLiteral("NAME")))
+                    return false;
+                const bool changed = form.tbDati->ChangeCount() > 0 || form.tbDati->Modified();
+                return (changed && ShownNames().contains(QStringLiteral("Bruna"))) ||
+                       (form.dgDati->EditorMode() && form.dgDati->InplaceEditor()->text() == QStringLiteral("Bruna"));
+            }();
+            if (form.tbDati->Active()) {
+                form.tbDati->Cancel();
+                form.tbDati->CancelUpdates();
+            }
+            if (form.SQLMetadata->Connected() && form.SQLMetadata->InTransaction())
+                form.SQLMetadata->Rollback();
+            const QString names = CustomerNames();
+            // Undo is the user's own word to drop the rows not applied.
+            const bool undone = name == QLatin1String("acClientDataSetUndo") && (work == Posted || work == Typed);
+            EXPECT_TRUE(pending || names == stored[work] || undone)
+                << "gone, and isql-fb reads " << names.toStdString();
+            if (names != QStringLiteral("Anna,Bruno"))
+                Isql(
+                    QStringLiteral("DELETE FROM CUSTOMERS WHERE ID = 3;\n"
+                                   "UPDATE CUSTOMERS SET NAME = 'Bruno' WHERE ID = 2;\nCOMMIT;\n"));
+        }
+}
+
+// An apply the database refuses one row of writes none of them, whichever button started it and
+// with or without the transaction a query run as a command opened; its error is shown. Then the
+// row mended and applied again writes each row once, or Undo and (in the transaction) Commit store
+// nothing: as isql-fb reads the database.
+TEST_F(DbManagerTest, AFailedApplyWritesNoneOfItsRows)
+{
+    enum TButton { Navigator, Window };
+    enum TAfter { Mended, Undone };
+    for (const TButton button : {Navigator, Window})
+        for (const bool transaction : {true, false})
+            for (const TAfter after : {Mended, Undone}) {
+                SCOPED_TRACE(testing::Message() << button << " " << transaction << " " << after);
+                Connect();
+                if (transaction) {
+                    Type(QStringLiteral("WITH X AS (SELECT ID FROM CUSTOMERS) SELECT ID FROM X"));
+                    Click(form.actnExecuteQuery);
+                }
+                ClickTable(QStringLiteral("CUSTOMERS"));
+                TypeName(2, QStringLiteral("Bruna"));
+                QTest::mouseClick(form.dnDati->GetButton(nbInsert), Qt::LeftButton);
+                ASSERT_TRUE(form.dgDati->EditorMode());
+                QTest::keyClicks(form.dgDati->InplaceEditor(), QStringLiteral("3"));
+                QTest::keyClick(form.dgDati->InplaceEditor(), Qt::Key_Tab);
+                QTest::keyClick(form.dgDati, 'C');
+                QTest::keyClicks(form.dgDati->InplaceEditor(), QStringLiteral("arla"));
+                QTest::keyClick(form.dgDati->InplaceEditor(), Qt::Key_Return);
+                TypeName(1, QStringLiteral("refused"));
+                const auto apply = [&] {
+                    form.alDbManager->UpdateActions();
+                    QTest::mouseClick(button == Navigator
+                                          ? static_cast<QWidget*>(form.dnDati->GetButton(nbApplyUpdates))
+                                          : form.btApplyUpdates,
+                                      Qt::LeftButton);
+                    form.alDbManager->UpdateActions();
+                };
+                {
+                    test::RecordedErrors errors;
+                    apply();
+                    ASSERT_EQ(errors.Messages.size(), 1);
+                    EXPECT_TRUE(errors.Messages.first().contains(QStringLiteral("CHECK")))
+                        << errors.Messages.first().toStdString();
+                }
+                EXPECT_EQ(form.tbDati->ChangeCount(), 3);
+                EXPECT_EQ(ShownNames(), (QStringList{"refused", "Carla", "Bruna"}));
+                if (after == Mended) {
+                    TypeName(1, QStringLiteral("Anny"));
+                    test::RecordedErrors errors;
+                    apply();
+                    EXPECT_TRUE(errors.Messages.isEmpty()) << errors.Messages.join(u'\n').toStdString();
+                    EXPECT_FALSE(form.DataPending());
+                } else {
+                    QTest::mouseClick(form.btUndo, Qt::LeftButton);
+                    EXPECT_EQ(ShownNames(), (QStringList{"Anna", "Bruno"}));
+                }
+                if (transaction) {
+                    TAnswers answers;
+                    answers.Message(mrYes);
+                    Click(form.actnCommit);
+                }
+                EXPECT_EQ(CustomerNames(),
+                          after == Mended ? QStringLiteral("Anny,Bruna,Carla") : QStringLiteral("Anna,Bruno"));
+                Isql(QStringLiteral(
+                    "DELETE FROM CUSTOMERS WHERE ID = 3;\nUPDATE CUSTOMERS SET NAME = 'Bruno' WHERE ID = 2;\n"
+                    "UPDATE CUSTOMERS SET NAME = 'Anna' WHERE ID = 1;\nCOMMIT;\n"));
+            }
+}
+
+// The window's Commit (F10) and Rollback (Ctrl+U) keys reach their actions from the cell editor
+// and from the SQL editor alike: each asks its question (answered Cancel), and the text typed into
+// the cell is not erased by the key.
+TEST_F(DbManagerTest, TheTransactionKeysReachTheirActionsFromEveryEditor)
+{
+    Connect();
+    Type(QStringLiteral("insert into customers (id, name) values (3, 'Carla')"));
+    Click(form.actnExecuteQuery);
+    ClickTable(QStringLiteral("CUSTOMERS"));
+    TypeName(2, QStringLiteral("Bruna"), false);
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool cellEditor;  // else the SQL editor
+        QString asked;
+    };
+    const QString commit = QStringLiteral("Ci sono operazioni pendenti sul database: confermi registrazione");
+    const QString rollback = QStringLiteral("Ci sono operazioni pendenti sul database: confermi abbandono");
+    const Case cases[] = {
+        {Qt::Key_U, Qt::ControlModifier, true, rollback},
+        {Qt::Key_F10, {}, true, commit},
+        {Qt::Key_U, Qt::ControlModifier, false, rollback},
+        {Qt::Key_F10, {}, false, commit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.cellEditor);
+        QWidget* editor = c.cellEditor ? static_cast<QWidget*>(form.dgDati->InplaceEditor())
+                                       : static_cast<QWidget*>(form.QueryEditor->viewport());
+        if (c.cellEditor) {
+            form.pcDatabase->setCurrentWidget(form.tsDataStructure);
+            ASSERT_TRUE(form.dgDati->EditorMode());
+        } else {
+            form.pcDatabase->setCurrentWidget(form.tsSQLScript);
+        }
+        editor->setFocus();
+        TAnswers answers;
+        answers.Message(mrCancel);
+        form.alDbManager->UpdateActions();
+        QTest::keyClick(editor, Qt::Key(c.key), c.modifiers);
+        ASSERT_EQ(answers.messages.size(), 1);
+        EXPECT_TRUE(answers.messages.first().startsWith(c.asked)) << answers.messages.first().toStdString();
+        EXPECT_EQ(form.dgDati->InplaceEditor()->text(), QStringLiteral("Bruna"));
+        EXPECT_TRUE(form.SQLMetadata->InTransaction());
+    }
+}
+
+// A row whose key another row of the page already has is refused naming the table and the key; a
+// name emptied in a column that must have one is stored as the database stores an empty value
+// there, a null, which the database refuses: nothing is written.
+TEST_F(DbManagerTest, RowsTheTableCannotHoldAreRefusedInItsOwnWords)
+{
+    Isql(
+        QStringLiteral("CREATE TABLE REQUIRED_NAMES (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20) NOT NULL);\n"
+                       "INSERT INTO REQUIRED_NAMES VALUES (1, 'Anna');\nCOMMIT;\n"));
+    Connect();
+    ClickTable(QStringLiteral("REQUIRED_NAMES"));
+    ClickTab(form.pcStruttura, form.tsData);
+    {
+        test::RecordedErrors errors;
+        QTest::mouseClick(form.dnDati->GetButton(nbInsert), Qt::LeftButton);
+        ASSERT_TRUE(form.dgDati->EditorMode());
+        QTest::keyClicks(form.dgDati->InplaceEditor(), QStringLiteral("1"));
+        QTest::keyClick(form.dgDati->InplaceEditor(), Qt::Key_Tab);
+        QTest::keyClick(form.dgDati, 'B');
+        QTest::keyClick(form.dgDati->InplaceEditor(), Qt::Key_Return);
+        QTest::mouseClick(form.dnDati->GetButton(nbPost), Qt::LeftButton);
+        ASSERT_EQ(errors.Messages.size(), 1);
+        EXPECT_EQ(
+            errors.Messages.first(),
+            QStringLiteral("EDatabaseError: La tabella REQUIRED_NAMES ha gi\u00e0 una riga con la chiave ID = 1"));
+    }
+    form.tbDati->Cancel();
+    // The name of the first row emptied in its cell.
+    int name = 0;
+    while (name < form.dgDati->Columns().Count() && form.dgDati->Columns()[name]->FieldName() != "NAME")
+        ++name;
+    QTest::mouseClick(form.dgDati->viewport(), Qt::LeftButton, {},
+                      form.dgDati->CellRect(name + form.dgDati->IndicatorOffset(), 1).center());
+    QTest::keyClick(form.dgDati, Qt::Key_F2);
+    ASSERT_TRUE(form.dgDati->EditorMode());
+    QTest::keyClick(form.dgDati->InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form.dgDati->InplaceEditor(), Qt::Key_Delete);
+    // The text typed is an edit: the buttons that post, apply or undo it are there for it.
+    form.alDbManager->UpdateActions();
+    EXPECT_TRUE(form.acClientDataSetApply->isEnabled());
+    EXPECT_TRUE(form.dnDati->GetButton(nbPost)->isEnabled());
+    QTest::keyClick(form.dgDati->InplaceEditor(), Qt::Key_Return);
+    {
+        test::RecordedErrors errors;
+        Run(form.acClientDataSetApply);
+        ASSERT_EQ(errors.Messages.size(), 1);
+        EXPECT_TRUE(errors.Messages.first().contains(QStringLiteral("NAME"))) << errors.Messages.first().toStdString();
+    }
+    form.tbDati->Cancel();
+    form.tbDati->CancelUpdates();
+    form.SQLMetadata->Close();
+    EXPECT_TRUE(
+        Isql(QStringLiteral("SELECT '[' || NAME || ']' FROM REQUIRED_NAMES;\n")).contains(QStringLiteral("[Anna]")));
+}
+
+// The navigator's Refresh reads the rows the database stores (a name another connection changed
+// and committed), and asks first about an edit not applied (kept with Cancel); right after "+"
+// nothing is pending.
+TEST_F(DbManagerTest, TheNavigatorsRefreshReadsTheStoredRows)
+{
+    Connect();
+    ClickTable(QStringLiteral("CUSTOMERS"));
+    ClickTab(form.pcStruttura, form.tsData);
+    QTest::mouseClick(form.dnDati->GetButton(nbInsert), Qt::LeftButton);
+    form.alDbManager->UpdateActions();
+    EXPECT_FALSE(form.acClientDataSetApply->isEnabled());
+    form.tbDati->Cancel();
+    db.Connection().Open();
+    db.Connection().ExecuteDirect(QStringLiteral("UPDATE CUSTOMERS SET NAME = 'Bruna' WHERE ID = 2"));
+    db.Connection().Close();
+    TypeName(1, QStringLiteral("Anny"));
+    {
+        TAnswers answers;
+        answers.Message(mrCancel);
+        QTest::mouseClick(form.dnDati->GetButton(nbRefresh), Qt::LeftButton);
+        EXPECT_EQ(answers.messages.size(), 1);
+    }
+    EXPECT_EQ(ShownNames(), (QStringList{"Anny", "Bruno"}));
+    EXPECT_TRUE(form.DataPending());
+    Run(form.acClientDataSetUndo);
+    QTest::mouseClick(form.dnDati->GetButton(nbRefresh), Qt::LeftButton);
+    EXPECT_EQ(ShownNames(), (QStringList{"Anna", "Bruna"}));
 }
 
 // After a rollback (Ctrl+U with the data page shown) the page shows what the database holds:

@@ -389,6 +389,11 @@ TEST_F(DBGridTest, CtrlSpaceKeepsTheSelectedRowsInTheDataSetsOrder)
     EXPECT_EQ(grid.SelectedRows().Count(), 1);
     ClickCell(1, 1, Qt::ControlModifier);
     EXPECT_EQ(grid.SelectedRows().Count(), 2);
+    // A move with the keys alone lets go of the rows marked; with Shift they stay.
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(grid.SelectedRows().Count(), 2);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(grid.SelectedRows().Count(), 0);
 }
 
 TEST_F(DBGridTest, TypingOpensTheInPlaceEditorAndMovingOnPostsIt)

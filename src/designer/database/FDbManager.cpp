@@ -36,12 +36,14 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -95,10 +97,12 @@ TfmDbManager::TfmDbManager(QWidget* owner) : TModalDialog(owner), components_(st
     CreateActions();
     trx_.EndCreate();
     resize(1000, 700);
+    qApp->installEventFilter(this);
 }
 
 TfmDbManager::~TfmDbManager()
 {
+    qApp->removeEventFilter(this);
     // The grids and controls let go of the datasets before these go.
     for (TDataSource* source : {dsTabelle, dsCampiTabella, dsIndiciTabella, dsDati, dsQuery})
         source->SetDataSet(nullptr);
@@ -138,6 +142,7 @@ void TfmDbManager::CreateComponents()
         tbCampiTabella->Close();
         tbIndiciTabella->Close();
         tbDati->Close();
+        detailsTable_.clear();
         CloseQuery();
     };
 
@@ -243,6 +248,10 @@ void TfmDbManager::CreateWidgets()
     dgTabelle->SetReadOnly(true);
     dgTabelle->SetShowSortOrder(true);
     dgTabelle->SetIncrementalSearch(true);
+    // While its slider is dragged the list runs over the tables; the details follow the table it
+    // is let go on.
+    connect(dgTabelle->verticalScrollBar(), &QScrollBar::sliderReleased, this,
+            [this] { RunGuarded([this] { TablesScrolled(); }); });
     auto* details = Named(new QWidget(structureSplit), "pnDettagli");
     auto* detailsLayout = new QVBoxLayout(details);
     detailsLayout->setContentsMargins(0, 0, 0, 0);
@@ -273,8 +282,19 @@ void TfmDbManager::CreateWidgets()
     dnDati = Named(new TDBNavigator(tsData), "dnDati");
     dnDati->SetDataSource(dsDati);
     dnDati->BeforeAction = [this](TDBNavigator*, TNavigateBtn button) {
-        if (button == nbApplyUpdates)
-            NoteRowsApplied();
+        switch (button) {
+        case nbApplyUpdates: applyingInTransaction_ = RowsToApplyInTransaction(); break;
+        // The rows as the database stores them, once what they hold is settled.
+        case nbRefresh:
+            if (!ShowTableDetails())
+                Abort();
+            break;
+        default: break;
+        }
+    };
+    dnDati->OnClick = [this](TDBNavigator*, TNavigateBtn button) {
+        if (button == nbApplyUpdates && applyingInTransaction_)
+            changesInTransaction_ = true;
     };
     btApplyUpdates = Named(new QPushButton(tsData), "btApplyUpdates");
     btUndo = Named(new QPushButton(tsData), "btUndo");
@@ -386,12 +406,7 @@ void TfmDbManager::CreateActions()
         "acConnect", QStringLiteral("Connect"), {}, {}, [this] { Connect(); },
         [this] { return !SelectedAlias().isEmpty() && !SQLMetadata->Connected(); });
     acDisconnect = action(
-        "acDisconnect", QStringLiteral("Disconnect"), {}, {},
-        [this] {
-            if (MayLeaveWork(TLeaving::Connection))
-                Disconnect();
-        },
-        connected);
+        "acDisconnect", QStringLiteral("Disconnect"), {}, {}, [this] { Disconnect(); }, connected);
     actnExecuteQuery = action(
         "actnExecuteQuery", QStringLiteral("Esegui la query"), QStringLiteral("Esegui la query"),
         QKeySequence(Qt::Key_F5), [this] { ExecuteQuery(); }, editorText);
@@ -498,7 +513,28 @@ bool TfmDbManager::ChangesPending() const
 
 bool TfmDbManager::DataPending() const
 {
-    return tbDati->Active() && (tbDati->ChangeCount() > 0 || tbDati->State() == dsEdit || tbDati->State() == dsInsert);
+    if (!tbDati->Active())
+        return false;
+    if (tbDati->ChangeCount() > 0)
+        return true;
+    // A record put in edit or inserted holds work once a value is written to it or typed into
+    // the cell's editor; a new row nothing was typed into is not a change.
+    const bool editing = tbDati->State() == dsEdit || tbDati->State() == dsInsert;
+    return editing && (tbDati->Modified() || (dgDati->EditorMode() && dgDati->InplaceEditor()->isModified()));
+}
+
+bool TfmDbManager::RowsToApplyInTransaction()
+{
+    tbDati->CheckBrowseMode();
+    return SQLMetadata->InTransaction() && tbDati->ChangeCount() > 0;
+}
+
+void TfmDbManager::PostTypedRow()
+{
+    // As a data-aware grid does when its record is left: the editor's text goes to the field
+    // (a value the field refuses stops here with its error) and the record is posted.
+    if (tbDati->Active() && (tbDati->State() == dsEdit || tbDati->State() == dsInsert))
+        tbDati->CheckBrowseMode();
 }
 
 QString TfmDbManager::SelectedAlias() const
@@ -560,7 +596,8 @@ void TfmDbManager::SetMetadataSchema()
 
 void TfmDbManager::Connect()
 {
-    SQLMetadata->Close();
+    if (!Disconnect())
+        return;
     TCursorGuard hourglass;
     const auto promptOff = Finally([this] { SQLMetadata->SetLoginPrompt(false); });
     PrepareAlias(SelectedAlias());
@@ -568,9 +605,12 @@ void TfmDbManager::Connect()
     SetMetadataSchema();
 }
 
-void TfmDbManager::Disconnect()
+bool TfmDbManager::Disconnect()
 {
+    if (SQLMetadata->Connected() && !MayLeaveWork(TLeaving::Connection))
+        return false;
     SQLMetadata->Close();
+    return true;
 }
 
 // ---- Browsing ---------------------------------------------------------------------------------
@@ -582,15 +622,19 @@ QString TfmDbManager::CurrentTableName() const
                : QString();
 }
 
-void TfmDbManager::ShowTableDetails()
+bool TfmDbManager::ShowTableDetails()
 {
+    // Here the rows are closed or read again, whichever road asks it: not before the guard lets
+    // go of what they hold.
+    if (!MayLeaveWork(TLeaving::Rows))
+        return false;
     detailsStale_ = false;
     detailsTable_.clear();
     if (!cbShowDetails->isChecked()) {
         tbCampiTabella->Close();
         tbIndiciTabella->Close();
         tbDati->Close();
-        return;
+        return true;
     }
     TCursorGuard hourglass;
     const QString name = CurrentTableName();
@@ -603,16 +647,19 @@ void TfmDbManager::ShowTableDetails()
     }
     SqlOpenTableRows(tbDati, name, true);
     detailsTable_ = name;
+    return true;
 }
 
 void TfmDbManager::TablesScrolled()
 {
-    if (movingTables_)
+    if (movingTables_ || dgTabelle->verticalScrollBar()->isSliderDown())
         return;
-    if (CurrentTableName() == detailsTable_ || MayLeaveWork(TLeaving::Rows)) {
-        ShowTableDetails();
+    // The list sorted or searched again, or moved to the first table while on it: the rows of the
+    // table shown are already there.
+    if (cbShowDetails->isChecked() && tbDati->Active() && CurrentTableName() == detailsTable_)
         return;
-    }
+    if (ShowTableDetails())
+        return;
     // The rows stay: so does their table.
     const QScopedValueRollback<bool> moving(movingTables_, true);
     tbTabelle->Locate(tbTabelle->META_TABLE_NAME(), detailsTable_, {});
@@ -620,15 +667,14 @@ void TfmDbManager::TablesScrolled()
 
 void TfmDbManager::DetailsToggled()
 {
-    if (!cbShowDetails->isChecked() && !MayLeaveWork(TLeaving::Rows)) {
+    if (!ShowTableDetails())
         cbShowDetails->setChecked(true);
-        return;
-    }
-    ShowTableDetails();
 }
 
 void TfmDbManager::ReadTablesAgain()
 {
+    if (!MayLeaveWork(TLeaving::Rows))
+        return;
     const QString chosen = CurrentTableName();
     {
         const QScopedValueRollback<bool> moving(movingTables_, true);
@@ -643,7 +689,7 @@ void TfmDbManager::ReadTablesAgain()
 
 void TfmDbManager::ShowStoredState()
 {
-    if (!tbTabelle->Active() || (!tablesStale_ && !detailsStale_) || !MayLeaveWork(TLeaving::Rows))
+    if (!tbTabelle->Active() || (!tablesStale_ && !detailsStale_))
         return;
     if (tablesStale_)
         ReadTablesAgain();
@@ -653,16 +699,11 @@ void TfmDbManager::ShowStoredState()
 
 void TfmDbManager::ApplyDataUpdates()
 {
-    tbDati->CheckBrowseMode();
-    NoteRowsApplied();
-    tbDati->ApplyUpdates(0);
-}
-
-void TfmDbManager::NoteRowsApplied()
-{
     // Rows applied while the console's transaction is open are written in it: they wait for its
-    // end as the statements run there do.
-    if (SQLMetadata->InTransaction() && DataPending())
+    // end as the statements run there do. An apply that fails writes none of them.
+    const bool inTransaction = RowsToApplyInTransaction();
+    tbDati->ApplyUpdates(0);
+    if (inTransaction)
         changesInTransaction_ = true;
 }
 
@@ -905,6 +946,7 @@ bool TfmDbManager::MayLeaveWork(TLeaving leaving)
 
 bool TfmDbManager::SettleRows(TLeaving leaving)
 {
+    PostTypedRow();
     if (!DataPending())
         return true;
     const TMsgDlgButtons buttons = TMsgDlgButtons(mbYes) | mbNo | mbCancel;
@@ -941,6 +983,10 @@ void TfmDbManager::done(int result)
 
 bool TfmDbManager::eventFilter(QObject* watched, QEvent* event)
 {
+    // The transaction's shortcuts reach their actions from every editor of the window: none of
+    // them takes the keys for itself (a line edit's Ctrl+U erases its text).
+    if (event->type() == QEvent::ShortcutOverride && IsTransactionShortcut(watched, static_cast<QKeyEvent*>(event)))
+        return true;
     // Leaving the results grid (for anything but the memo beside it) lets go of the memo field.
     if (watched == dgQuery && event->type() == QEvent::FocusOut && !dmQueryMemo->hasFocus())
         QMetaObject::invokeMethod(
@@ -951,6 +997,15 @@ bool TfmDbManager::eventFilter(QObject* watched, QEvent* event)
             },
             Qt::QueuedConnection);
     return TModalDialog::eventFilter(watched, event);
+}
+
+bool TfmDbManager::IsTransactionShortcut(QObject* watched, const QKeyEvent* event) const
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    const QKeySequence key(event->keyCombination());
+    return key == actnCommit->ShortCut() || key == actnRollBack->ShortCut();
 }
 
 // ---- Showing ----------------------------------------------------------------------------------

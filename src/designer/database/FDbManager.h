@@ -15,6 +15,7 @@
 #include <memory>
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -67,8 +68,8 @@ public:
     void ShowAliasParams();
     // Connects to the selected alias.
     void Connect();
-    // Closes the connection as it stands (the command asks about the work first).
-    void Disconnect();
+    // Closes the connection once the guard lets go of the work it would end; false: it stays.
+    bool Disconnect();
     // Loads the alias's parameters into the connection, its driver first, with "Database" made a
     // file name; the login is asked on opening only when the alias has no "Password".
     void PrepareAlias(const QString& alias);
@@ -76,8 +77,10 @@ public:
     void LoadAliasParams(const QString& alias);
     // The schema of the metadata datasets by the connection's database system.
     void SetMetadataSchema();
-    // The columns, indexes and rows of the current table, when the details are shown.
-    void ShowTableDetails();
+    // The columns, indexes and rows of the current table read again, when the details are shown
+    // (all closed when not): the one routine that closes or reads the rows again, once the guard
+    // lets go of what they hold. False: the guard kept them, and nothing changed.
+    bool ShowTableDetails();
     // The details ticked or unticked: unticking asks about rows not applied first.
     void DetailsToggled();
     // Reads the list of tables again, staying on the table chosen where it still exists.
@@ -184,7 +187,8 @@ public:
     TContainedAction* acEditPaste = nullptr;
     TContainedAction* acEditUndo = nullptr;
 
-    // Whether the rows of the data page have changes not yet applied.
+    // Whether the rows of the data page hold work: changes not yet applied, a record written to
+    // and not posted, or text typed into the cell's editor.
     bool DataPending() const;
     // Whether the open transaction holds work that may have changed the database: a statement
     // other than a query, or rows applied on the data page.
@@ -206,8 +210,11 @@ private:
     void ShowSqlError(const QString& text);
     void ResultsColumnEntered();
     void HideResultsMemo();
-    // Counts rows about to be applied in the open transaction as its work.
-    void NoteRowsApplied();
+    // Posts the record being edited (the cell editor's text first); then answers whether rows are
+    // about to be applied in the open transaction, where they count as its work.
+    bool RowsToApplyInTransaction();
+    // Posts the cell editor's text and the record being edited, as leaving the record would.
+    void PostTypedRow();
     // The parts of the guard: the rows of the data page, then the open transaction.
     bool SettleRows(TLeaving leaving);
     bool SettleTransaction();
@@ -218,6 +225,8 @@ private:
     // After a commit or a rollback the pages show what the database holds.
     void ShowStoredState();
     QString SelectedAlias() const;
+    // A key of Commit or Rollback pressed in a widget of this window.
+    bool IsTransactionShortcut(QObject* watched, const QKeyEvent* event) const;
 
     // The console's texts in the interface's language, from its form file.
     TTrxFormSupport trx_{this};
@@ -239,6 +248,8 @@ private:
     QString detailsTable_;
     // The tables list moves by code: its details are not read at each step.
     bool movingTables_ = false;
+    // The navigator's apply writes rows into the open transaction.
+    bool applyingInTransaction_ = false;
 };
 
 // Shows the console modally over the connection file, in the font given, maximized when asked.

@@ -94,8 +94,8 @@ public:
     int PacketRecords() const { return packetRecords_; }
     void SetPacketRecords(int value) { packetRecords_ = value; }
     // Sends the logged changes to the provider; applied records leave the log. Answers the
-    // number of failed records.
-    int ApplyUpdates(int maxErrors);
+    // number of failed records. Whoever applies (a navigator's button too) reaches the override.
+    virtual int ApplyUpdates(int maxErrors);
 
     // Opens this dataset as a second cursor on the records of source (shared records; a record
     // changed through one cursor takes its place in the other at once, and shows in its record

@@ -1,5 +1,8 @@
 #include "SimpleDataSet.h"
 
+#include "Exceptions.h"
+#include "SqlConnection.h"
+
 namespace corvix {
 
 namespace {
@@ -39,6 +42,25 @@ void TSimpleDataSet::SetCommandText(const QString& value)
 {
     TClientDataSet::SetCommandText(value);
     dataSet_->SetCommandText(value);
+}
+
+int TSimpleDataSet::ApplyUpdates(int maxErrors)
+{
+    TSQLConnection* connection = Connection();
+    const int pending = Active() ? ChangeCount() : 0;
+    if (pending == 0 || !connection || !connection->Connected() || !connection->InTransaction())
+        return TClientDataSet::ApplyUpdates(maxErrors);
+    static const QString savepoint = QStringLiteral("CORVIX_APPLY");
+    connection->ExecuteDirect(QStringLiteral("SAVEPOINT ") + savepoint);
+    auto takeBack = Finally([&] { connection->ExecuteDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint); });
+    const int errors = TClientDataSet::ApplyUpdates(maxErrors);
+    // An apply the provider gave up on keeps every record in the log: none of them stays written.
+    // Records that failed alone wrote nothing, and those applied left the log.
+    if (errors > 0 && ChangeCount() == pending)
+        return errors;
+    takeBack.Dismiss();
+    connection->ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+    return errors;
 }
 
 }  // namespace corvix

@@ -30,6 +30,10 @@ public:
     TDataSetProvider* InternalProvider() const { return provider_; }
     // The command of the internal dataset.
     void SetCommandText(const QString& value) override;
+    // Inside a transaction the connection holds, an apply writes all its records or none: the
+    // transaction goes back to a savepoint set before it when a record fails, so that what the
+    // change log keeps is what the database does not hold.
+    int ApplyUpdates(int maxErrors) override;
 
     TSimpleReconcileErrorEvent OnReconcileError;
 

@@ -459,6 +459,19 @@ TDBGrid::TDBGrid(QWidget* parent)
     editor_->setFrame(false);
     editor_->hide();
     editor_->installEventFilter(this);
+    // Typing into an editor opened without a key (Enter, F2, a click) edits the record as the first
+    // key typed into the cell does; a record that cannot be edited keeps the field's text.
+    connect(editor_, &QLineEdit::textEdited, this, [this] {
+        if (dataLink_->Editing())
+            return;
+        bool editing = false;
+        Guarded([&] { editing = CanEditModify(); });
+        if (!editing) {
+            TField* field = SelectedField();
+            editor_->setText(field ? field->Text() : QString());
+            editor_->setModified(false);
+        }
+    });
     dropDownButton_ = new QToolButton(editor_);
     dropDownButton_->setObjectName(QStringLiteral("DropDownButton"));
     dropDownButton_->setArrowType(Qt::DownArrow);
@@ -1299,6 +1312,12 @@ void TDBGrid::KeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     TDataSet* dataSet = dataLink_->Active() ? dataLink_->DataSet() : nullptr;
     const bool ctrl = shift.testFlag(Qt::ControlModifier);
+    // A move to another record with the keys alone lets go of the rows marked before: the row the
+    // move ends on is the one shown marked.
+    const bool toRecord = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+                          key == Qt::Key_PageDown || (ctrl && (key == Qt::Key_Home || key == Qt::Key_End));
+    if (toRecord && options_.testFlag(dgMultiSelect) && !shift.testFlag(Qt::ShiftModifier))
+        selectedRows_.Clear();
     switch (key) {
     case Qt::Key_Up: MoveBy(-1); break;
     case Qt::Key_Down: MoveBy(1); break;
