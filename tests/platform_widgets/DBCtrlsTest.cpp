@@ -65,6 +65,51 @@ TEST(DBEditTest, APasteByTheMenuAndAnyTypedTextReachTheField)
     }
 }
 
+// A dataset closed and opened again while its controls are off may come back on another record, or
+// with other values, through the same fields: when the controls are on again, an editor shows the
+// current record, as the grid does.
+TEST(DBEditTest, AReopeningWithTheControlsOffShowsTheCurrentRecord)
+{
+    struct Case {
+        const char* name;
+        bool moves;  // the reopened dataset is moved to the second record; else the first one's value changes
+        QString shown;
+    };
+    const Case cases[] = {
+        {"moved", true, QStringLiteral("xyz")},
+        {"changed", false, QStringLiteral("new")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemDataSet list;
+        list.defs = {{QStringLiteral("Code"), ftString, 10}};
+        auto* code = new TStringField(&list);
+        code->SetFieldName(QStringLiteral("Code"));
+        code->SetSize(10);
+        code->SetDataSet(&list);
+        list.AddRow({QStringLiteral("abc")});
+        list.AddRow({QStringLiteral("xyz")});
+        list.Open();
+        TDataSource source;
+        source.SetDataSet(&list);
+        TDBEdit edit;
+        edit.SetDataSource(&source);
+        edit.SetDataField(QStringLiteral("Code"));
+        ASSERT_EQ(edit.text(), QStringLiteral("abc"));
+
+        list.DisableControls();
+        list.Close();
+        if (!c.moves)
+            list.rows[0].values[0] = QStringLiteral("new");
+        list.Open();
+        if (c.moves)
+            list.Next();
+        list.EnableControls();
+        EXPECT_EQ(code->AsString(), c.shown);
+        EXPECT_EQ(edit.text(), c.shown);
+    }
+}
+
 // A look-up box asks, at least, for the room of its longest item, up to a limit in average
 // characters: a longer item is cut at its minimum size rather than widen the page that holds it.
 TEST(DBLookupComboBoxTest, TheMinimumWidthHoldsTheLongestItemUpToALimit)

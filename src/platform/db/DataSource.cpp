@@ -355,11 +355,16 @@ void TFieldDataLink::FocusControl(TField** field)
 
 void TFieldDataLink::LayoutChanged()
 {
-    // A field taken out of the dataset's list leaves the control without a field.
+    // A field taken out of the dataset's list leaves the control without a field. The same field
+    // may hold another record now (the dataset was closed and opened again with its controls off):
+    // the control shows it all the same.
+    TField* const prior = field_;
     if (Active() && !fieldName_.isEmpty())
         SetField(DataSet()->FindField(fieldName_));
     else
         SetField(nullptr);
+    if (field_ == prior)
+        RecordChanged(nullptr);
 }
 
 void TFieldDataLink::RecordChanged(TField* field)
