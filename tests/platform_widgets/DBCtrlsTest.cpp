@@ -110,6 +110,37 @@ TEST(DBEditTest, AReopeningWithTheControlsOffShowsTheCurrentRecord)
     }
 }
 
+// Two editors typed into, neither left (the window was not active): the post takes both texts,
+// also when the first one taken sets the other's field by a rule (a name that gives an empty
+// description its own).
+TEST(DBEditTest, ThePostTakesEveryTextTypedAlsoWhenARuleSetsItsField)
+{
+    TMemDataSet list;
+    list.defs = {{QStringLiteral("Name"), ftString, 20}, {QStringLiteral("Description"), ftString, 40}};
+    list.AddRow({QString(), QString()});
+    list.Open();
+    TField* name = list.FieldByName(QStringLiteral("Name"));
+    TField* description = list.FieldByName(QStringLiteral("Description"));
+    name->OnChange = [description](TField* field) {
+        if (description->AsString().isEmpty())
+            description->SetAsString(field->AsString());
+    };
+    TDataSource source;
+    source.SetDataSet(&list);
+    TDBEdit nameEdit;
+    nameEdit.SetDataSource(&source);
+    nameEdit.SetDataField(QStringLiteral("Name"));
+    TDBEdit descriptionEdit;
+    descriptionEdit.SetDataSource(&source);
+    descriptionEdit.SetDataField(QStringLiteral("Description"));
+    QTest::keyClicks(&nameEdit, QStringLiteral("Code"));
+    QTest::keyClicks(&descriptionEdit, QStringLiteral("Typed"));
+    list.Post();
+    EXPECT_EQ(name->AsString(), QStringLiteral("Code"));
+    EXPECT_EQ(description->AsString(), QStringLiteral("Typed"));
+    EXPECT_EQ(descriptionEdit.text(), QStringLiteral("Typed"));
+}
+
 // A look-up box asks, at least, for the room of its longest item, up to a limit in average
 // characters: a longer item is cut at its minimum size rather than widen the page that holds it.
 TEST(DBLookupComboBoxTest, TheMinimumWidthHoldsTheLongestItemUpToALimit)

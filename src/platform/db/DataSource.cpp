@@ -369,6 +369,11 @@ void TFieldDataLink::LayoutChanged()
 
 void TFieldDataLink::RecordChanged(TField* field)
 {
+    // A text written while the record takes its controls' texts may set this field by a rule of
+    // its own (a name that gives the description): a text typed here and not taken yet stands, and
+    // is taken in its turn.
+    if (field && field == field_ && modified_ && DataSet()->UpdatingRecord())
+        return;
     if (!field || field == field_) {
         if (OnDataChange)
             OnDataChange();
