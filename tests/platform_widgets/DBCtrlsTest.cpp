@@ -65,6 +65,82 @@ TEST(DBEditTest, APasteByTheMenuAndAnyTypedTextReachTheField)
     }
 }
 
+// A dataset closed and opened again while its controls are off may come back on another record, or
+// with other values, through the same fields: when the controls are on again, an editor shows the
+// current record, as the grid does.
+TEST(DBEditTest, AReopeningWithTheControlsOffShowsTheCurrentRecord)
+{
+    struct Case {
+        const char* name;
+        bool moves;  // the reopened dataset is moved to the second record; else the first one's value changes
+        QString shown;
+    };
+    const Case cases[] = {
+        {"moved", true, QStringLiteral("xyz")},
+        {"changed", false, QStringLiteral("new")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemDataSet list;
+        list.defs = {{QStringLiteral("Code"), ftString, 10}};
+        auto* code = new TStringField(&list);
+        code->SetFieldName(QStringLiteral("Code"));
+        code->SetSize(10);
+        code->SetDataSet(&list);
+        list.AddRow({QStringLiteral("abc")});
+        list.AddRow({QStringLiteral("xyz")});
+        list.Open();
+        TDataSource source;
+        source.SetDataSet(&list);
+        TDBEdit edit;
+        edit.SetDataSource(&source);
+        edit.SetDataField(QStringLiteral("Code"));
+        ASSERT_EQ(edit.text(), QStringLiteral("abc"));
+
+        list.DisableControls();
+        list.Close();
+        if (!c.moves)
+            list.rows[0].values[0] = QStringLiteral("new");
+        list.Open();
+        if (c.moves)
+            list.Next();
+        list.EnableControls();
+        EXPECT_EQ(code->AsString(), c.shown);
+        EXPECT_EQ(edit.text(), c.shown);
+    }
+}
+
+// Two editors typed into, neither left (the window was not active): the post takes both texts,
+// also when the first one taken sets the other's field by a rule (a name that gives an empty
+// description its own).
+TEST(DBEditTest, ThePostTakesEveryTextTypedAlsoWhenARuleSetsItsField)
+{
+    TMemDataSet list;
+    list.defs = {{QStringLiteral("Name"), ftString, 20}, {QStringLiteral("Description"), ftString, 40}};
+    list.AddRow({QString(), QString()});
+    list.Open();
+    TField* name = list.FieldByName(QStringLiteral("Name"));
+    TField* description = list.FieldByName(QStringLiteral("Description"));
+    name->OnChange = [description](TField* field) {
+        if (description->AsString().isEmpty())
+            description->SetAsString(field->AsString());
+    };
+    TDataSource source;
+    source.SetDataSet(&list);
+    TDBEdit nameEdit;
+    nameEdit.SetDataSource(&source);
+    nameEdit.SetDataField(QStringLiteral("Name"));
+    TDBEdit descriptionEdit;
+    descriptionEdit.SetDataSource(&source);
+    descriptionEdit.SetDataField(QStringLiteral("Description"));
+    QTest::keyClicks(&nameEdit, QStringLiteral("Code"));
+    QTest::keyClicks(&descriptionEdit, QStringLiteral("Typed"));
+    list.Post();
+    EXPECT_EQ(name->AsString(), QStringLiteral("Code"));
+    EXPECT_EQ(description->AsString(), QStringLiteral("Typed"));
+    EXPECT_EQ(descriptionEdit.text(), QStringLiteral("Typed"));
+}
+
 // A look-up box asks, at least, for the room of its longest item, up to a limit in average
 // characters: a longer item is cut at its minimum size rather than widen the page that holds it.
 TEST(DBLookupComboBoxTest, TheMinimumWidthHoldsTheLongestItemUpToALimit)

@@ -3,6 +3,7 @@
 #include "DataSource.h"
 
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include <array>
 #include <limits>
@@ -634,6 +635,7 @@ void TDataSet::UpdateRecord()
 {
     if (!IsEditState(state_) && state_ != dsSetKey)
         DatabaseError(DbMessage(dbmsg::SNotEditing), this);
+    QScopedValueRollback<bool> updating(updatingRecord_, true);
     DataEvent(deUpdateRecord, 0);
 }
 

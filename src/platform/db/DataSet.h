@@ -114,7 +114,10 @@ public:
     void InsertRecord(const QVariantList& values);
     void SetFields(const QVariantList& values);
     void ClearFields();
+    // Writes into the record what its controls hold and have not written yet.
     void UpdateRecord();
+    // The record is taking its controls' texts, one after the other.
+    bool UpdatingRecord() const { return updatingRecord_; }
     bool Modified() const { return modified_; }
     void SetModified(bool value) { modified_ = value; }
     bool CanModify() const { return GetCanModify(); }
@@ -428,6 +431,7 @@ private:
     bool bof_ = true;
     bool eof_ = true;
     bool modified_ = false;
+    bool updatingRecord_ = false;
     bool defaultFields_ = false;
     bool autoCalcFields_ = true;
     bool objectView_ = false;

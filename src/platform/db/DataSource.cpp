@@ -355,15 +355,25 @@ void TFieldDataLink::FocusControl(TField** field)
 
 void TFieldDataLink::LayoutChanged()
 {
-    // A field taken out of the dataset's list leaves the control without a field.
+    // A field taken out of the dataset's list leaves the control without a field. The same field
+    // may hold another record now (the dataset was closed and opened again with its controls off):
+    // the control shows it all the same.
+    TField* const prior = field_;
     if (Active() && !fieldName_.isEmpty())
         SetField(DataSet()->FindField(fieldName_));
     else
         SetField(nullptr);
+    if (field_ == prior)
+        RecordChanged(nullptr);
 }
 
 void TFieldDataLink::RecordChanged(TField* field)
 {
+    // A text written while the record takes its controls' texts may set this field by a rule of
+    // its own (a name that gives the description): a text typed here and not taken yet stands, and
+    // is taken in its turn.
+    if (field && field == field_ && modified_ && DataSet()->UpdatingRecord())
+        return;
     if (!field || field == field_) {
         if (OnDataChange)
             OnDataChange();
