@@ -109,6 +109,25 @@ struct ShownLog {
     QStringList Lines;
 };
 
+// The tables a summary's line names after its label (its indented lines following), sorted.
+QStringList NamedTables(const QStringList& log, const QString& label)
+{
+    QString names;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (!log[i].startsWith(label))
+            continue;
+        names = log[i].mid(label.size());
+        for (++i; i < log.size() && log[i].startsWith(QStringLiteral("  ")); ++i)
+            names += u' ' + log[i].trimmed();
+        break;
+    }
+    QStringList tables;
+    for (const QString& name : names.split(u',', Qt::SkipEmptyParts))
+        tables << name.trimmed();
+    tables.sort();
+    return tables;
+}
+
 class DBStructureWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InitializeLibraryUnits(); }
@@ -671,9 +690,10 @@ TEST_F(DBStructureWindowTest, CreationBuildsTheDictionaryTablesAndVerificationEn
         return line.startsWith(QStringLiteral("Creazione/aggiornamento database \"OrderAndStock\": terminata in ")) &&
                line.endsWith(QStringLiteral(" secondi, 0 errori, 0 avvisi"));
     };
-    ASSERT_EQ(first.size(), 2) << first.join(u'\n').toStdString();
+    ASSERT_GE(first.size(), 3) << first.join(u'\n').toStdString();
     EXPECT_EQ(first[0], QStringLiteral("Tabelle create: %1, modificate: 0, invariate: 0").arg(tables.size()));
-    EXPECT_TRUE(finished(first[1])) << first[1].toStdString();
+    EXPECT_EQ(NamedTables(first, QStringLiteral("Create: ")), tables);
+    EXPECT_TRUE(finished(first.last())) << first.last().toStdString();
     const QStringList again = Build().Lines;
     ASSERT_EQ(again.size(), 2) << again.join(u'\n').toStdString();
     EXPECT_EQ(again[0], QStringLiteral("Tabelle create: 0, modificate: 0, invariate: %1").arg(tables.size()));
@@ -775,6 +795,45 @@ TEST_F(DBStructureWindowTest, EscAtTheSecondTableShowsTheInterruptionThenTheLogO
         EXPECT_TRUE(shown.Lines.contains(QStringLiteral("Creo la struttura della tabella \"%1\"").arg(table)))
             << table.toStdString();
     EXPECT_FALSE(tables.contains(announced[1].toUpper())) << announced.join(u' ').toStdString();
+}
+
+// The summary names the tables made, changed and stopped by an error, as isql-fb finds them.
+// "Usa \"Alter Table\"" waits for the connection, which sets it: a tick given before would be
+// lost; one given after reaches the build, whose log then says what the upgrade left undone.
+TEST_F(DBStructureWindowTest, TheSummaryNamesTheTablesAndTheAlterTickGivenOnceConnectedHolds)
+{
+    Show();
+    QTest::mouseClick(form->cbUseAlterTable, Qt::LeftButton);
+    EXPECT_FALSE(form->cbUseAlterTable->isEnabled());
+    EXPECT_FALSE(form->cbUseAlterTable->isChecked());
+    Connect();
+    ASSERT_TRUE(form->cbUseAlterTable->isEnabled());
+    EXPECT_FALSE(form->cbUseAlterTable->isChecked());
+    const QStringList tables = DictionaryTables();
+    const QStringList built = Build().Lines;
+    EXPECT_EQ(NamedTables(built, QStringLiteral("Create: ")), IsqlTables(Database()));
+
+    QTest::mouseClick(form->cbUseAlterTable, Qt::LeftButton);
+    ASSERT_TRUE(form->cbUseAlterTable->isChecked());
+    // CATEGORY lacks a column; PRODUCT has one too many, which a view outside the dictionary holds.
+    Exec(QStringLiteral("ALTER TABLE CATEGORY DROP NAME"));
+    Exec(QStringLiteral("ALTER TABLE PRODUCT ADD EXTRA INTEGER"));
+    Exec(QStringLiteral("CREATE VIEW V_EXTRA AS SELECT EXTRA FROM PRODUCT"));
+    const QStringList log = Build().Lines;
+    const QString shown = log.join(u'\n');
+    const QString structure = Isql(Database(), QStringLiteral("SHOW TABLE CATEGORY;\nSHOW TABLE PRODUCT;\n"));
+    EXPECT_TRUE(structure.contains(QRegularExpression(QStringLiteral("(^|\\n)NAME\\s+VARCHAR"))))
+        << structure.toStdString();
+    EXPECT_TRUE(structure.contains(QRegularExpression(QStringLiteral("(^|\\n)EXTRA\\s+INTEGER"))))
+        << structure.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Tabelle create: 0, modificate: 1, invariate: %1").arg(tables.size() - 2)))
+        << shown.toStdString();
+    EXPECT_EQ(NamedTables(log, QStringLiteral("Modificate: ")), QStringList{QStringLiteral("CATEGORY")});
+    EXPECT_EQ(NamedTables(log, QStringLiteral("Non aggiornate per errore: ")), QStringList{QStringLiteral("PRODUCT")});
+    // Only the road of "Alter Table" says what it did before the error.
+    EXPECT_TRUE(log.contains(QStringLiteral("Fallito sulla tabella \"PRODUCT\": eliminazione del campo EXTRA")))
+        << shown.toStdString();
+    EXPECT_TRUE(log.last().endsWith(QStringLiteral(" secondi, 1 errori, 0 avvisi"))) << shown.toStdString();
 }
 
 // ---- The commands -----------------------------------------------------------------------------
@@ -1409,7 +1468,7 @@ TEST_F(GeneratedStructureWindowTest, IsBuiltVerifiedAndUpgradedWithItsRowsKept)
     ASSERT_TRUE(form->dmQxDbManager()->SQLMetaData()->Connected());
     // The log holds only its summary: every table made.
     const QStringList built = Build().Lines;
-    ASSERT_EQ(built.size(), 2) << built.join(u'\n').toStdString();
+    ASSERT_GE(built.size(), 3) << built.join(u'\n').toStdString();
     EXPECT_EQ(built[0], QStringLiteral("Tabelle create: %1, modificate: 0, invariate: 0").arg(made.PhNames.size()));
     EXPECT_EQ(progress.pb->value(), progress.pb->maximum());
 
@@ -1441,9 +1500,10 @@ TEST_F(GeneratedStructureWindowTest, IsBuiltVerifiedAndUpgradedWithItsRowsKept)
 
     form->cbUseAlterTable->setChecked(true);
     const QStringList upgraded = Build().Lines;
-    ASSERT_EQ(upgraded.size(), 2) << upgraded.join(u'\n').toStdString();
+    ASSERT_EQ(upgraded.size(), 3) << upgraded.join(u'\n').toStdString();
     EXPECT_EQ(upgraded[0],
               QStringLiteral("Tabelle create: 0, modificate: 1, invariate: %1").arg(made.PhNames.size() - 1));
+    EXPECT_EQ(upgraded[1], QStringLiteral("Modificate: CLASS0005"));
     EXPECT_TRUE(Isql(GeneratedDatabase(), QStringLiteral("SHOW TABLE CLASS0005;\n"))
                     .contains(QRegularExpression(QStringLiteral("FIELD04\\s+VARCHAR\\(47\\)"))));
     EXPECT_TRUE(Isql(GeneratedDatabase(), QStringLiteral("SELECT FIELD04 FROM CLASS0005 WHERE ID = 'K1';\n"))

@@ -1158,10 +1158,17 @@ TEST_F(MainRoadSampleTest, TheDatabaseIsBuiltUpgradedAndQueriedFromTheMainWindow
             shown = log->LogResult;
         return int(mrOk);
     };
-    const auto summary = [&](int lines) { return shown.mid(std::max<qsizetype>(0, shown.size() - lines)).join(u'\n'); };
-    const QRegularExpression created(
-        QStringLiteral("^Tabelle create: (\\d+), modificate: 0, invariate: 0\nCreazione/aggiornamento database "
-                       "\"OrderAndStock\": terminata in \\d+[.,]\\d secondi, 0 errori, 0 avvisi$"));
+    // The log's summary: from the count of the tables to the end.
+    const auto summary = [&] {
+        for (qsizetype i = shown.size() - 1; i >= 0; --i)
+            if (shown[i].startsWith(QStringLiteral("Tabelle create: ")))
+                return shown.mid(i).join(u'\n');
+        return QString();
+    };
+    const QRegularExpression created(QStringLiteral(
+        "^Tabelle create: (\\d+), modificate: 0, invariate: 0\nCreate: [^\\n]+(\\n  [^\\n]+)*\n"
+        "Creazione/aggiornamento database \"OrderAndStock\": terminata in \\d+[.,]\\d secondi, 0 errori, 0 "
+        "avvisi$"));
 
     // The whole dictionary, whatever the main window's filters.
     structure.cbUsaFiltroModuli->setChecked(false);
@@ -1170,7 +1177,7 @@ TEST_F(MainRoadSampleTest, TheDatabaseIsBuiltUpgradedAndQueriedFromTheMainWindow
     structure.alStruttura->UpdateActions();
     structure.CreateDB->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    const QRegularExpressionMatch made = created.match(summary(2));
+    const QRegularExpressionMatch made = created.match(summary());
     EXPECT_TRUE(made.hasMatch()) << shown.join(u'\n').toStdString();
     EXPECT_GE(made.captured(1).toInt(), 4);
     test::SaveScreenshot(&structure, QStringLiteral("MainRoad_fmDBStructureEnt"));
@@ -1212,8 +1219,9 @@ TEST_F(MainRoadSampleTest, TheDatabaseIsBuiltUpgradedAndQueriedFromTheMainWindow
     structure.alStruttura->UpdateActions();
     structure.CreateDB->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(summary(2).startsWith(
-        QStringLiteral("Tabelle create: 0, modificate: 1, invariate: %1\n").arg(made.captured(1).toInt() - 1)))
+    EXPECT_TRUE(
+        summary().startsWith(QStringLiteral("Tabelle create: 0, modificate: 1, invariate: %1\nModificate: CATEGORY\n")
+                                 .arg(made.captured(1).toInt() - 1)))
         << shown.join(u'\n').toStdString();
     EXPECT_TRUE(isql("SHOW TABLE CATEGORY;\n").contains(QRegularExpression(QStringLiteral("CODE\\s+VARCHAR\\(47\\)"))));
     EXPECT_TRUE(isql("SELECT CODE FROM CATEGORY WHERE ID = 'C1';\n").contains(QStringLiteral("KEPT")));

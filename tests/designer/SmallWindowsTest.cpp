@@ -30,7 +30,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -271,6 +273,52 @@ TEST_F(LogResultTest, ALogWithoutActionIsTitledAndItsSummaryLineShowsWhole)
         QTest::mouseClick(form.bbClose, Qt::LeftButton);
     });
     form.ShowLogResult({}, folder.Path(), {}, {QStringLiteral("Unit scritta: Ordini.pas"), summary});
+}
+
+// A long log opens at its last lines, where a run sums up what it did, and the keys that move
+// through a text move through it.
+TEST_F(LogResultTest, ALongLogOpensAtItsSummaryAndTheKeysMoveThroughIt)
+{
+    QStringList lines;
+    for (int i = 1; i <= 400; ++i)
+        lines << QStringLiteral("Riga %1 del log").arg(i);
+    lines << QStringLiteral("Tabelle create: 0, modificate: 1, invariate: 9") << QStringLiteral("Modificate: SUPPLIER")
+          << QStringLiteral(
+                 "Creazione/aggiornamento database \"OrdiniEMagazzino\": terminata in 2,7 secondi, 0 "
+                 "errori, 0 avvisi");
+    const int last = int(lines.size()) - 1;
+    bool shown = false;
+    test::WhenModal([&](QWidget*) {
+        shown = true;
+        QPlainTextEdit* memo = form.meVerifyResult;
+        const QScrollBar* bar = memo->verticalScrollBar();
+        const auto lineShown = [memo](int line) {
+            const QTextCursor at(memo->document()->findBlockByNumber(line));
+            return memo->viewport()->rect().contains(memo->cursorRect(at));
+        };
+        for (int line : {last - 2, last - 1, last})
+            EXPECT_TRUE(lineShown(line)) << line;
+        EXPECT_FALSE(lineShown(0));
+        test::SaveScreenshot(&form, QStringLiteral("fmLogResult_opensAtSummary"));
+        // The keys go where the window's focus is.
+        QWidget* keys = form.focusWidget() ? form.focusWidget() : &form;
+        QTest::keyClick(keys, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_TRUE(lineShown(0));
+        QTest::keyClick(keys, Qt::Key_PageDown);
+        const int down = bar->value();
+        EXPECT_GT(down, 0);
+        QTest::keyClick(keys, Qt::Key_PageDown);
+        EXPECT_GT(bar->value(), down);
+        QTest::keyClick(keys, Qt::Key_PageUp);
+        EXPECT_EQ(bar->value(), down);
+        QTest::keyClick(keys, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_TRUE(lineShown(last));
+        QTest::mouseClick(form.bbClose, Qt::LeftButton);
+    });
+    form.ShowLogResult(QStringLiteral("APP"), folder.Path(), QStringLiteral("Creazione"), lines);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(LogResultTest, UncheckingHidesTheWarningsOfTheCurrentLanguage)

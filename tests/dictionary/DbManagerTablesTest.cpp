@@ -368,8 +368,10 @@ TEST_F(TablesTest, FailedAlterTableIsLoggedAndUndone)
     // The database refuses the new required column when it commits it.
     fields << Field{"REQ", ftInteger, 0, true, ""};
     Update(umAlterTable);
-    ASSERT_EQ(Log().size(), 2);
+    ASSERT_EQ(Log().size(), 4) << Log().join(u'\n').toStdString();
     EXPECT_EQ(Log()[0], QStringLiteral("ERROR: Creation / update of table \"T\" failed "));
+    EXPECT_EQ(Log().mid(2), (QStringList{QStringLiteral("Done on table \"T\" and kept in the database: no change"),
+                                         QStringLiteral("Failed on table \"T\": adding field REQ")}));
     EXPECT_EQ(Columns(), before);
     // The next table finds the connection ready.
     fields.removeLast();
@@ -377,6 +379,53 @@ TEST_F(TablesTest, FailedAlterTableIsLoggedAndUndone)
     Update(umAlterTable);
     EXPECT_EQ(Log(), QStringList());
     EXPECT_EQ(Rows(QStringLiteral("SELECT ID, NAME FROM T")), QStringLiteral("1|kept"));
+}
+
+// An upgrade by ALTER TABLE that the database stops says what stays done, what failed and what
+// was not done, each as isql-fb then reads the table: the drop committed before the error stays,
+// the widening run since is rolled back with the refused change, the new index is never made.
+TEST_F(TablesTest, AStoppedAlterTableLogNamesWhatStayedWhatFailedAndWhatWasNotDone)
+{
+    fields = {{"ID", ftInteger, 0, true, ""},
+              {"NAME", ftString, 40, false, ""},
+              {"CODE", ftString, 10, false, ""},
+              {"PHONE", ftString, 20, false, ""},
+              {"NOTES", ftString, 100, false, ""}};
+    indexes = {{"PK_T", "ID", ixPrimary | ixUnique}};
+    Update(umAlterTable);
+    ASSERT_EQ(Log(), QStringList());
+    Exec({QStringLiteral("INSERT INTO T (ID, NAME, CODE, PHONE, NOTES) VALUES (1, 'Acme', 'A1', '555-0100', 'n')")});
+    fields = {{"ID", ftInteger, 0, true, ""},
+              {"NAME", ftString, 40, false, ""},
+              {"CODE", ftString, 30, false, ""},
+              {"PHONE", ftInteger, 0, false, ""}};
+    indexes << Index{"IX_T_NAME", "NAME", {}};
+    Update(umAlterTable);
+    const QStringList log = Log();
+    ASSERT_EQ(log.size(), 6) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log[0], QStringLiteral("ERROR: Creation / update of table \"T\" failed "));
+    EXPECT_TRUE(log[1].contains(QStringLiteral("PHONE"))) << log[1].toStdString();
+    EXPECT_EQ(log.mid(2), (QStringList{
+                              QStringLiteral("Done on table \"T\" and kept in the database: dropping field NOTES"),
+                              QStringLiteral("Failed on table \"T\": changing field PHONE"),
+                              QStringLiteral("Not done on table \"T\": changing field CODE, creating index IX_T_NAME"),
+                              QStringLiteral("The change of field PHONE failed with ALTER TABLE: the upgrade through a "
+                                             "copy of the table makes it (untick Use \"Alter Table\")"),
+                          }));
+
+    manager.SQLMetaData()->Close();
+    folder.Write(QStringLiteral("check.sql"), "SHOW TABLE T;\nSHOW INDEX T;\nSELECT PHONE FROM T;\n");
+    const test::IsqlResult isql =
+        test::RunIsql(folder.File(QStringLiteral("test.fdb")), folder.File(QStringLiteral("check.sql")));
+    ASSERT_EQ(isql.ExitCode, 0) << isql.Errors.toStdString();
+    const auto column = [&isql](const char* pattern) {
+        return isql.Output.contains(QRegularExpression(QStringLiteral("(^|\n)") + QLatin1String(pattern)));
+    };
+    EXPECT_FALSE(column("NOTES\\s")) << isql.Output.toStdString();
+    EXPECT_TRUE(column("PHONE\\s+VARCHAR\\(20\\)")) << isql.Output.toStdString();
+    EXPECT_TRUE(column("CODE\\s+VARCHAR\\(10\\)")) << isql.Output.toStdString();
+    EXPECT_FALSE(isql.Output.contains(QStringLiteral("IX_T_NAME"))) << isql.Output.toStdString();
+    EXPECT_TRUE(isql.Output.contains(QStringLiteral("555-0100"))) << isql.Output.toStdString();
 }
 
 TEST_F(TablesTest, EmptyTableIsMadeAnewWithoutCopyOrProgress)
@@ -409,8 +458,11 @@ TEST_F(TablesTest, FirebirdRequirementChange)
 
     // Rows holding NULL stop it before any statement.
     Update(umAlterTable);
-    EXPECT_EQ(Log(), (QStringList{QStringLiteral("ERROR: Creation / update of table \"T\" failed "),
-                                  QStringLiteral("Field T.CODE cannot become required: 2 rows hold NULL in it")}));
+    const QStringList report{QStringLiteral("Done on table \"T\" and kept in the database: no change"),
+                             QStringLiteral("Failed on table \"T\": changing field CODE")};
+    EXPECT_EQ(Log(), QStringList({QStringLiteral("ERROR: Creation / update of table \"T\" failed "),
+                                  QStringLiteral("Field T.CODE cannot become required: 2 rows hold NULL in it")}) +
+                         report);
     EXPECT_EQ(Statements(manager), QStringList());
     EXPECT_EQ(Columns(), before);
 
@@ -420,8 +472,9 @@ TEST_F(TablesTest, FirebirdRequirementChange)
           QStringLiteral("CREATE TRIGGER T_REFUSE FOR T BEFORE UPDATE AS BEGIN "
                          "IF (GEN_ID(G_UPDATES, 1) = 4) THEN EXCEPTION E_REFUSED; END")});
     Update(umAlterTable);
-    ASSERT_EQ(Log().size(), 2);
+    ASSERT_EQ(Log().size(), 4);
     EXPECT_TRUE(Log()[1].contains(QLatin1String("refused"))) << Log()[1].toStdString();
+    EXPECT_EQ(Log().mid(2), report);
     EXPECT_EQ(Columns(), QStringLiteral("ID|1|4;NAME|0|20;OLD|0|4;CODE|0|10"));
     EXPECT_EQ(Rows(QStringLiteral("SELECT CODE FROM T ORDER BY ID")), QStringLiteral("y;y;x"));
 

@@ -130,6 +130,19 @@ TMessageFormat<int, int, int> MsgRiepilogoTabelle()
     return Message.Format<int, int, int>(u"RIEPILOGO_TABELLE", u"Tabelle create: %d, modificate: %d, invariate: %d",
                                          u"Tables created: %d, changed: %d, unchanged: %d");
 }
+TMessageFormat<QString> MsgTabelleCreate()
+{
+    return Message.Format<QString>(u"TABELLE_CREATE", u"Create: %s", u"Created: %s");
+}
+TMessageFormat<QString> MsgTabelleModificate()
+{
+    return Message.Format<QString>(u"TABELLE_MODIFICATE", u"Modificate: %s", u"Changed: %s");
+}
+TMessageFormat<QString> MsgTabelleFallite()
+{
+    return Message.Format<QString>(u"TABELLE_FALLITE", u"Non aggiornate per errore: %s",
+                                   u"Not brought up to date for an error: %s");
+}
 
 TMessageFormat<QString, QString> MsgErrCartellaUnit()
 {

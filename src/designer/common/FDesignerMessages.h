@@ -61,6 +61,10 @@ TMessageFormat<QString, QString, int, int> MsgOperazioneTerminata();
 QString ElapsedSeconds(const QElapsedTimer& clock);
 // "Tabelle create: %d, modificate: %d, invariate: %d".
 TMessageFormat<int, int, int> MsgRiepilogoTabelle();
+// The tables of the summary by name: "Create: %s", "Modificate: %s", "Non aggiornate per errore: %s".
+TMessageFormat<QString> MsgTabelleCreate();
+TMessageFormat<QString> MsgTabelleModificate();
+TMessageFormat<QString> MsgTabelleFallite();
 // Unit generation.
 // "Impossibile creare la cartella \"%s\" delle unit del modulo \"%s\"".
 TMessageFormat<QString, QString> MsgErrCartellaUnit();

@@ -18,6 +18,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -56,7 +57,10 @@ TfmLogResult::TfmLogResult(QWidget* owner) : TfmTrxBase(owner, QStringLiteral("f
     meVerifyResult->setLineWrapMode(QPlainTextEdit::NoWrap);
     meVerifyResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     meVerifyResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    meVerifyResult->setFocusPolicy(Qt::NoFocus);
+    // Out of the tab order, but the keys that move through a text (Ctrl+End, Ctrl+Home, PgUp,
+    // PgDn, the arrows) move through the log.
+    meVerifyResult->setFocusPolicy(Qt::ClickFocus);
+    meVerifyResult->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     layout->addWidget(meVerifyResult, 1);
     auto* bottom = new QHBoxLayout;
     cbWarning = new QCheckBox(QStringLiteral("Visualizza WARNING"), this);
@@ -115,6 +119,8 @@ void TfmLogResult::showEvent(QShowEvent* event)
     cbWarning->setChecked(true);
     TfmTrxBase::showEvent(event);
     FitLastLine();
+    meVerifyResult->ensureCursorVisible();
+    meVerifyResult->setFocus();
 }
 
 void TfmLogResult::FitLastLine()
@@ -139,6 +145,12 @@ QStringList TfmLogResult::MemoLines() const
 void TfmLogResult::SetMemoLines(const QStringList& lines)
 {
     meVerifyResult->setPlainText(lines.join(u'\n'));
+    // The log opens at its last lines, where an operation sums up what it did.
+    QTextCursor cursor = meVerifyResult->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    meVerifyResult->setTextCursor(cursor);
+    meVerifyResult->ensureCursorVisible();
 }
 
 bool TfmLogResult::IsWarningLine(const QString& line)

@@ -52,7 +52,7 @@ public:
     TSaveDialog* sdSaveLog = nullptr;
     TOpenDialog* odLoadLog = nullptr;
 
-    // The memo's lines.
+    // The memo's lines; set, the memo shows the last ones.
     QStringList MemoLines() const;
     void SetMemoLines(const QStringList& lines);
 

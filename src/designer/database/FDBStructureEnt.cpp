@@ -75,6 +75,28 @@ TVtXDbGrid* MetadataGrid(QWidget* parent, const char* name, TDataSource* source)
 
 const QString kDataPumpFilter = QStringLiteral("ClientDataSet XML (*.xml)|*.xml|ClientDataSet (*.cds)|*.cds");
 
+// The names after their label, as many to a line as fit in about a hundred characters, the
+// lines after the first indented; none for no name.
+QStringList NameLines(const TMessageFormat<QString>& label, const QStringList& names)
+{
+    constexpr qsizetype kWidth = 100;
+    const QString indent = QStringLiteral("  ");
+    QStringList lines;
+    QString line;
+    for (const QString& name : names) {
+        if (!line.isEmpty() && line.size() + name.size() + 2 > kWidth) {
+            lines << line + QLatin1Char(',');
+            line.clear();
+        }
+        line += line.isEmpty() ? name : QStringLiteral(", ") + name;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        lines[i] = i == 0 ? label(lines[i]) : indent + lines[i];
+    return lines;
+}
+
 }  // namespace
 
 // ---- Creation ---------------------------------------------------------------------------------
@@ -482,6 +504,8 @@ void TfmDBStructureEnt::UpdateState()
 {
     const bool connected = dmQxDbManager_->SQLMetaData()->Connected();
     lbAlias->setEnabled(!connected);
+    // Connecting sets the box from the connection: until then a tick would be lost.
+    cbUseAlterTable->setEnabled(connected);
     SetPageVisible(pcDatabase, tsStrutture, connected);
 }
 
@@ -767,8 +791,17 @@ void TfmDBStructureEnt::StandardRun(const QString& title, int maximum, const std
 void TfmDBStructureEnt::AppendSummary(const QString& title, const QElapsedTimer& clock)
 {
     TdmQxDBManager* m = dmQxDbManager_;
-    if (const TdmQxDBManager::TTableTally& tally = m->TableTally(); tally.Count() > 0)
-        m->AppendMsg(FDesignerMessages::MsgRiepilogoTabelle()(tally.Created, tally.Changed, tally.Unchanged));
+    if (const TdmQxDBManager::TTableTally& tally = m->TableTally(); tally.Count() > 0) {
+        m->AppendMsg(FDesignerMessages::MsgRiepilogoTabelle()(int(tally.Created.size()), int(tally.Changed.size()),
+                                                              tally.Unchanged));
+        const std::pair<TMessageFormat<QString>, const QStringList*> named[] = {
+            {FDesignerMessages::MsgTabelleCreate(), &tally.Created},
+            {FDesignerMessages::MsgTabelleModificate(), &tally.Changed},
+            {FDesignerMessages::MsgTabelleFallite(), &tally.Failed}};
+        for (const auto& [label, names] : named)
+            for (const QString& line : NameLines(label, *names))
+                m->AppendMsg(line);
+    }
     m->AppendMsg(FDesignerMessages::MsgOperazioneTerminata()(title, FDesignerMessages::ElapsedSeconds(clock),
                                                              m->Errors(), m->Warnings()));
 }

@@ -195,13 +195,14 @@ public:
     void GetSQLTableDef(const QString& tableName, bool& isSQLView, bool& isSQLSP, TStringList* sqlDefaultValues);
 
     // --- Log and script ------------------------------------------------------------------------
-    // How the tables the last operation built fared: made, changed, or found as the dictionary
-    // has them. A table whose update failed counts in none (the log names it).
+    // How the tables the last operation built fared: made, changed (their physical names, in
+    // build order), stopped by an error, or found as the dictionary has them.
     struct TTableTally {
-        int Created = 0;
-        int Changed = 0;
+        QStringList Created;
+        QStringList Changed;
+        QStringList Failed;
         int Unchanged = 0;
-        int Count() const { return Created + Changed + Unchanged; }
+        int Count() const { return int(Created.size() + Changed.size() + Failed.size()) + Unchanged; }
     };
     const TTableTally& TableTally() const { return tableTally_; }
     // Empties the log, the script, their counts and the tally.
@@ -438,6 +439,8 @@ private:
     void RestoreTable(const QString& tableName, const QString& copy, const QString& tableSpace,
                       const TFieldDefs& dbDefs, const TIndexDefs& dbIndexes, const TStringList& dbDefaults,
                       bool created, bool empty);
+    // The dictionary indexes the database lacks or has otherwise (none when they match).
+    QList<const TIndexDef*> IndexesToMake(const TIndexDefs& dbIndexes, bool isSQLView, bool isSQLSP) const;
     // Creates the dictionary indexes the database lacks or has otherwise; keeps the others.
     void UpdateIndexes(const QString& tableName, const TIndexDefs& dbIndexes, bool isSQLView, bool isSQLSP,
                        bool executeImmediate);
@@ -454,6 +457,10 @@ private:
     void ChangeColumns(const QString& tableName, const TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
                        const TStringList& dictDefaults, const TStringList& dbDefaults, bool executeImmediate,
                        TIndexDefs* dbIndexes);
+    // One column made as the dictionary has it.
+    void ChangeColumn(const QString& tableName, const TFieldDef& dbDef, const TFieldDef& dictDef,
+                      const QString& dbDefault, const QString& dictDefault, bool executeImmediate,
+                      TIndexDefs* dbIndexes);
     // Firebird: the column made anew through a temporary one, its values kept.
     void ChangeRequirementThroughColumn(const QString& tableName, const TFieldDef& dbDef, const TFieldDef& dictDef,
                                         const QString& dbDefault, const QString& dictDefault, bool executeImmediate,
@@ -461,6 +468,16 @@ private:
     // An index holds its column: those on the column are dropped and leave the list (when given).
     void DropIndexesOnColumn(const QString& tableName, const QString& columnName, TIndexDefs* dbIndexes,
                              bool executeImmediate);
+    // The changes AlterTable is to make, in its order, as its log names them.
+    QStringList AlterPlan(const TFieldDefs& dbDefs, const TFieldDefs& dictDefs, const TStringList& dictDefaults,
+                          const TStringList& dbDefaults) const;
+    // Runs one change of an upgrade by ALTER TABLE and notes it as committed or not (see
+    // TAlterReport); field names the column of a change that a copy of the table can make.
+    void AlterChange(const QString& change, const QString& field, const std::function<void()>& run);
+    // Commits the transaction of ALTER TABLE: the pending changes become made, or failed with it.
+    void CommitAlterChanges();
+    // After the table's error: what stayed done, what failed and what was not done.
+    void LogAlterReport(const QString& tableName, const QList<const TIndexDef*>& indexesLeft);
     // Runs (with executeImmediate) and scripts one statement; a step the system has no statement
     // for stops the table.
     void ExecuteColumnStatement(const QString& step, const QString& columnName, const QString& sql,
@@ -518,6 +535,20 @@ private:
     int errors_ = 0;
     int warnings_ = 0;
     TTableTally tableTally_;
+    // What an upgrade by ALTER TABLE of one table is to do and has done, kept while UpdateTable
+    // runs that road, so that an error's log says what stays in the database: a change is made
+    // once the transaction that ran it is committed; one still pending is undone by the error.
+    struct TAlterReport {
+        QStringList planned;
+        QStringList made;
+        // Each change run since the last commit, with the field it changes (empty but for the
+        // changes a copy of the table can make).
+        QList<std::pair<QString, QString>> pending;
+        QString failing;
+        QString failingField;
+        quint64 committedAt = 0;
+    };
+    std::optional<TAlterReport> alterReport_;
     QString dictionaryDir_;
     QString sqlScriptSeparator_;
     // The catalogue's names by kind, read for script-only steps (see DropNeeded).
@@ -607,6 +638,17 @@ TMessageFormat<QString, QString> MsgRigheInTabellaCopia();
 TMessageFormat<QString, QString, int> MsgCampoConValoriNull();
 TMessageFormat<QString, QString, QString> MsgIstruzioneNonDisponibile();
 TMessageFormat<QString, QString> MsgTriggerSistemaSenzaTesto();
+// The changes of an upgrade by ALTER TABLE, as its log names them when an error stops it.
+TMessageFormat<QString> MsgAggiuntaCampo();
+TMessageFormat<QString> MsgEliminazioneCampo();
+TMessageFormat<QString, QString> MsgRidenominazioneCampo();
+TMessageFormat<QString> MsgModificaCampo();
+TMessageFormat<QString> MsgCreazioneIndice();
+QString MsgNessunaModifica();
+TMessageFormat<QString, QString> MsgModificheEseguite();
+TMessageFormat<QString, QString> MsgModificaFallita();
+TMessageFormat<QString, QString> MsgModificheNonEseguite();
+TMessageFormat<QString> MsgModificaTramiteCopia();
 
 }  // namespace DQxDbManager
 

@@ -355,4 +355,64 @@ TMessageFormat<QString, QString> MsgTriggerSistemaSenzaTesto()
                                            u"System trigger \"%s\" has no text for %s: not applied");
 }
 
+TMessageFormat<QString> MsgAggiuntaCampo()
+{
+    return MessageFormat<QString>(u"AGGIUNTA_CAMPO", u"aggiunta del campo %s", u"adding field %s");
+}
+
+TMessageFormat<QString> MsgEliminazioneCampo()
+{
+    return MessageFormat<QString>(u"ELIMINAZIONE_CAMPO", u"eliminazione del campo %s", u"dropping field %s");
+}
+
+TMessageFormat<QString, QString> MsgRidenominazioneCampo()
+{
+    return MessageFormat<QString, QString>(u"RIDENOMINAZIONE_CAMPO", u"ridenominazione del campo %s in %s",
+                                           u"renaming field %s to %s");
+}
+
+TMessageFormat<QString> MsgModificaCampo()
+{
+    return MessageFormat<QString>(u"MODIFICA_CAMPO", u"modifica del campo %s", u"changing field %s");
+}
+
+TMessageFormat<QString> MsgCreazioneIndice()
+{
+    return MessageFormat<QString>(u"CREAZIONE_INDICE", u"creazione dell'indice %s", u"creating index %s");
+}
+
+QString MsgNessunaModifica()
+{
+    return Message(u"NESSUNA_MODIFICA", u"nessuna modifica", u"no change");
+}
+
+TMessageFormat<QString, QString> MsgModificheEseguite()
+{
+    return MessageFormat<QString, QString>(u"MODIFICHE_ESEGUITE",
+                                           u"Eseguito sulla tabella \"%s\" e rimasto nel database: %s",
+                                           u"Done on table \"%s\" and kept in the database: %s");
+}
+
+TMessageFormat<QString, QString> MsgModificaFallita()
+{
+    return MessageFormat<QString, QString>(u"MODIFICA_FALLITA", u"Fallito sulla tabella \"%s\": %s",
+                                           u"Failed on table \"%s\": %s");
+}
+
+TMessageFormat<QString, QString> MsgModificheNonEseguite()
+{
+    return MessageFormat<QString, QString>(u"MODIFICHE_NON_ESEGUITE", u"Non eseguito sulla tabella \"%s\": %s",
+                                           u"Not done on table \"%s\": %s");
+}
+
+TMessageFormat<QString> MsgModificaTramiteCopia()
+{
+    return MessageFormat<QString>(
+        u"MODIFICA_TRAMITE_COPIA",
+        u"La modifica del campo %s non è riuscita con ALTER TABLE: la fa l'aggiornamento tramite una copia della "
+        u"tabella (togliere la spunta a Usa \"Alter Table\")",
+        u"The change of field %s failed with ALTER TABLE: the upgrade through a copy of the table makes it (untick "
+        u"Use \"Alter Table\")");
+}
+
 }  // namespace corvix::DQxDbManager

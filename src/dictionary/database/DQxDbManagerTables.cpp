@@ -208,6 +208,9 @@ void TdmQxDBManager::UpdateTable(const QString& logicalName, const QString& phys
                                  const TDbBuildOptions& options)
 {
     const bool executeImmediate = options.ExecuteImmediate;
+    TIndexDefs dbIndexes;
+    TLoadedTable loaded;
+    const auto endReport = Finally([this] { alterReport_.reset(); });
     try {
         if (IsDictView(physicalName))
             return;
@@ -217,8 +220,6 @@ void TdmQxDBManager::UpdateTable(const QString& logicalName, const QString& phys
         FinishInterruptedRebuild(physicalName, tableSpace, executeImmediate);
         FinishInterruptedColumnChange(physicalName, executeImmediate);
         TFieldDefs dbDefs(nullptr);
-        TIndexDefs dbIndexes;
-        TLoadedTable loaded;
         LoadTableDefinitions(logicalName, physicalName, options, loaded);
         // Named members, not a structured binding: the lambdas below capture them.
         TStringList& dictDefaults = loaded.dictDefaults;
@@ -245,6 +246,8 @@ void TdmQxDBManager::UpdateTable(const QString& logicalName, const QString& phys
                                              executeImmediate));
                 });
             } else if (options.UpgradeMode == umAlterTable) {
+                if (executeImmediate)
+                    alterReport_.emplace().committedAt = StatementsRun();
                 AlterTable(physicalName, &dbDefs, &dictDefs, dictDefaults, dbDefaults, executeImmediate, &dbIndexes);
             } else {
                 RebuildTable(physicalName, tableSpace, dbDefs, dbIndexes, dictDefaults, dbDefaults, options);
@@ -258,12 +261,18 @@ void TdmQxDBManager::UpdateTable(const QString& logicalName, const QString& phys
             }
         }
         TablesFollow({}, [&] { UpdateIndexes(physicalName, dbIndexes, isSQLView, isSQLSP, executeImmediate); });
-        ++(created                              ? tableTally_.Created
-           : sqlScript_->Count() != scriptLines ? tableTally_.Changed
-                                                : tableTally_.Unchanged);
+        if (created)
+            tableTally_.Created << physicalName;
+        else if (sqlScript_->Count() != scriptLines)
+            tableTally_.Changed << physicalName;
+        else
+            ++tableTally_.Unchanged;
     } catch (const EDatabaseError& e) {
         AppendError(DQxDbManager::MsgCreaAggiornaTabellaFallita()(physicalName));
         AppendMsg(e.Message());
+        tableTally_.Failed << physicalName;
+        if (alterReport_)
+            LogAlterReport(physicalName, IndexesToMake(dbIndexes, loaded.isSQLView, loaded.isSQLSP));
     }
 }
 
@@ -600,20 +609,29 @@ void TdmQxDBManager::RestoreTable(const QString& tableName, const QString& copy,
     }
 }
 
+QList<const TIndexDef*> TdmQxDBManager::IndexesToMake(const TIndexDefs& dbIndexes, bool isSQLView, bool isSQLSP) const
+{
+    const TIndexDefs& dictIndexes = cdsDictDefinition_->IndexDefs();
+    QList<const TIndexDef*> indexes;
+    if (CheckIndexDefsEqual(dictIndexes, dbIndexes, isSQLView, isSQLSP, false))
+        return indexes;
+    for (int i = 0; i < dictIndexes.Count(); ++i) {
+        const TIndexDef* existing = FindIndexDefByName(dbIndexes, dictIndexes[i]->Name);
+        if (!existing || !CompareIndexDefs(*dictIndexes[i], *existing).isEmpty())
+            indexes << dictIndexes[i];
+    }
+    return indexes;
+}
+
 void TdmQxDBManager::UpdateIndexes(const QString& tableName, const TIndexDefs& dbIndexes, bool isSQLView, bool isSQLSP,
                                    bool executeImmediate)
 {
-    const TIndexDefs& dictIndexes = cdsDictDefinition_->IndexDefs();
-    if (CheckIndexDefsEqual(dictIndexes, dbIndexes, isSQLView, isSQLSP, false))
-        return;
-    for (int i = 0; i < dictIndexes.Count(); ++i) {
-        const TIndexDef& index = *dictIndexes[i];
-        if (const TIndexDef* existing = FindIndexDefByName(dbIndexes, index.Name)) {
-            if (CompareIndexDefs(index, *existing).isEmpty())
-                continue;
-            AddScript(SqlDropIndex(SQLMetaData_, tableName, index, executeImmediate));
-        }
-        AddScript(SqlCreateIndex(SQLMetaData_, tableName, index, executeImmediate));
+    for (const TIndexDef* index : IndexesToMake(dbIndexes, isSQLView, isSQLSP)) {
+        AlterChange(DQxDbManager::MsgCreazioneIndice()(index->Name), {}, [&] {
+            if (FindIndexDefByName(dbIndexes, index->Name))
+                AddScript(SqlDropIndex(SQLMetaData_, tableName, *index, executeImmediate));
+            AddScript(SqlCreateIndex(SQLMetaData_, tableName, *index, executeImmediate));
+        });
     }
 }
 
@@ -626,6 +644,8 @@ void TdmQxDBManager::AlterTable(const QString& tableName, const TFieldDefs* dbDe
     if (!dbDefs || !dictDefs)
         throw Exception(
             QStringLiteral("Unable to evolve field definition: source or destination definitions are missing"));
+    if (alterReport_)
+        alterReport_->planned = AlterPlan(*dbDefs, *dictDefs, dictDefaults, dbDefaults);
     // Without execution there is nothing to commit: the script alone is written.
     if (executeImmediate)
         StartAlterTransaction();
@@ -676,9 +696,13 @@ void TdmQxDBManager::RenameColumns(const QString& tableName, TFieldDefs& dbDefs,
                                    bool executeImmediate)
 {
     for (int i : PureRenames(dbDefs, dictDefs, dictDefaults, dbDefaults, true)) {
-        ExecuteColumnStatement(QStringLiteral("RenameColumn"), dbDefs[i]->Name,
-                               RenameColumnSQL(tableName, dbDefs[i]->Name, dictDefs[i]->Name), executeImmediate, true);
-        dbDefs[i]->Name = dictDefs[i]->Name;
+        const QString oldName = dbDefs[i]->Name;
+        const QString newName = dictDefs[i]->Name;
+        AlterChange(DQxDbManager::MsgRidenominazioneCampo()(oldName, newName), {}, [&] {
+            ExecuteColumnStatement(QStringLiteral("RenameColumn"), oldName,
+                                   RenameColumnSQL(tableName, oldName, newName), executeImmediate, true);
+        });
+        dbDefs[i]->Name = newName;
     }
 }
 
@@ -691,18 +715,21 @@ void TdmQxDBManager::AddColumns(const QString& tableName, const TFieldDefs& dbDe
         const TFieldDef& field = *dictDefs[i];
         if (dbNames.contains(field.Name.toUpper()))
             continue;
-        const QString defaultValue = LineOf(dictDefaults, i);
-        const TColumnSpec parts = ColumnSpec(&field, false, defaultValue);
-        ExecuteColumnStatement(QStringLiteral("AddColumn"), field.Name,
-                               AddColumnSQL(tableName, field.Name, parts.typeText, parts.defaultText, parts.nullText),
-                               executeImmediate, true);
-        if (msSql && !defaultValue.isEmpty()) {
-            AddScriptIfAny(SetColumnDefault(field.Name, tableName, defaultValue, field.DataType, executeImmediate));
-            CommitAndRestart(executeImmediate);
-        }
-        if (msSql && field.Required())
-            ExecuteColumnStatement(QStringLiteral("SetNotNull"), field.Name, SetNotNullSQL(tableName, field.Name),
-                                   executeImmediate, true);
+        AlterChange(DQxDbManager::MsgAggiuntaCampo()(field.Name), {}, [&] {
+            const QString defaultValue = LineOf(dictDefaults, i);
+            const TColumnSpec parts = ColumnSpec(&field, false, defaultValue);
+            ExecuteColumnStatement(
+                QStringLiteral("AddColumn"), field.Name,
+                AddColumnSQL(tableName, field.Name, parts.typeText, parts.defaultText, parts.nullText),
+                executeImmediate, true);
+            if (msSql && !defaultValue.isEmpty()) {
+                AddScriptIfAny(SetColumnDefault(field.Name, tableName, defaultValue, field.DataType, executeImmediate));
+                CommitAndRestart(executeImmediate);
+            }
+            if (msSql && field.Required())
+                ExecuteColumnStatement(QStringLiteral("SetNotNull"), field.Name, SetNotNullSQL(tableName, field.Name),
+                                       executeImmediate, true);
+        });
     }
 }
 
@@ -715,12 +742,14 @@ void TdmQxDBManager::DropColumns(const QString& tableName, const TFieldDefs& dbD
         const QString name = dbDefs[i]->Name;
         if (dictNames.contains(name.toUpper()))
             continue;
-        // The default's constraint holds the column.
-        if (msSql && !LineOf(dbDefaults, i).isEmpty())
-            AddScriptIfAny(DropColumnDefault(name, tableName, executeImmediate));
-        DropIndexesOnColumn(tableName, name, dbIndexes, executeImmediate);
-        ExecuteColumnStatement(QStringLiteral("DropColumn"), name, DropColumnSQL(tableName, name), executeImmediate,
-                               true);
+        AlterChange(DQxDbManager::MsgEliminazioneCampo()(name), {}, [&] {
+            // The default's constraint holds the column.
+            if (msSql && !LineOf(dbDefaults, i).isEmpty())
+                AddScriptIfAny(DropColumnDefault(name, tableName, executeImmediate));
+            DropIndexesOnColumn(tableName, name, dbIndexes, executeImmediate);
+            ExecuteColumnStatement(QStringLiteral("DropColumn"), name, DropColumnSQL(tableName, name), executeImmediate,
+                                   true);
+        });
     }
 }
 
@@ -728,7 +757,6 @@ void TdmQxDBManager::ChangeColumns(const QString& tableName, const TFieldDefs& d
                                    const TStringList& dictDefaults, const TStringList& dbDefaults,
                                    bool executeImmediate, TIndexDefs* dbIndexes)
 {
-    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
     const QHash<QString, int> dictNames = NamePositions(dictDefs);
     for (int i = 0; i < dbDefs.Count(); ++i) {
         const TFieldDef& dbDef = *dbDefs[i];
@@ -741,33 +769,44 @@ void TdmQxDBManager::ChangeColumns(const QString& tableName, const TFieldDefs& d
         const QString dbDefault = LineOf(dbDefaults, i);
         if (CompareFieldDefs(dictDef, dbDef, i, false, false, dictDefault, dbDefault).isEmpty())
             continue;
-        const bool requiredDiffers = dictDef.Required() != dbDef.Required();
-        if (requiredDiffers && sqlType == TSQLFirebird) {
-            // The column is made anew with the dictionary's type and default.
-            ChangeRequirementThroughColumn(tableName, dbDef, dictDef, dbDefault, dictDefault, executeImmediate,
-                                           dbIndexes);
-            continue;
-        }
-        if (requiredDiffers)
-            ExecuteColumnStatement(QStringLiteral("ModifyNull"), name, ModifyNullSQL(tableName, name, dictDef),
-                                   executeImmediate, false);
-        if (!SameTypeAndSize(dictDef, dbDef))
-            ExecuteColumnStatement(QStringLiteral("ModifyType"), name, ModifyTypeSQL(tableName, name, dictDef),
-                                   executeImmediate, false);
-        const auto replaceDefault = [&](const QString& oldDefault) {
-            if (!oldDefault.isEmpty())
-                AddScriptIfAny(DropColumnDefault(name, tableName, executeImmediate));
-            if (!dictDefault.isEmpty())
-                AddScriptIfAny(SetColumnDefault(name, tableName, dictDefault, dictDef.DataType, executeImmediate));
-        };
-        if (!SameDefaultValue(dictDefault, dbDefault))
-            replaceDefault(dbDefault);
-        if (sqlType == TSQLMsSQL && requiredDiffers && !dictDefault.isEmpty())
-            replaceDefault(dictDefault);
-        if (sqlType == TSQLMsSQL && dictDef.Required())
-            ExecuteColumnStatement(QStringLiteral("SetNotNull"), name, SetNotNullSQL(tableName, name), executeImmediate,
-                                   true);
+        // A change of type the database refuses to ALTER is made by a copy of the table.
+        AlterChange(DQxDbManager::MsgModificaCampo()(name), SameTypeAndSize(dictDef, dbDef) ? QString() : name, [&] {
+            ChangeColumn(tableName, dbDef, dictDef, dbDefault, dictDefault, executeImmediate, dbIndexes);
+        });
     }
+}
+
+void TdmQxDBManager::ChangeColumn(const QString& tableName, const TFieldDef& dbDef, const TFieldDef& dictDef,
+                                  const QString& dbDefault, const QString& dictDefault, bool executeImmediate,
+                                  TIndexDefs* dbIndexes)
+{
+    const TSQLType sqlType = GetConnectionSQLType(SQLMetaData_);
+    const QString name = dbDef.Name;
+    const bool requiredDiffers = dictDef.Required() != dbDef.Required();
+    if (requiredDiffers && sqlType == TSQLFirebird) {
+        // The column is made anew with the dictionary's type and default.
+        ChangeRequirementThroughColumn(tableName, dbDef, dictDef, dbDefault, dictDefault, executeImmediate, dbIndexes);
+        return;
+    }
+    if (requiredDiffers)
+        ExecuteColumnStatement(QStringLiteral("ModifyNull"), name, ModifyNullSQL(tableName, name, dictDef),
+                               executeImmediate, false);
+    if (!SameTypeAndSize(dictDef, dbDef))
+        ExecuteColumnStatement(QStringLiteral("ModifyType"), name, ModifyTypeSQL(tableName, name, dictDef),
+                               executeImmediate, false);
+    const auto replaceDefault = [&](const QString& oldDefault) {
+        if (!oldDefault.isEmpty())
+            AddScriptIfAny(DropColumnDefault(name, tableName, executeImmediate));
+        if (!dictDefault.isEmpty())
+            AddScriptIfAny(SetColumnDefault(name, tableName, dictDefault, dictDef.DataType, executeImmediate));
+    };
+    if (!SameDefaultValue(dictDefault, dbDefault))
+        replaceDefault(dbDefault);
+    if (sqlType == TSQLMsSQL && requiredDiffers && !dictDefault.isEmpty())
+        replaceDefault(dictDefault);
+    if (sqlType == TSQLMsSQL && dictDef.Required())
+        ExecuteColumnStatement(QStringLiteral("SetNotNull"), name, SetNotNullSQL(tableName, name), executeImmediate,
+                               true);
 }
 
 void TdmQxDBManager::ChangeRequirementThroughColumn(const QString& tableName, const TFieldDef& dbDef,
@@ -830,6 +869,109 @@ void TdmQxDBManager::ChangeRequirementThroughColumn(const QString& tableName, co
     addFromTemp(dictDef, dictDefault);
     undo.Dismiss();
     run(QStringLiteral("DropColumn"), DropColumnSQL(tableName, temp));
+}
+
+QStringList TdmQxDBManager::AlterPlan(const TFieldDefs& dbDefs, const TFieldDefs& dictDefs,
+                                      const TStringList& dictDefaults, const TStringList& dbDefaults) const
+{
+    QStringList plan;
+    QStringList dbNames;
+    for (int i = 0; i < dbDefs.Count(); ++i)
+        dbNames << dbDefs[i]->Name;
+    const QList<int> renames = PureRenames(dbDefs, dictDefs, dictDefaults, dbDefaults, true);
+    for (int i : renames) {
+        plan << DQxDbManager::MsgRidenominazioneCampo()(dbNames[i], dictDefs[i]->Name);
+        dbNames[i] = dictDefs[i]->Name;
+    }
+    const QHash<QString, int> dictPositions = NamePositions(dictDefs);
+    QSet<QString> dbUpper;
+    for (const QString& name : std::as_const(dbNames))
+        dbUpper.insert(name.toUpper());
+    for (int i = 0; i < dictDefs.Count(); ++i)
+        if (!dbUpper.contains(dictDefs[i]->Name.toUpper()))
+            plan << DQxDbManager::MsgAggiuntaCampo()(dictDefs[i]->Name);
+    for (const QString& name : std::as_const(dbNames))
+        if (!dictPositions.contains(name.toUpper()))
+            plan << DQxDbManager::MsgEliminazioneCampo()(name);
+    for (int i = 0; i < dbDefs.Count(); ++i) {
+        const int position = dictPositions.value(dbNames[i].toUpper(), -1);
+        if (position < 0 || renames.contains(i))
+            continue;
+        if (!CompareFieldDefs(*dictDefs[position], *dbDefs[i], i, false, false, LineOf(dictDefaults, position),
+                              LineOf(dbDefaults, i))
+                 .isEmpty())
+            plan << DQxDbManager::MsgModificaCampo()(dbNames[i]);
+    }
+    return plan;
+}
+
+void TdmQxDBManager::AlterChange(const QString& change, const QString& field, const std::function<void()>& run)
+{
+    if (!alterReport_) {
+        run();
+        return;
+    }
+    alterReport_->failing = change;
+    alterReport_->failingField = field;
+    run();
+    alterReport_->failing.clear();
+    alterReport_->failingField.clear();
+    // Made when nothing ran since the last commit, or when it ran in a transaction of its own.
+    if (StatementsRun() == alterReport_->committedAt || !SQLMetaData_->InTransaction())
+        alterReport_->made << change;
+    else
+        alterReport_->pending.append({change, field});
+}
+
+void TdmQxDBManager::CommitAlterChanges()
+{
+    try {
+        SQLMetaData_->Commit();
+    } catch (...) {
+        // A change whose error waits for its commit fails there, with any other pending one.
+        if (alterReport_ && alterReport_->failing.isEmpty()) {
+            QStringList changes;
+            QStringList fields;
+            for (const auto& [change, field] : std::as_const(alterReport_->pending)) {
+                changes << change;
+                if (!field.isEmpty())
+                    fields << field;
+            }
+            alterReport_->failing = changes.join(QStringLiteral(", "));
+            alterReport_->failingField = fields.join(QStringLiteral(", "));
+        }
+        throw;
+    }
+    if (!alterReport_)
+        return;
+    for (const auto& [change, field] : std::as_const(alterReport_->pending))
+        alterReport_->made << change;
+    alterReport_->pending.clear();
+    alterReport_->committedAt = StatementsRun();
+}
+
+void TdmQxDBManager::LogAlterReport(const QString& tableName, const QList<const TIndexDef*>& indexesLeft)
+{
+    const TAlterReport& report = *alterReport_;
+    const QSet<QString> made(report.made.begin(), report.made.end());
+    QStringList notDone;
+    const auto left = [&](const QString& change) {
+        if (change != report.failing && !made.contains(change))
+            notDone << change;
+    };
+    for (const QString& change : report.planned)
+        left(change);
+    for (const TIndexDef* index : indexesLeft)
+        left(DQxDbManager::MsgCreazioneIndice()(index->Name));
+    const QString separator = QStringLiteral(", ");
+    AppendMsg(DQxDbManager::MsgModificheEseguite()(
+        tableName, made.isEmpty() ? DQxDbManager::MsgNessunaModifica() : report.made.join(separator)));
+    if (!report.failing.isEmpty())
+        AppendMsg(DQxDbManager::MsgModificaFallita()(tableName, report.failing));
+    if (!notDone.isEmpty())
+        AppendMsg(DQxDbManager::MsgModificheNonEseguite()(tableName, notDone.join(separator)));
+    if (!report.failingField.isEmpty())
+        AppendMsg(DQxDbManager::MsgModificaTramiteCopia()(report.failingField));
 }
 
 void TdmQxDBManager::DropIndexesOnColumn(const QString& tableName, const QString& columnName, TIndexDefs* dbIndexes,
@@ -970,7 +1112,7 @@ void TdmQxDBManager::StartAlterTransaction()
 void TdmQxDBManager::CommitAlterTransaction()
 {
     if (SQLMetaData_->InTransaction())
-        SQLMetaData_->Commit();
+        CommitAlterChanges();
 }
 
 void TdmQxDBManager::RollbackAlterTransaction()
@@ -985,7 +1127,7 @@ void TdmQxDBManager::CommitAndRestart(bool executeImmediate)
         return;
     // A failed commit ends its transaction too: the next one starts however the commit went.
     const auto restart = Finally([this] { SQLMetaData_->StartTransaction(); });
-    SQLMetaData_->Commit();
+    CommitAlterChanges();
 }
 
 }  // namespace corvix
