@@ -75,11 +75,11 @@ TVtXDbGrid* MetadataGrid(QWidget* parent, const char* name, TDataSource* source)
 
 const QString kDataPumpFilter = QStringLiteral("ClientDataSet XML (*.xml)|*.xml|ClientDataSet (*.cds)|*.cds");
 
-// The names after their label, as many to a line as fit in about a hundred characters, the
+// The names after their label, as many to a line as fit in about eighty characters, the
 // lines after the first indented; none for no name.
 QStringList NameLines(const TMessageFormat<QString>& label, const QStringList& names)
 {
-    constexpr qsizetype kWidth = 100;
+    constexpr qsizetype kWidth = 80;
     const QString indent = QStringLiteral("  ");
     QStringList lines;
     QString line;
