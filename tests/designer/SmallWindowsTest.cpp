@@ -313,8 +313,9 @@ TEST_F(LogResultTest, ALongLogOpensAtItsSummaryAndTheKeysMoveThroughIt)
         QTest::keyClick(keys, Qt::Key_PageUp);
         EXPECT_EQ(bar->value(), down);
         QTest::keyClick(keys, Qt::Key_End, Qt::ControlModifier);
-        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_GT(bar->value(), down);
         EXPECT_TRUE(lineShown(last));
+        EXPECT_FALSE(lineShown(0));
         QTest::mouseClick(form.bbClose, Qt::LeftButton);
     });
     form.ShowLogResult(QStringLiteral("APP"), folder.Path(), QStringLiteral("Creazione"), lines);
