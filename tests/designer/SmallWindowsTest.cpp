@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -271,6 +272,28 @@ TEST_F(LogResultTest, ALogWithoutActionIsTitledAndItsSummaryLineShowsWhole)
         QTest::mouseClick(form.bbClose, Qt::LeftButton);
     });
     form.ShowLogResult({}, folder.Path(), {}, {QStringLiteral("Unit scritta: Ordini.pas"), summary});
+}
+
+// The window keeps to its screen's work area, frame included, however long the summary of the run
+// (a failed import's) and wherever the user left it: shown again after being moved to the screen's
+// right edge, it is whole on the screen.
+TEST_F(LogResultTest, TheWindowStaysOnItsScreen)
+{
+    const QRect area = form.screen()->availableGeometry();
+    const QString summary = QStringLiteral("Importazione di ORDERS non riuscita: ") + QString(400, u'x');
+    for (const QPoint& leftAt : {area.topLeft(), area.topRight() - QPoint(150, -40)}) {
+        form.move(leftAt);
+        QRect shown;
+        test::WhenModal([&](QWidget*) {
+            shown = form.frameGeometry();
+            QTest::mouseClick(form.bbClose, Qt::LeftButton);
+        });
+        form.ShowLogResult(QStringLiteral("APP"), folder.Path(), QStringLiteral("Importazione"),
+                           {QStringLiteral("ERRORE: tabella ORDERS"), summary});
+        EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                          << shown.height() << " on " << area.width() << "x" << area.height();
+        EXPECT_GE(shown.width(), 640) << "the window keeps its width where the screen has room";
+    }
 }
 
 TEST_F(LogResultTest, UncheckingHidesTheWarningsOfTheCurrentLanguage)
