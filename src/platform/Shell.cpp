@@ -55,6 +55,35 @@ void Prepare(QProcess& process, const QString& program, const QStringList& argum
     }
 }
 
+// What a desktop tool answers, trimmed; empty when it failed or did not answer in time.
+QString DesktopAnswer(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    Prepare(process, program, arguments, QString(), true);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// Whether the desktop names a program for the file's type; true when there is no one to ask.
+bool HasDesktopProgram(const QString& path)
+{
+    const QString mime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (mime.isEmpty())
+        return true;
+    const QString type = DesktopAnswer(mime, {QStringLiteral("query"), QStringLiteral("filetype"), path});
+    return !type.isEmpty() &&
+           !DesktopAnswer(mime, {QStringLiteral("query"), QStringLiteral("default"), type}).isEmpty();
+}
+
 }  // namespace
 
 QString GetSpecialFolderPath(int folderId)
@@ -78,7 +107,17 @@ bool IsExecutableFile(const QString& fileName)
 
 bool ShellOpenDocument(const QString& fileName)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(ExpandFileName(fileName)));
+    const QString path = ExpandFileName(fileName);
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // The opener runs on its own and tells nobody when no program takes the file: the desktop's
+    // choice of program is asked first.
+    if (!HasDesktopProgram(path))
+        return false;
+    QProcess opening;
+    Prepare(opening, opener, {path}, QString(), false);
+    return opening.startDetached();
 }
 
 int StartProcess(const QString& commandLine, const TProcessOptions& options, std::unique_ptr<QProcess>* process)

@@ -15,7 +15,8 @@ namespace corvix {
 // path macros use: 0 desktop, 5 documents, 20 fonts, ...); empty when this system has none.
 QString GetSpecialFolderPath(int folderId);
 
-// Asks the desktop to open a document with its default handler; false when it refused.
+// Asks the desktop to open a document with its default handler; false when it refused, or when
+// it names no program for the document's type (then nothing is started).
 bool ShellOpenDocument(const QString& fileName);
 // True for a file that would run as a program when opened: executable files and launchers.
 bool IsExecutableFile(const QString& fileName);

@@ -9,8 +9,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
+
+#include <array>
+#include <memory>
 
 namespace corvix::WexgGlobal {
 
@@ -37,6 +43,21 @@ QString KnownStyle(const QString& styleName)
 
 // The style of a process without stored choice.
 constexpr const char* kDefaultStyle = "Windows";
+
+// The names of Qt's translation files for each language, in TAppLanguage order (none for English).
+constexpr std::array<const char*, AppLanguageCount> kQtLocales = {"it", "", "de", "es", "fr", "pt_BR"};
+
+// The translator installed, owned by the application.
+struct TQtTranslations {
+    TAppLanguage Language = mlEnglish;
+    QPointer<QTranslator> Translator;
+};
+
+TQtTranslations& QtTranslations()
+{
+    static TQtTranslations installed;
+    return installed;
+}
 
 }  // namespace
 
@@ -82,6 +103,7 @@ QString SetupLanguage()
         InitTranslationRepository(language);
         POAppLanguage() = language;
     }
+    InstallQtTranslations(language);
     return cause;
 }
 
@@ -91,6 +113,27 @@ void InitTranslationRepository(TAppLanguage language)
     for (const char* name :
          {"TAction", "TComponent", "TTabSheet", "TLabel", "TActionManager", "TRadioGroup", "TCheckBox", "TField"})
         RegisterTrxClassName(QString::fromLatin1(name));
+}
+
+void InstallQtTranslations(TAppLanguage language)
+{
+    TQtTranslations& installed = QtTranslations();
+    delete installed.Translator;
+    installed.Language = language;
+    const QString locale = QString::fromLatin1(kQtLocales.at(language));
+    if (locale.isEmpty())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    translator->setParent(QCoreApplication::instance());
+    QCoreApplication::installTranslator(translator.get());
+    installed.Translator = translator.release();
+}
+
+TAppLanguage QtTranslationsLanguage()
+{
+    return QtTranslations().Language;
 }
 
 }  // namespace corvix::WexgGlobal

@@ -29,6 +29,12 @@ QString SetupLanguage();
 // Points the translation engine at the program's repository for a language and registers the
 // class names its definition list uses.
 void InitTranslationRepository(TAppLanguage language);
+// Gives Qt's own dialogs and controls (font, file and print dialogs, standard buttons, edit
+// menus) the texts of a language from Qt's translations, in place of those given before; English
+// is Qt's own. A language whose translations are not installed keeps English.
+void InstallQtTranslations(TAppLanguage language);
+// The language last given to InstallQtTranslations; English before.
+TAppLanguage QtTranslationsLanguage();
 
 }  // namespace WexgGlobal
 

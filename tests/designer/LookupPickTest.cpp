@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QMap>
 #include <QPushButton>
 #include <QToolBar>
 
@@ -141,6 +142,53 @@ TEST_F(LookupPickTest, PicksAreConfirmedAndStored)
         GoTo(dataSet, c.keyField, c.key);
         EXPECT_EQ(dataSet->FieldByName(QString::fromLatin1(c.shown))->AsString(), picked[qsizetype(i)]);
     }
+}
+
+// The field's type drop-down lists the types in the order of their codes, not of their codes read
+// as text (Carattere, Ora, Data e Ora, ...), as its popup shows them from the top.
+TEST_F(LookupPickTest, TheTypeDropDownListsTheTypesInTheOrderOfTheirCodes)
+{
+    Open(Folder());
+    SelectSideBar(1);
+    ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TCustomer")));
+    QWidget* page = Page("tsFields");
+    window->pcMain->setCurrentWidget(page);
+    GoTo(DataSet("tbFields"), "FldLgName", "Email");
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* combo = qobject_cast<QComboBox*>(window->Editor(page, QStringLiteral("FLDTYPE")));
+    ASSERT_NE(combo, nullptr);
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(view->isVisible());
+    QMap<int, QString> fromTheTop;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QModelIndex index = view->model()->index(row, combo->modelColumn());
+        fromTheTop.insert(view->visualRect(index).top(), index.data().toString());
+    }
+    test::SaveScreenshot(view->window(), QStringLiteral("LookupPick_FLDTYPE_popup"));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(fromTheTop.values(), QStringList({"Carattere",
+                                                "Intero piccolo",
+                                                "Intero",
+                                                "Vero/Falso",
+                                                "Virgola mobile",
+                                                "Monetario",
+                                                "Data",
+                                                "Ora",
+                                                "Data e Ora",
+                                                "Carattere (Valori.Multipli)",
+                                                "Blob",
+                                                "Memo (note)",
+                                                "Immagine (link)",
+                                                "Colore",
+                                                "Carattere (lista)",
+                                                "Riferimento",
+                                                "Contenitore",
+                                                "Carattere (nome file)",
+                                                "Carattere (cartella)",
+                                                "Memo HTML (note)"}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace corvix::mainroad

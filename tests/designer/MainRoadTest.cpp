@@ -26,6 +26,7 @@
 #include "MainRoadFixture.h"
 #include "PermaXMLBroker.h"
 #include "PermaXMLFiles.h"
+#include "PrintDialogAnswer.h"
 #include "Registry.h"
 #include "RunOnX11.h"
 #include "TestDatabase.h"
@@ -1121,6 +1122,109 @@ TEST_F(MainRoadSampleTest, PrintShowsTheClassTopicInTheRichTextWindow)
     const qsizetype columns = std::min(plainRow.size(), referenceRow.size());
     ASSERT_GE(columns, 5);
     EXPECT_EQ(referenceRow.mid(0, columns), plainRow.mid(0, columns));
+}
+
+// A text as pdftotext lays the page out: its lines, each cut into cells where two blanks or more
+// stand between words; each cell with the column it starts at.
+struct TLaidOutCell {
+    qsizetype Column;
+    QString Text;
+};
+QList<TLaidOutCell> CellsOf(const QString& line)
+{
+    static const QRegularExpression cell(QStringLiteral("\\S+(?: \\S+)*"));
+    QList<TLaidOutCell> cells;
+    for (QRegularExpressionMatchIterator it = cell.globalMatch(line); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        cells.append({match.capturedStart(), match.captured()});
+    }
+    return cells;
+}
+
+// "Stampa..." of a class's structure, printed from the rich-text window to a PDF file on A4
+// upright paper: pdftotext, keeping the page's layout, finds the headings on one line and each
+// field's row on one line, every value starting under its heading ("Sì" or "No" of "Obbl." under
+// "Obbl."), however wide the table is.
+TEST_F(MainRoadSampleTest, ThePrintedStructureKeepsEveryValueUnderItsHeading)
+{
+    const TKeptHelpState keptHelpState;
+    test::TempFolder printed;
+    const QString pdf = printed.File(QStringLiteral("TProduct.pdf"));
+    Open(Folder());
+    SelectSideBar(1);
+    ASSERT_TRUE(dm->JumpToClass(QStringLiteral("TProduct")));
+    QList<std::pair<QString, bool>> required;  // each field's name and whether it is required
+    TDataSet* fields = dm->tbFields();
+    for (fields->First(); !fields->Eof(); fields->Next())
+        required.append({fields->FieldByName(QStringLiteral("FldPhName"))->AsString(),
+                         fields->FieldByName(QStringLiteral("FldRqd"))->AsBoolean()});
+    ASSERT_GE(required.size(), 5);
+    window->ActionList->UpdateActions();
+    test::TAnswers answers;
+    answers.Dialog(ChooseOption(0, nullptr)).Dialog(test::PrintToPdf(pdf));
+    window->RichEditorShower = [&](TfmRichEditor& editor) {
+        editor.show();
+        editor.FilePrintCmd->trigger();
+        editor.hide();
+    };
+    window->Action(QStringLiteral("Print"))->trigger();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    auto run = [](const QStringList& arguments) {
+        QProcess process;
+        process.start(arguments.first(), arguments.mid(1));
+        EXPECT_TRUE(process.waitForFinished(60000)) << arguments.first().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const QRegularExpressionMatch paper =
+        QRegularExpression(QStringLiteral("Page size: *([0-9.]+) x ([0-9.]+) pts \\(A4\\)"))
+            .match(run({QStringLiteral("pdfinfo"), pdf}));
+    ASSERT_TRUE(paper.hasMatch());
+    EXPECT_LT(paper.captured(1).toDouble(), paper.captured(2).toDouble()) << "upright";
+    const QStringList lines =
+        run({QStringLiteral("pdftotext"), QStringLiteral("-layout"), pdf, QStringLiteral("-")}).split(u'\n');
+    run({QStringLiteral("pdftoppm"), QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+         QStringLiteral("-singlefile"), pdf,
+         QFileInfo(test::SaveScreenshot(window.get(), QStringLiteral("PrintedStructure_window"))).absolutePath() +
+             QStringLiteral("/PrintedStructure_page")});
+
+    const qsizetype headerLine =
+        std::find_if(lines.begin(), lines.end(),
+                     [](const QString& line) { return line.trimmed().startsWith(QStringLiteral("Nome campo ")); }) -
+        lines.begin();
+    ASSERT_LT(headerLine, lines.size()) << lines.join(u'\n').toStdString();
+    const QList<TLaidOutCell> headings = CellsOf(lines[headerLine]);
+    QStringList headingTexts;
+    for (const TLaidOutCell& heading : headings)
+        headingTexts << heading.Text;
+    ASSERT_EQ(headingTexts, QStringList({"Nome campo", "Nome attribuito", "Tipo", "Rif.", "Dim.", "Vis.", "Dec.",
+                                         "Obbl.", "Trad.", "Descrizione breve"}))
+        << lines.join(u'\n').toStdString();
+    const auto headingAt = [&](qsizetype column) -> qsizetype {
+        for (qsizetype i = 0; i < headings.size(); ++i)
+            if (std::abs(headings[i].Column - column) <= 2)
+                return i;
+        return -1;
+    };
+    for (const auto& [name, isRequired] : required) {
+        SCOPED_TRACE(name.toStdString());
+        const auto row = std::find_if(lines.begin() + headerLine + 1, lines.end(), [&](const QString& line) {
+            const QList<TLaidOutCell> cells = CellsOf(line);
+            return !cells.isEmpty() && cells.first().Text == name;
+        });
+        ASSERT_NE(row, lines.end()) << lines.join(u'\n').toStdString();
+        qsizetype previous = -1;
+        QString obbligatorio;
+        for (const TLaidOutCell& cell : CellsOf(*row)) {
+            const qsizetype heading = headingAt(cell.Column);
+            EXPECT_GT(heading, previous) << cell.Text.toStdString() << " at " << cell.Column << "\n"
+                                         << lines[headerLine].toStdString() << "\n"
+                                         << row->toStdString();
+            previous = std::max(previous, heading);
+            if (heading == 7)
+                obbligatorio = cell.Text;
+        }
+        EXPECT_EQ(obbligatorio, isRequired ? QStringLiteral("S\u00ec") : QStringLiteral("No")) << row->toStdString();
+    }
 }
 
 // The database from the main window: "Gestione strutture dati" over the open dictionary connects

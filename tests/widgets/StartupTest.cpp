@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QStyle>
 
@@ -90,6 +92,36 @@ TEST_F(StartupTest, LanguageWithoutRepositoryFiles)
     InitializeMultiLanguage();
     SetupLanguage();
     EXPECT_EQ(MsgConfermaCanc(), QStringLiteral("Confirm deletion? "));
+}
+
+// Qt's own dialogs speak the interface's language: the font dialog (which the rich-text window
+// offers) is Italian with the Italian interface, English again with the English one.
+TEST_F(StartupTest, QtsOwnDialogsSpeakTheInterfacesLanguage)
+{
+    test::Override<TAppLanguage> qtLanguage{QtTranslationsLanguage, InstallQtTranslations};
+    const auto texts = [] {
+        QFontDialog dialog;
+        dialog.setOption(QFontDialog::DontUseNativeDialog);
+        dialog.show();
+        QStringList shown{dialog.windowTitle()};
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            shown << label->text();
+        for (const QGroupBox* box : dialog.findChildren<QGroupBox*>())
+            shown << box->title();
+        return shown;
+    };
+    StoreLanguage(QStringLiteral("ITA"));
+    SetupLanguage();
+    const QStringList italian = texts();
+    for (const char* text :
+         {"Seleziona carattere", "&Carattere", "St&ile del carattere", "Effetti", "Esempio", "Sistema di scr&ittura"})
+        EXPECT_TRUE(italian.contains(QString::fromUtf8(text))) << text << ": " << italian.join(u'|').toStdString();
+
+    StoreLanguage(QStringLiteral("ENG"));
+    SetupLanguage();
+    const QStringList english = texts();
+    for (const char* text : {"Select Font", "&Font", "Font st&yle", "Effects", "Sample", "Wr&iting System"})
+        EXPECT_TRUE(english.contains(QString::fromUtf8(text))) << text << ": " << english.join(u'|').toStdString();
 }
 
 TEST_F(StartupTest, ReadStoredLanguageKeepsTheCurrentLanguage)

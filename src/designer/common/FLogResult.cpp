@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "DQxDbManager.h"
+#include "Dialogs.h"
 #include "FDesignerMessages.h"
 #include "FileDialogs.h"
 #include "Files.h"
@@ -119,6 +120,7 @@ void TfmLogResult::showEvent(QShowEvent* event)
     cbWarning->setChecked(true);
     TfmTrxBase::showEvent(event);
     FitLastLine();
+    KeepOnScreen();
     meVerifyResult->ensureCursorVisible();
     meVerifyResult->setFocus();
 }
@@ -130,10 +132,18 @@ void TfmLogResult::FitLastLine()
     const int text = meVerifyResult->fontMetrics().horizontalAdvance(LogResult.last()) +
                      2 * int(meVerifyResult->document()->documentMargin());
     const int missing = text - meVerifyResult->viewport()->width();
-    if (missing <= 0)
+    if (missing > 0)
+        resize(width() + missing, height());
+}
+
+void TfmLogResult::KeepOnScreen()
+{
+    const QRect frame = frameGeometry();
+    const QRect fitted = FitOnWorkArea(this, frame);
+    if (fitted == frame)
         return;
-    const QRect area = screen() ? screen()->availableGeometry() : QRect();
-    resize(area.isEmpty() ? width() + missing : std::min(width() + missing, area.width()), height());
+    resize(fitted.size() - (frame.size() - size()));
+    move(fitted.topLeft());
 }
 
 QStringList TfmLogResult::MemoLines() const

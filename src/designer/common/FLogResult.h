@@ -66,8 +66,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The last line sums the run up: the window widens, as far as its screen allows, to show it whole.
+    // The last line sums the run up: the window widens to show it whole.
     void FitLastLine();
+    // The window, frame included, moved onto its screen's work area, and cut to it where larger.
+    void KeepOnScreen();
 
     // The form's own caption, for a log shown without an action.
     QString formCaption_;

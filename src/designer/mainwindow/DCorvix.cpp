@@ -218,6 +218,20 @@ int Sign(double value)
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
+// By code; a type whose code is no number comes after those that have one, by description.
+int CompareFieldTypes(const TDictFieldType* type1, const TDictFieldType* type2)
+{
+    bool numbered1 = false;
+    bool numbered2 = false;
+    const int code1 = type1->Id().toInt(&numbered1);
+    const int code2 = type2->Id().toInt(&numbered2);
+    if (numbered1 != numbered2)
+        return numbered1 ? -1 : 1;
+    if (numbered1 && code1 != code2)
+        return code1 < code2 ? -1 : 1;
+    return type1->Description().compare(type2->Description(), Qt::CaseInsensitive);
+}
+
 }  // namespace
 
 QString DataModuleTextInEnglish(const QString& italian)
@@ -396,6 +410,11 @@ void TdmCorvix::CreateComponents()
     tbScripts_ = listOf("tbScripts", "TDictScript");
     tbKind_ = MakeSelector("tbKind", QStringLiteral("TDictFieldKind"));
     tbType_ = MakeSelector("tbType", QStringLiteral("TDictFieldType"));
+    // The types in the order of their codes, not of their codes as text (the repository's).
+    tbType_->SetOnCompare(TPermaCompareObjectsEvent([](TObject*, TObject* object1, TObject* object2, int& compare) {
+        compare = CompareFieldTypes(CheckedCast<TDictFieldType>(object1), CheckedCast<TDictFieldType>(object2));
+    }));
+    tbType_->SetSorted(true);
     tbTpTrigger_ = MakeSelector("tbTpTrigger", QStringLiteral("TDictTriggerType"));
     tbtpScripts_ = MakeSelector("tbtpScripts", QStringLiteral("TDictScriptType"));
     for (TVtPermaSelector* selector : {tbKind_, tbType_, tbTpTrigger_, tbtpScripts_, tbScripts_})

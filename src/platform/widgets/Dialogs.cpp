@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace corvix {
 
 namespace {
@@ -203,6 +205,26 @@ QPoint PlaceOnWorkArea(const QWidget* owner, QSize size, int x, int y)
     const int left = x < 0 ? area.left() + (area.width() - size.width()) / 2 : area.left() + x;
     const int top = y < 0 ? area.top() + (area.height() - size.height()) / 2 : area.top() + y;
     return {left, top};
+}
+
+QRect FitOnWorkArea(const QWidget* window, const QRect& rect)
+{
+    const QRect area = ScreenService()->WorkArea(window);
+    const QSize size = rect.size().boundedTo(area.size());
+    const int left = std::clamp(rect.left(), area.left(), area.left() + area.width() - size.width());
+    const int top = std::clamp(rect.top(), area.top(), area.top() + area.height() - size.height());
+    return {QPoint(left, top), size};
+}
+
+QPoint PlaceOverWindow(const QWidget* window, QSize size)
+{
+    if (!window)
+        return PlaceOnWorkArea(nullptr, size, -1, -1);
+    // Its frame taken as wide as the window's.
+    const QSize frame = size + window->frameGeometry().size() - window->size();
+    const QPoint centre = window->frameGeometry().center();
+    const QRect placed(QPoint(centre.x() - frame.width() / 2, centre.y() - frame.height() / 2), frame);
+    return FitOnWorkArea(window, placed).topLeft();
 }
 
 }  // namespace corvix

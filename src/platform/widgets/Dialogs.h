@@ -118,5 +118,10 @@ TScreenService* SetScreenService(TScreenService* service);
 // Places a window of the given size on the work area of its owner's screen: a negative x (y)
 // centres it on that axis, other values are offsets from the work area's left (top) edge.
 QPoint PlaceOnWorkArea(const QWidget* owner, QSize size, int x, int y);
+// The rectangle moved onto the work area of the window's screen, and cut to it where larger.
+QRect FitOnWorkArea(const QWidget* window, const QRect& rect);
+// Where a window of the given size (its frame taken as wide as the other's) stands centred over
+// another window (the work area's centre without one), whole on the work area.
+QPoint PlaceOverWindow(const QWidget* window, QSize size);
 
 }  // namespace corvix

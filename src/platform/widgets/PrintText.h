@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QPrinter;
+class QTextDocument;
 class QWidget;
 
 namespace corvix {
@@ -23,5 +24,11 @@ bool ChoosePrinter(QPrinter& printer, QWidget* parent);
 
 // Prints the lines on the printer as it is set.
 void PrintTextLines(QPrinter& printer, const QStringList& lines, const QFont& font);
+
+// Prints a document as the screen lays it out (its lengths in pixels of 1/96 inch), with margins
+// of 2 cm and the page number at the foot of each page. A line with tabs, a row of columns, is
+// never wrapped: where the widest one is wider than the page, every page is printed smaller, so
+// that each value stays under its heading.
+void PrintDocument(QPrinter& printer, const QTextDocument& document);
 
 }  // namespace corvix

@@ -783,21 +783,7 @@ void TfmRichEditor::FilePrint()
     if (!ChoosePrinter(printer, this))
         return;
     printer.setDocName(fileName_);
-    // Paragraph indents are screen pixels, which the text layout takes as the printer's own:
-    // a copy carries them in the printer's pixels.
-    const std::unique_ptr<QTextDocument> copy(Editor->document()->clone());
-    const double scale = printer.logicalDpiX() / 96.0;
-    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
-        const QTextBlockFormat format = block.blockFormat();
-        if (format.leftMargin() == 0 && format.rightMargin() == 0 && format.textIndent() == 0)
-            continue;
-        QTextBlockFormat scaled;
-        scaled.setLeftMargin(format.leftMargin() * scale);
-        scaled.setRightMargin(format.rightMargin() * scale);
-        scaled.setTextIndent(format.textIndent() * scale);
-        QTextCursor(block).mergeBlockFormat(scaled);
-    }
-    copy->print(&printer);
+    PrintDocument(printer, *Editor->document());
 }
 
 void TfmRichEditor::DropFiles(const QStringList& files)

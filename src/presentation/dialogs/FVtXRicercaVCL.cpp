@@ -8,6 +8,7 @@
 #include "db/DataSet.h"
 #include "db/Fields.h"
 
+#include <QApplication>
 #include <QShowEvent>
 
 namespace corvix {
@@ -61,9 +62,8 @@ TfmRicerca::TfmRicerca(QWidget* owner) : TModalDialog(owner)
     connect(cbFieldsMaster, &QComboBox::currentIndexChanged, this, [this] { UpdateSearchButton(); });
     UpdateSearchButton();
 
-    // Near the bottom-right corner of the screen.
-    const QRect screen = ScreenService()->ScreenRect(this);
-    move(screen.left() + screen.width() - width() - 10, screen.top() + screen.height() - height() - 100);
+    // Over the middle of the window searched in, clear of the buttons along its edges.
+    move(PlaceOverWindow(owner ? owner->window() : QApplication::activeWindow(), size()));
 }
 
 void TfmRicerca::SetSearchFields(TDataSet* dataSet, QComboBox* comboBox)

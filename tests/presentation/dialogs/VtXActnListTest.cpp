@@ -114,19 +114,13 @@ TEST(VtXActnList, SearchAsksForTheKeyAndLocatesTheRecord)
 TEST(VtXActnList, TheDialogStartsFromTheSearchSettings)
 {
     People people;
-    struct FixedScreen : TScreenService {
-        QRect ScreenRect(const QWidget*) const override { return {0, 0, 1000, 800}; }
-    } screen;
-    test::Override<TScreenService*> keep(ScreenService, SetScreenService, &screen);
     TVtDataSetSearch search;
     search.SetDataSource(&people.source);
     search.KeyFields = QStringLiteral("Name");
     search.KeyValues = QStringLiteral("Ver");
     search.Options = {};
     DialogDriver driver;
-    QPoint position;
     driver.drive = [&](TfmRicerca* form) {
-        position = form->pos();
         EXPECT_EQ(form->edRicercaMaster->text(), QStringLiteral("Ver"));
         EXPECT_EQ(form->edRicercaMaster->selectedText(), QStringLiteral("Ver"));
         EXPECT_EQ(form->cbFieldsMaster->currentText(), QStringLiteral("Cognome"));
@@ -136,7 +130,6 @@ TEST(VtXActnList, TheDialogStartsFromTheSearchSettings)
         QTest::mouseClick(form->bbRicerca, Qt::LeftButton);
     };
     search.Execute();
-    EXPECT_EQ(position, QPoint(1000 - 355 - 10, 800 - 218 - 100));
     // Case-sensitive and exact: "verdi" finds nothing.
     EXPECT_FALSE(search.Found);
     EXPECT_EQ(search.Options, TLocateOptions());
@@ -145,6 +138,44 @@ TEST(VtXActnList, TheDialogStartsFromTheSearchSettings)
     search.KeyFields = QStringLiteral("Missing");
     driver.drive = [](TfmRicerca* form) { EXPECT_EQ(form->cbFieldsMaster->currentIndex(), 0); };
     search.Execute();
+}
+
+// The dialog opens over the middle of the window searched in, clear of the buttons along its
+// edges (a long list's window fills the screen, its Cancel and Confirm at the bottom right), and
+// whole on the work area for a window reaching past the screen's edge.
+TEST(VtXActnList, TheDialogOpensOverTheMiddleOfTheWindowSearchedIn)
+{
+    People people;
+    struct FixedScreen : TScreenService {
+        QRect ScreenRect(const QWidget*) const override { return {0, 0, 1600, 1000}; }
+        QRect WorkArea(const QWidget*) const override { return {0, 0, 1600, 960}; }
+    } screen;
+    test::Override<TScreenService*> keep(ScreenService, SetScreenService, &screen);
+    TVtDataSetSearch search;
+    search.SetDataSource(&people.source);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Elenco classi"));
+    DialogDriver driver;
+    QRect placed;
+    driver.drive = [&](TfmRicerca* form) { placed = form->frameGeometry(); };
+    for (const QRect& where : {QRect(0, 0, 1600, 960), QRect(300, 150, 700, 500), QRect(1400, 800, 400, 300)}) {
+        SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4")
+                         .arg(where.x())
+                         .arg(where.y())
+                         .arg(where.width())
+                         .arg(where.height())
+                         .toStdString());
+        window.setGeometry(where);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        search.Execute();
+        EXPECT_TRUE(screen.WorkArea(nullptr).contains(placed))
+            << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height() << " over "
+            << window.frameGeometry().x() << "," << window.frameGeometry().y();
+        if (screen.WorkArea(nullptr).contains(window.frameGeometry()))
+            EXPECT_LE((placed.center() - window.frameGeometry().center()).manhattanLength(), 5);
+    }
 }
 
 TEST(VtXActnList, SearchWithoutTheDialogOnlyKeepsTheAnswer)
