@@ -321,239 +321,238 @@ TEST_F(LogResultTest, ALongLogOpensAtItsSummaryAndTheKeysMoveThroughIt)
     });
     form.ShowLogResult(QStringLiteral("APP"), folder.Path(), QStringLiteral("Creazione"), lines);
     EXPECT_TRUE(shown);
-    // The window keeps to its screen's work area, frame included, however long the summary of the run
-    // (a failed import's) and wherever the user left it: shown again after being moved to the screen's
-    // right edge, it is whole on the screen.
-    TEST_F(LogResultTest, TheWindowStaysOnItsScreen)
-    {
-        const QRect area = form.screen()->availableGeometry();
-        const QString summary = QStringLiteral("Importazione di ORDERS non riuscita: ") + QString(400, u'x');
-        for (const QPoint& leftAt : {area.topLeft(), area.topRight() - QPoint(150, -40)}) {
-            form.move(leftAt);
-            QRect shown;
-            test::WhenModal([&](QWidget*) {
-                shown = form.frameGeometry();
-                QTest::mouseClick(form.bbClose, Qt::LeftButton);
-            });
-            form.ShowLogResult(QStringLiteral("APP"), folder.Path(), QStringLiteral("Importazione"),
-                               {QStringLiteral("ERRORE: tabella ORDERS"), summary});
-            EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
-                                              << shown.height() << " on " << area.width() << "x" << area.height();
-            EXPECT_GE(shown.width(), 640) << "the window keeps its width where the screen has room";
-        }
-    }
+}
 
-    TEST_F(LogResultTest, UncheckingHidesTheWarningsOfTheCurrentLanguage)
-    {
-        struct Case {
-            TAppLanguage language;
-            QString line;
-            bool warning;
-        };
-        const Case cases[] = {
-            {mlItalian, QStringLiteral("ATTENZIONE: tabella vuota"), true},
-            {mlItalian, QStringLiteral("Attenzione: tabella vuota"), false},
-            {mlItalian, QStringLiteral("ATTENTION: empty table"), false},
-            {mlItalian, QStringLiteral(" ATTENZIONE"), false},
-            {mlEnglish, QStringLiteral("ATTENTION: empty table"), true},
-            {mlEnglish, QStringLiteral("ATTENZIONE: tabella vuota"), false},
-            {mlEnglish, QStringLiteral("Attention: empty table"), false},
-        };
-        test::Override language(GetCurrentLanguage, SetCurrentLanguage);
-        for (const Case& c : cases) {
-            SetCurrentLanguage(c.language);
-            EXPECT_EQ(TfmLogResult::IsWarningLine(c.line), c.warning) << c.line.toStdString();
-        }
-
-        SetCurrentLanguage(mlEnglish);
-        const QString warning = DQxDbManager::MsgWarningPrefix() + QStringLiteral(" ORDERS: no index");
-        Show({QStringLiteral("Table ORDERS created"), warning, QStringLiteral("Table ITEMS created")});
-        QTest::mouseClick(form.cbWarning, Qt::LeftButton);
-        EXPECT_FALSE(form.cbWarning->isChecked());
-        EXPECT_EQ(form.MemoLines(),
-                  QStringList({QStringLiteral("Table ORDERS created"), QStringLiteral("Table ITEMS created")}));
-        QTest::mouseClick(form.cbWarning, Qt::LeftButton);
-        EXPECT_EQ(form.MemoLines().size(), 3);
-    }
-
-    TEST_F(LogResultTest, TheProposedFileName)
-    {
-        struct Case {
-            QString database, action, folder, file;
-        };
-        const Case cases[] = {
-            {QStringLiteral("C:\\Data\\App.fdb"), QStringLiteral("Verifica"), QStringLiteral("C:\\Data"),
-             QStringLiteral("Verifica_Database.txt")},
-            {QStringLiteral("/data/app.fdb"), QStringLiteral("Verifica"), QStringLiteral("/data"),
-             QStringLiteral("Verifica_Database.txt")},
-            {QStringLiteral("APP"), QStringLiteral("Verifica"), QStringLiteral("/logs"),
-             QStringLiteral("Verifica_APP.txt")},
-            {QStringLiteral("APP"), QStringLiteral("Creazione/aggiornamento database"), QStringLiteral("/logs"),
-             QStringLiteral("Creazione_aggiornamento database_APP.txt")},
-            {QStringLiteral("server:/db/app.fdb"), QStringLiteral("A?B"), QStringLiteral("server:/db"),
-             QStringLiteral("A_B_Database.txt")},
-        };
-        for (const Case& c : cases) {
-            const TfmLogResult::TProposal proposal =
-                TfmLogResult::ProposedLogFile(c.database, QStringLiteral("/logs"), c.action);
-            EXPECT_EQ(proposal.Folder, c.folder) << c.database.toStdString();
-            EXPECT_EQ(proposal.FileName, c.file) << c.database.toStdString();
-        }
-    }
-
-    TEST_F(LogResultTest, SavingWritesTheMemoAndLoadingReplacesTheMemoOnly)
-    {
-        Show({QStringLiteral("riga 1"), QStringLiteral("riga è 2")});
-        form.DatabaseName = QStringLiteral("APP");
-        form.DefaultDir = folder.Path();
-        form.Action = QStringLiteral("Verifica");
-        QString proposed;
-        test::Override runner(TOpenDialog::Runner, TOpenDialog::SetRunner, [&](QFileDialog& dialog) {
-            proposed = dialog.selectedFiles().value(0);
-            return true;
+// The window keeps to its screen's work area, frame included, however long the summary of the run
+// (a failed import's) and wherever the user left it: shown again after being moved to the screen's
+// right edge, it is whole on the screen.
+TEST_F(LogResultTest, TheWindowStaysOnItsScreen)
+{
+    const QRect area = form.screen()->availableGeometry();
+    const QString summary = QStringLiteral("Importazione di ORDERS non riuscita: ") + QString(400, u'x');
+    for (const QPoint& leftAt : {area.topLeft(), area.topRight() - QPoint(150, -40)}) {
+        form.move(leftAt);
+        QRect shown;
+        test::WhenModal([&](QWidget*) {
+            shown = form.frameGeometry();
+            QTest::mouseClick(form.bbClose, Qt::LeftButton);
         });
-        QTest::mouseClick(form.bbSave, Qt::LeftButton);
-        EXPECT_EQ(proposed, QDir(folder.Path()).absoluteFilePath(QStringLiteral("Verifica_APP.txt")));
-        EXPECT_EQ(folder.Read(QStringLiteral("Verifica_APP.txt")), QByteArray("riga 1\r\nriga \xC3\xA8 2\r\n"));
+        form.ShowLogResult(QStringLiteral("APP"), folder.Path(), QStringLiteral("Importazione"),
+                           {QStringLiteral("ERRORE: tabella ORDERS"), summary});
+        EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                          << shown.height() << " on " << area.width() << "x" << area.height();
+        EXPECT_GE(shown.width(), 640) << "the window keeps its width where the screen has room";
+    }
+}
 
-        folder.Write(QStringLiteral("old.txt"), QByteArray("vecchio \xE8\r\nlog\r\n"));  // Windows-1252
-        const QString old = folder.File(QStringLiteral("old.txt"));
-        test::Override load(TOpenDialog::Runner, TOpenDialog::SetRunner, [&](QFileDialog& dialog) {
-            dialog.selectFile(old);
-            return true;
-        });
-        QTest::mouseClick(form.bbCarica, Qt::LeftButton);
-        EXPECT_EQ(form.MemoLines(), QStringList({QStringLiteral("vecchio è"), QStringLiteral("log")}));
-        EXPECT_EQ(form.LogResult.size(), 2);
-        EXPECT_EQ(form.LogResult.first(), QStringLiteral("riga 1"));
-        // Checking the box again shows the log list.
-        QTest::mouseClick(form.cbWarning, Qt::LeftButton);
-        QTest::mouseClick(form.cbWarning, Qt::LeftButton);
-        EXPECT_EQ(form.MemoLines(), form.LogResult);
-        EXPECT_TRUE(errors.Messages.isEmpty()) << errors.Messages.join(u'\n').toStdString();
+TEST_F(LogResultTest, UncheckingHidesTheWarningsOfTheCurrentLanguage)
+{
+    struct Case {
+        TAppLanguage language;
+        QString line;
+        bool warning;
+    };
+    const Case cases[] = {
+        {mlItalian, QStringLiteral("ATTENZIONE: tabella vuota"), true},
+        {mlItalian, QStringLiteral("Attenzione: tabella vuota"), false},
+        {mlItalian, QStringLiteral("ATTENTION: empty table"), false},
+        {mlItalian, QStringLiteral(" ATTENZIONE"), false},
+        {mlEnglish, QStringLiteral("ATTENTION: empty table"), true},
+        {mlEnglish, QStringLiteral("ATTENZIONE: tabella vuota"), false},
+        {mlEnglish, QStringLiteral("Attention: empty table"), false},
+    };
+    test::Override language(GetCurrentLanguage, SetCurrentLanguage);
+    for (const Case& c : cases) {
+        SetCurrentLanguage(c.language);
+        EXPECT_EQ(TfmLogResult::IsWarningLine(c.line), c.warning) << c.line.toStdString();
     }
 
-    TEST_F(LogResultTest, AnUnreadableLogOrAnUnwritableFolderIsAClearErrorAndLosesNothing)
-    {
-        test::Override language(GetCurrentLanguage, SetCurrentLanguage, mlItalian);
-        Show({QStringLiteral("riga 1")});
-        const QString missing = folder.File(QStringLiteral("missing.txt"));
-        test::Override load(TOpenDialog::Runner, TOpenDialog::SetRunner, [&](QFileDialog& dialog) {
-            dialog.selectFile(missing);
-            return true;
-        });
-        QTest::mouseClick(form.bbCarica, Qt::LeftButton);
-        ASSERT_EQ(errors.Messages.size(), 1);
-        EXPECT_TRUE(
-            errors.Messages[0].startsWith(QStringLiteral("EInOutError: Impossibile leggere il file ") + missing))
-            << errors.Messages[0].toStdString();
-        EXPECT_EQ(form.MemoLines(), QStringList({QStringLiteral("riga 1")}));
-        EXPECT_TRUE(form.isVisible());
+    SetCurrentLanguage(mlEnglish);
+    const QString warning = DQxDbManager::MsgWarningPrefix() + QStringLiteral(" ORDERS: no index");
+    Show({QStringLiteral("Table ORDERS created"), warning, QStringLiteral("Table ITEMS created")});
+    QTest::mouseClick(form.cbWarning, Qt::LeftButton);
+    EXPECT_FALSE(form.cbWarning->isChecked());
+    EXPECT_EQ(form.MemoLines(),
+              QStringList({QStringLiteral("Table ORDERS created"), QStringLiteral("Table ITEMS created")}));
+    QTest::mouseClick(form.cbWarning, Qt::LeftButton);
+    EXPECT_EQ(form.MemoLines().size(), 3);
+}
 
-        const QString target = folder.File(QStringLiteral("no/such/folder/log.txt"));
-        test::Override save(TOpenDialog::Runner, TOpenDialog::SetRunner, [&](QFileDialog& dialog) {
-            dialog.selectFile(target);
-            return true;
-        });
-        QTest::mouseClick(form.bbSave, Qt::LeftButton);
-        ASSERT_EQ(errors.Messages.size(), 2);
-        EXPECT_TRUE(errors.Messages[1].startsWith(QStringLiteral("EInOutError: Impossibile salvare il file ") + target))
-            << errors.Messages[1].toStdString();
-        EXPECT_FALSE(QFileInfo::exists(target));
-        EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+TEST_F(LogResultTest, TheProposedFileName)
+{
+    struct Case {
+        QString database, action, folder, file;
+    };
+    const Case cases[] = {
+        {QStringLiteral("C:\\Data\\App.fdb"), QStringLiteral("Verifica"), QStringLiteral("C:\\Data"),
+         QStringLiteral("Verifica_Database.txt")},
+        {QStringLiteral("/data/app.fdb"), QStringLiteral("Verifica"), QStringLiteral("/data"),
+         QStringLiteral("Verifica_Database.txt")},
+        {QStringLiteral("APP"), QStringLiteral("Verifica"), QStringLiteral("/logs"),
+         QStringLiteral("Verifica_APP.txt")},
+        {QStringLiteral("APP"), QStringLiteral("Creazione/aggiornamento database"), QStringLiteral("/logs"),
+         QStringLiteral("Creazione_aggiornamento database_APP.txt")},
+        {QStringLiteral("server:/db/app.fdb"), QStringLiteral("A?B"), QStringLiteral("server:/db"),
+         QStringLiteral("A_B_Database.txt")},
+    };
+    for (const Case& c : cases) {
+        const TfmLogResult::TProposal proposal =
+            TfmLogResult::ProposedLogFile(c.database, QStringLiteral("/logs"), c.action);
+        EXPECT_EQ(proposal.Folder, c.folder) << c.database.toStdString();
+        EXPECT_EQ(proposal.FileName, c.file) << c.database.toStdString();
     }
+}
 
-    // "Stampa" offers the print dialog that the rich-text window offers too, with the same choices (a
-    // PDF file among them): the memo's lines reach the chosen file in order, and a cancelled dialog
-    // prints nothing.
-    TEST_F(LogResultTest, PrintingOffersTheProgramsPrintChoicesAndSendsTheMemoLinesInOrder)
-    {
-        const QString pdf = folder.File(QStringLiteral("log.pdf"));
-        QStringList logChoices;
-        test::TAnswers answers;
-        answers.Dialog(test::PrintToPdf(pdf, &logChoices));
-        Show({QStringLiteral("Tabella ORDERS creata"), QStringLiteral("Tabella ITEMS creata")});
-        QTest::mouseClick(form.bbStampa, Qt::LeftButton);
-        ASSERT_TRUE(errors.Messages.isEmpty()) << errors.Messages.join(u'\n').toStdString();
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(30000));
-        EXPECT_EQ(QString::fromUtf8(text.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).mid(0, 2),
-                  QStringList({QStringLiteral("Tabella ORDERS creata"), QStringLiteral("Tabella ITEMS creata")}));
+TEST_F(LogResultTest, SavingWritesTheMemoAndLoadingReplacesTheMemoOnly)
+{
+    Show({QStringLiteral("riga 1"), QStringLiteral("riga è 2")});
+    form.DatabaseName = QStringLiteral("APP");
+    form.DefaultDir = folder.Path();
+    form.Action = QStringLiteral("Verifica");
+    QString proposed;
+    test::Override runner(TOpenDialog::Runner, TOpenDialog::SetRunner, [&](QFileDialog& dialog) {
+        proposed = dialog.selectedFiles().value(0);
+        return true;
+    });
+    QTest::mouseClick(form.bbSave, Qt::LeftButton);
+    EXPECT_EQ(proposed, QDir(folder.Path()).absoluteFilePath(QStringLiteral("Verifica_APP.txt")));
+    EXPECT_EQ(folder.Read(QStringLiteral("Verifica_APP.txt")), QByteArray("riga 1\r\nriga \xC3\xA8 2\r\n"));
 
-        ASSERT_TRUE(QFile::remove(pdf));
-        answers.Dialog([](QDialog*) { return int(QDialog::Rejected); });
-        QTest::mouseClick(form.bbStampa, Qt::LeftButton);
-        EXPECT_FALSE(QFileInfo::exists(pdf));
-        EXPECT_TRUE(errors.Messages.isEmpty());
+    folder.Write(QStringLiteral("old.txt"), QByteArray("vecchio \xE8\r\nlog\r\n"));  // Windows-1252
+    const QString old = folder.File(QStringLiteral("old.txt"));
+    test::Override load(TOpenDialog::Runner, TOpenDialog::SetRunner, [&](QFileDialog& dialog) {
+        dialog.selectFile(old);
+        return true;
+    });
+    QTest::mouseClick(form.bbCarica, Qt::LeftButton);
+    EXPECT_EQ(form.MemoLines(), QStringList({QStringLiteral("vecchio è"), QStringLiteral("log")}));
+    EXPECT_EQ(form.LogResult.size(), 2);
+    EXPECT_EQ(form.LogResult.first(), QStringLiteral("riga 1"));
+    // Checking the box again shows the log list.
+    QTest::mouseClick(form.cbWarning, Qt::LeftButton);
+    QTest::mouseClick(form.cbWarning, Qt::LeftButton);
+    EXPECT_EQ(form.MemoLines(), form.LogResult);
+    EXPECT_TRUE(errors.Messages.isEmpty()) << errors.Messages.join(u'\n').toStdString();
+}
 
-        QStringList editorChoices;
-        answers.Dialog([&](QDialog* dialog) {
-            editorChoices = test::PrintChoices(dialog);
-            return int(QDialog::Rejected);
+TEST_F(LogResultTest, AnUnreadableLogOrAnUnwritableFolderIsAClearErrorAndLosesNothing)
+{
+    test::Override language(GetCurrentLanguage, SetCurrentLanguage, mlItalian);
+    Show({QStringLiteral("riga 1")});
+    const QString missing = folder.File(QStringLiteral("missing.txt"));
+    test::Override load(TOpenDialog::Runner, TOpenDialog::SetRunner, [&](QFileDialog& dialog) {
+        dialog.selectFile(missing);
+        return true;
+    });
+    QTest::mouseClick(form.bbCarica, Qt::LeftButton);
+    ASSERT_EQ(errors.Messages.size(), 1);
+    EXPECT_TRUE(errors.Messages[0].startsWith(QStringLiteral("EInOutError: Impossibile leggere il file ") + missing))
+        << errors.Messages[0].toStdString();
+    EXPECT_EQ(form.MemoLines(), QStringList({QStringLiteral("riga 1")}));
+    EXPECT_TRUE(form.isVisible());
+
+    const QString target = folder.File(QStringLiteral("no/such/folder/log.txt"));
+    test::Override save(TOpenDialog::Runner, TOpenDialog::SetRunner, [&](QFileDialog& dialog) {
+        dialog.selectFile(target);
+        return true;
+    });
+    QTest::mouseClick(form.bbSave, Qt::LeftButton);
+    ASSERT_EQ(errors.Messages.size(), 2);
+    EXPECT_TRUE(errors.Messages[1].startsWith(QStringLiteral("EInOutError: Impossibile salvare il file ") + target))
+        << errors.Messages[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+}
+
+// "Stampa" offers the print dialog that the rich-text window offers too, with the same choices (a
+// PDF file among them): the memo's lines reach the chosen file in order, and a cancelled dialog
+// prints nothing.
+TEST_F(LogResultTest, PrintingOffersTheProgramsPrintChoicesAndSendsTheMemoLinesInOrder)
+{
+    const QString pdf = folder.File(QStringLiteral("log.pdf"));
+    QStringList logChoices;
+    test::TAnswers answers;
+    answers.Dialog(test::PrintToPdf(pdf, &logChoices));
+    Show({QStringLiteral("Tabella ORDERS creata"), QStringLiteral("Tabella ITEMS creata")});
+    QTest::mouseClick(form.bbStampa, Qt::LeftButton);
+    ASSERT_TRUE(errors.Messages.isEmpty()) << errors.Messages.join(u'\n').toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(text.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).mid(0, 2),
+              QStringList({QStringLiteral("Tabella ORDERS creata"), QStringLiteral("Tabella ITEMS creata")}));
+
+    ASSERT_TRUE(QFile::remove(pdf));
+    answers.Dialog([](QDialog*) { return int(QDialog::Rejected); });
+    QTest::mouseClick(form.bbStampa, Qt::LeftButton);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(errors.Messages.isEmpty());
+
+    QStringList editorChoices;
+    answers.Dialog([&](QDialog* dialog) {
+        editorChoices = test::PrintChoices(dialog);
+        return int(QDialog::Rejected);
+    });
+    TfmRichEditor editor;
+    editor.FilePrintCmd->trigger();
+    EXPECT_EQ(logChoices, editorChoices);
+    EXPECT_TRUE(logChoices.filter(QStringLiteral("PDF")).size() == 1) << logChoices.join(u',').toStdString();
+}
+
+// ---- about box and language choice -------------------------------------------------------------
+
+// The about box of the program named in its settings, and the choice of the language as the main
+// window offers it, in both languages: every text shows whole, inside its box.
+TEST(SmallDialogsTest, TheAboutBoxAndTheLanguageChoiceShowTheirTextsWhole)
+{
+    test::Override<TAppLanguage> language{GetCurrentLanguage, SetCurrentLanguage};
+    const auto title = qScopeGuard([previous = ApplicationTitle()] { TApplication::Instance()->SetTitle(previous); });
+    for (const TAppLanguage shown : {mlItalian, mlEnglish}) {
+        SetCurrentLanguage(shown);
+        const QString suffix = shown == mlEnglish ? QStringLiteral("_english") : QString();
+        SCOPED_TRACE(suffix.toStdString());
+        TApplication::Instance()->SetTitle(QStringLiteral("[Order and stock] ") + QString::fromLatin1(DesignerTitle) +
+                                           QLatin1Char(' ') + VtCommonMessages::STR_MULTILINGUA());
+        test::WhenModal([&](QWidget* modal) {
+            auto* box = qobject_cast<TfmAboutCorvix*>(modal);
+            EXPECT_NE(box, nullptr);
+            if (box) {
+                test::SaveScreenshot(box, QStringLiteral("fmAboutCorvix_title") + suffix);
+                QLabel* name = box->lbAppName;
+                const int flags = name->wordWrap() ? int(Qt::TextWordWrap) : 0;
+                const QRect needed =
+                    name->fontMetrics().boundingRect(QRect(0, 0, name->width(), 1000), flags, name->text());
+                EXPECT_LE(needed.width(), name->width()) << name->text().toStdString();
+                EXPECT_LE(needed.height(), name->height()) << name->text().toStdString();
+                EXPECT_LE(name->geometry().bottom(), box->lbVersion->y());
+                EXPECT_LE(box->findChild<QWidget*>(QStringLiteral("bbOK"))->geometry().bottom(), box->height());
+            }
+            modal->close();
         });
-        TfmRichEditor editor;
-        editor.FilePrintCmd->trigger();
-        EXPECT_EQ(logChoices, editorChoices);
-        EXPECT_TRUE(logChoices.filter(QStringLiteral("PDF")).size() == 1) << logChoices.join(u',').toStdString();
+        ShowAboutBox([] { return new TfmAboutCorvix; }, 6, 7, 3, 0, 0);
+
+        QStringList lines;
+        for (const TAppLanguage offered : {mlItalian, mlEnglish})
+            lines << GetAppLanguageName(offered);
+        test::WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TfmSelectOption*>(modal);
+            EXPECT_NE(dialog, nullptr);
+            if (dialog) {
+                // Scaled as the form's resizing scales it for a screen a third taller than the one
+                // it was made for; the window system gives the window its new size later, and the
+                // group keeps the size it was scaled to.
+                ScaleBy(dialog, 4, 3);
+                const QRect inside = dialog->gb->contentsRect();
+                for (QRadioButton* button : dialog->gb->findChildren<QRadioButton*>())
+                    EXPECT_TRUE(inside.contains(button->geometry().adjusted(0, -4, 0, 4)))
+                        << button->text().toStdString() << " at " << button->geometry().bottom() << " in "
+                        << inside.bottom();
+                test::SaveScreenshot(dialog, QStringLiteral("fmSelectOption_language") + suffix);
+            }
+            modal->close();
+        });
+        RunSelectOption(lines.join(QLatin1Char('\n')), nullptr, true, VtLibMessages::STR_SELECT(), 0, 0);
     }
-
-    // ---- about box and language choice -------------------------------------------------------------
-
-    // The about box of the program named in its settings, and the choice of the language as the main
-    // window offers it, in both languages: every text shows whole, inside its box.
-    TEST(SmallDialogsTest, TheAboutBoxAndTheLanguageChoiceShowTheirTextsWhole)
-    {
-        test::Override<TAppLanguage> language{GetCurrentLanguage, SetCurrentLanguage};
-        const auto title =
-            qScopeGuard([previous = ApplicationTitle()] { TApplication::Instance()->SetTitle(previous); });
-        for (const TAppLanguage shown : {mlItalian, mlEnglish}) {
-            SetCurrentLanguage(shown);
-            const QString suffix = shown == mlEnglish ? QStringLiteral("_english") : QString();
-            SCOPED_TRACE(suffix.toStdString());
-            TApplication::Instance()->SetTitle(QStringLiteral("[Order and stock] ") +
-                                               QString::fromLatin1(DesignerTitle) + QLatin1Char(' ') +
-                                               VtCommonMessages::STR_MULTILINGUA());
-            test::WhenModal([&](QWidget* modal) {
-                auto* box = qobject_cast<TfmAboutCorvix*>(modal);
-                EXPECT_NE(box, nullptr);
-                if (box) {
-                    test::SaveScreenshot(box, QStringLiteral("fmAboutCorvix_title") + suffix);
-                    QLabel* name = box->lbAppName;
-                    const int flags = name->wordWrap() ? int(Qt::TextWordWrap) : 0;
-                    const QRect needed =
-                        name->fontMetrics().boundingRect(QRect(0, 0, name->width(), 1000), flags, name->text());
-                    EXPECT_LE(needed.width(), name->width()) << name->text().toStdString();
-                    EXPECT_LE(needed.height(), name->height()) << name->text().toStdString();
-                    EXPECT_LE(name->geometry().bottom(), box->lbVersion->y());
-                    EXPECT_LE(box->findChild<QWidget*>(QStringLiteral("bbOK"))->geometry().bottom(), box->height());
-                }
-                modal->close();
-            });
-            ShowAboutBox([] { return new TfmAboutCorvix; }, 6, 7, 3, 0, 0);
-
-            QStringList lines;
-            for (const TAppLanguage offered : {mlItalian, mlEnglish})
-                lines << GetAppLanguageName(offered);
-            test::WhenModal([&](QWidget* modal) {
-                auto* dialog = qobject_cast<TfmSelectOption*>(modal);
-                EXPECT_NE(dialog, nullptr);
-                if (dialog) {
-                    // Scaled as the form's resizing scales it for a screen a third taller than the one
-                    // it was made for; the window system gives the window its new size later, and the
-                    // group keeps the size it was scaled to.
-                    ScaleBy(dialog, 4, 3);
-                    const QRect inside = dialog->gb->contentsRect();
-                    for (QRadioButton* button : dialog->gb->findChildren<QRadioButton*>())
-                        EXPECT_TRUE(inside.contains(button->geometry().adjusted(0, -4, 0, 4)))
-                            << button->text().toStdString() << " at " << button->geometry().bottom() << " in "
-                            << inside.bottom();
-                    test::SaveScreenshot(dialog, QStringLiteral("fmSelectOption_language") + suffix);
-                }
-                modal->close();
-            });
-            RunSelectOption(lines.join(QLatin1Char('\n')), nullptr, true, VtLibMessages::STR_SELECT(), 0, 0);
-        }
-    }
+}
 
 }  // namespace
