@@ -944,9 +944,27 @@ void TdmCorvix::RefreshData()
 {
     // Each list reads its current object again from its file: an edit of it is stored first.
     LeavingRecord(tbModels_);
+    QHash<TDataSet*, QString> current;
     for (TVtPermaSelector* list : {tbTables_, tbStoredProc_, tbViews_, tbScripts_, tbModels_})
-        if (list->Active() && !list->IsEmpty())
+        if (list->Active() && !list->IsEmpty()) {
             list->RefreshCurrentObject();
+            if (auto* object = dynamic_cast<TPermaObject*>(list->CurrentObject()); object && object->IsPersistent())
+                current.insert(list, object->Id());
+        }
+    // Then the lists are read again from the folder: they show what another program added there,
+    // and no longer what it deleted; each stays on its object while that is there.
+    if (!tbModels_->Active())
+        return;
+    const auto relocate = [&current](TDataSet* list) {
+        if (list->Active() && current.contains(list))
+            list->Locate(QStringLiteral("Id"), current.value(list), {});
+    };
+    tbModels_->Close();
+    tbModels_->Open();
+    relocate(tbModels_);
+    ReopenLists();
+    for (TDataSet* list : std::initializer_list<TDataSet*>{tbTables_, tbStoredProc_, tbViews_, tbScripts_})
+        relocate(list);
 }
 
 bool TdmCorvix::isUpdatesPending()
