@@ -229,7 +229,7 @@ void TfmWexmoorEnt::WireDataModule()
     dm->faDictXML()->OnOutsideChange = [](const QString& text, bool deleting) {
         const QString question = deleting ? VtPermaMessages::ASK_DELETE_OVER_OUTSIDE_CHANGE()(text)
                                           : VtPermaMessages::ASK_STORE_OVER_OUTSIDE_CHANGE()(text);
-        return VtXMessageDlgPosDef(question, mtWarning, mbYesNo, mbNo, 0, -1, -1) == mrYes;
+        return VtXMessageDlgPosDef(question, mtWarning, TMsgDlgButtons(mbYes) | mbNo, mbNo, 0, -1, -1) == mrYes;
     };
     for (TDataSet* dataSet : ListBoxDataSets())
         dataSet->AfterCancel = [this](TDataSet* dataSet) { AggiornaListBoxes(dataSet); };

@@ -383,10 +383,8 @@ void KeepModuleCurrent(TVtXMLFilesAccessor* accessor, TDictModule* module, TModu
         NoteModuleStamp(module);
     } else if (current == accessor->SeenStamp(fileName))
         ReadMemberList(fileName, module);
-    else if (!MergeOutsideChange(accessor, module, fileName))
-        RaiseDictionaryError(MsgErrModuloModificatoAltrove()(module->GetModName()));
     else
-        NoteModuleStamp(module);
+        RaiseDictionaryError(MsgErrModuloModificatoAltrove()(module->GetModName()));
     if (index)
         index->SetModule(QString(), module);
 }
