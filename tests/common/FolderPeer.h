@@ -10,6 +10,7 @@
 #include "DictionaryFolder.h"
 #include "DictionaryObjects.h"
 #include "MDictionary.h"
+#include "PermaXMLBroker.h"
 
 #include <QCoreApplication>
 #include <QProcess>

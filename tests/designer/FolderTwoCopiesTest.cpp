@@ -5,8 +5,11 @@
 #include "DictionaryObjects.h"
 #include "FolderPeer.h"
 #include "MainRoadFixture.h"
+#include "PermaXMLBroker.h"
+#include "VtXActnList.h"
 
 #include <QRegularExpression>
+#include <QToolBar>
 
 namespace corvix::mainroad {
 namespace {

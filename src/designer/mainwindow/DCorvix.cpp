@@ -482,7 +482,13 @@ void TdmCorvix::WireEvents()
     tbModels_->BeforeInsert = [this](TDataSet* dataSet) { LeavingRecord(dataSet); };
     tbModels_->AfterScroll = [this](TDataSet*) { FollowCurrentModule(true); };
     // A new module becomes current with no scroll: once posted, the lists follow it all the same.
-    tbModels_->AfterPost = tbModels_->AfterCancel = [this](TDataSet*) { FollowCurrentModule(false); };
+    tbModels_->AfterCancel = [this](TDataSet*) { FollowCurrentModule(false); };
+    // A module's store may take in members another program added: the window shows its list again.
+    tbModels_->AfterPost = [this](TDataSet* dataSet) {
+        FollowCurrentModule(false);
+        if (NotifyDataSetPost)
+            NotifyDataSetPost(dataSet);
+    };
     tbTables_->SetOnCompare(
         TPermaCompareObjectsEvent([this](TObject*, TObject* object1, TObject* object2, int& compare) {
             TablesCompare(object1, object2, compare);

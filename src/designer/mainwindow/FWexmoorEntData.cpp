@@ -628,6 +628,8 @@ void TfmWexmoorEnt::DataSetAfterPostOrDelete(TDataSet* dataSet)
 {
     if (dataSet == dmCorvix->tbTables() && pcMain->currentWidget() == tsTables)
         SyncPagesWithSideBar();
+    if (dataSet == dmCorvix->tbModels())
+        ShowModuleClasses();
 }
 
 void TfmWexmoorEnt::DataSetBeforeDelete(TDataSet* dataSet)

@@ -282,6 +282,18 @@ QList<QPair<QString, QString>> ListedPairs(TDictModule* module)
     return pairs;
 }
 
+// The module lists those pairs, in their order.
+void SetListedPairs(TDictModule* module, const QList<QPair<QString, QString>>& pairs)
+{
+    module->ClearDictClassList();
+    for (const auto& [className, id] : pairs) {
+        TPermaHolder<TDictObjectIdentifier> member = CreateNew<TDictObjectIdentifier>(module->Connector());
+        member->SetDescription(className);
+        member->SetId(id);
+        module->AddDictClassList(member.Release());
+    }
+}
+
 QSet<QString> PairKeys(const QList<QPair<QString, QString>>& pairs)
 {
     QSet<QString> keys;
@@ -335,13 +347,7 @@ bool MergeOutsideChange(TVtXMLFilesAccessor* accessor, TDictModule* module, cons
             merged.append(pair);
     for (const auto& [to, from] : std::as_const(taken))
         to->Assign(from);
-    module->ClearDictClassList();
-    for (const auto& [className, id] : std::as_const(merged)) {
-        TPermaHolder<TDictObjectIdentifier> member = CreateNew<TDictObjectIdentifier>(connector);
-        member->SetDescription(className);
-        member->SetId(id);
-        module->AddDictClassList(member.Release());
-    }
+    SetListedPairs(module, merged);
     accessor->AcceptCurrentVersion(fileName);
     return true;
 }
@@ -358,13 +364,7 @@ void ReadMemberList(const QString& fileName, TDictModule* module)
 {
     TPermaHolder<TDictModule> onDisk = CreateNew<TDictModule>(module->Connector());
     onDisk->LoadFromFileXML_UTF8(fileName);
-    module->ClearDictClassList();
-    for (int i = 0; i < onDisk->DictClassListCount(); ++i) {
-        TPermaHolder<TDictObjectIdentifier> member = CreateNew<TDictObjectIdentifier>(module->Connector());
-        member->SetDescription(onDisk->GetDictClassList(i)->GetDescription());
-        member->SetId(onDisk->GetDictClassList(i)->Id());
-        module->AddDictClassList(member.Release());
-    }
+    SetListedPairs(module, ListedPairs(onDisk.Get()));
     NoteModuleStamp(module);
 }
 

@@ -434,9 +434,10 @@ bool TXMLFilesAccessor::WritePermaObject(TPermaObject* object, const QString& st
     const QString fileName = GetObjectFileName(storageName, object->ClassName(), object->Id());
     bool exists = false;
     QString target = isNew ? ListedFileName(fileName, exists) : ExistingFileName(fileName, exists);
-    // What another program wrote since this one read the file is not written over (nor a file it
-    // deleted made again) without a word.
-    CheckOutsideChange(renamed ? oldFile : target, false);
+    // What another program wrote to a stored object's file since this one read it is not written
+    // over (nor the file it deleted made again) without a word.
+    if (object->IsPersistent())
+        CheckOutsideChange(renamed ? oldFile : target, false);
     if (isNew && exists && target.compare(oldFile, Qt::CaseInsensitive) != 0) {
         target = ExistingFileName(fileName, exists);
         if (exists && target.compare(oldFile, Qt::CaseInsensitive) != 0)
