@@ -261,8 +261,15 @@ TEST_F(TwoCopiesTest, NeitherCopyDropsWhatTheOtherConfirmed)
     EXPECT_TRUE(asked.value(0).contains("was deleted by another program"));
     stock->Refresh();
     EXPECT_FALSE(stock->IsPersistent());
-    // And the other copy changes a class after this one added it.
+    // And the other copy changes a class after this one added it, and one this copy then deletes:
+    // not deleted without a word.
     ASSERT_EQ(Peer("describe\tTNewB\tNewB of the other copy"), "ok");
+    TPermaHolder<TDictTable> newC = RetrieveStored<TDictTable>(connector, "TNewC");
+    ASSERT_EQ(Peer("describe\tTNewC\tNewC of the other copy"), "ok");
+    asked.clear();
+    EXPECT_THROW(newC->Dispose(caFail), EPermaConflict);
+    EXPECT_TRUE(asked.value(0).contains("was changed by another program"));
+    EXPECT_TRUE(sample.Read(SalesFolder + "TDictTable.TNewC.1.xml").contains("NewC of the other copy"));
     window.Close();
 
     TDictionaryFolder fresh;
@@ -274,7 +281,7 @@ TEST_F(TwoCopiesTest, NeitherCopyDropsWhatTheOtherConfirmed)
     };
     EXPECT_EQ(description("TNewA"), "TNewA");
     EXPECT_EQ(description("TNewB"), "NewB of the other copy");
-    EXPECT_EQ(description("TNewC"), "TNewC");
+    EXPECT_EQ(description("TNewC"), "NewC of the other copy");
     EXPECT_EQ(description("TCustomer"), "Customer of this copy");
     EXPECT_EQ(description("TStock"), "(missing)");
     EXPECT_EQ(RetrieveStored<TDictModule>(fresh.Connector(), "SALES")->GetDescription(), "Described by this copy");
