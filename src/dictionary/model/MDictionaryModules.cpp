@@ -371,8 +371,9 @@ void ReadMemberList(const QString& fileName, TDictModule* module)
 // A member list is changed on the module's file as it is now. A module whose file changed since
 // the module read or wrote it is read again: whole when it holds no changes of its own; when it
 // does, its list only if this program put the file back (the rollback of a failed store), and
-// refused if another program wrote it (nothing of either side is dropped without a word).
-void KeepModuleCurrent(TVtXMLFilesAccessor* accessor, TDictModule* module, TModuleIndex* index)
+// refused if another program wrote it (nothing of either side is dropped without a word); unless
+// refuse is off (a lookup, which changes no list), which leaves such a module as it is.
+void KeepModuleCurrent(TVtXMLFilesAccessor* accessor, TDictModule* module, TModuleIndex* index, bool refuse)
 {
     const QString fileName = ModuleFileName(accessor, module);
     const TFileStamp current = FileStampOf(fileName);
@@ -383,8 +384,10 @@ void KeepModuleCurrent(TVtXMLFilesAccessor* accessor, TDictModule* module, TModu
         NoteModuleStamp(module);
     } else if (current == accessor->SeenStamp(fileName))
         ReadMemberList(fileName, module);
-    else
+    else if (refuse)
         RaiseDictionaryError(MsgErrModuloModificatoAltrove()(module->GetModName()));
+    else
+        return;
     if (index)
         index->SetModule(QString(), module);
 }
@@ -397,7 +400,7 @@ QString ModulesFolderOf(TVtXMLFilesAccessor* accessor)
 
 // Every module of the index kept current, before a member's store or delete works out the
 // lists and folders from them.
-void KeepModulesCurrent(TPermaConnector* connector)
+void KeepModulesCurrent(TPermaConnector* connector, bool refuse = true)
 {
     TVtXMLFilesAccessor* accessor = ModuleFilesAccessor(connector);
     if (!accessor)
@@ -406,7 +409,7 @@ void KeepModulesCurrent(TPermaConnector* connector)
     index->ModulesFolder = FileStampOf(ModulesFolderOf(accessor));
     for (const QString& id : index->ModuleIds())
         if (TPermaHolder<TDictModule> module = RetrieveStored<TDictModule>(connector, id))
-            KeepModuleCurrent(accessor, module.Get(), index);
+            KeepModuleCurrent(accessor, module.Get(), index, refuse);
 }
 
 // The folder of a repository's member of a class below a module's path (or the common one), when
@@ -430,7 +433,7 @@ std::optional<QString> UnlistedMemberPath(TPermaConnector* connector, TModuleInd
         return std::nullopt;
     const QString key = PairKey(className, id);
     if (FileStampOf(ModulesFolderOf(accessor)) != index->ModulesFolder) {
-        KeepModulesCurrent(connector);
+        KeepModulesCurrent(connector, false);
         if (std::optional<QString> path = index->ListedPath(key))
             return path;
     }
@@ -574,7 +577,7 @@ void ChangeModuleList(TPermaConnector* connector, const QString& dictClassName, 
         return;
     TPermaHolder<TDictModule> module = ExistingModule(connector, moduleId);
     if (TVtXMLFilesAccessor* accessor = ModuleFilesAccessor(connector))
-        KeepModuleCurrent(accessor, module.Get(), ExistingModuleIndex(connector));
+        KeepModuleCurrent(accessor, module.Get(), ExistingModuleIndex(connector), true);
     (module.Get()->*change)(dictClassName, dictObjectId);
     module->Store(caFail);
 }
