@@ -1185,7 +1185,7 @@ void TPermaObject::Assign(const TPersistent* source)
                 target->Assign(from->AttributeByName(name));
         }
         if (const auto kept = KeptElements().constFind(from); kept != KeptElements().constEnd())
-            KeptElements().insert(this, *kept);
+            KeptElements().insert(this, QList<TKeptElement>(*kept));
         else
             ForgetKeptElements(this);
     }
