@@ -129,4 +129,40 @@ TMessageFormat<QString, QString, QString> ERR_JOURNAL_RESTORE()
         u"up at the next opening or store");
 }
 
+TMessageFormat<QString> FILE_CHANGED_OUTSIDE()
+{
+    return Message.Format<QString>(
+        u"FILE_CHANGED_OUTSIDE", u"Il file \"%s\" è stato modificato da un altro programma dopo che questo lo ha letto",
+        u"The file \"%s\" was changed by another program after this one read it");
+}
+TMessageFormat<QString> FILE_DELETED_OUTSIDE()
+{
+    return Message.Format<QString>(
+        u"FILE_DELETED_OUTSIDE", u"Il file \"%s\" è stato cancellato da un altro programma dopo che questo lo ha letto",
+        u"The file \"%s\" was deleted by another program after this one read it");
+}
+TMessageFormat<QString> ASK_STORE_OVER_OUTSIDE_CHANGE()
+{
+    return Message.Format<QString>(u"ASK_STORE_OVER_OUTSIDE_CHANGE",
+                                   u"%s.\n\nScrivere comunque nel file i valori di questa copia?\n(No: il file resta "
+                                   u"com'è; \"Aggiorna\" lo rilegge)",
+                                   u"%s.\n\nWrite this copy's values to the file all the same?\n(No: the file stays "
+                                   u"as it is; \"Refresh\" reads it again)");
+}
+TMessageFormat<QString> ASK_DELETE_OVER_OUTSIDE_CHANGE()
+{
+    return Message.Format<QString>(u"ASK_DELETE_OVER_OUTSIDE_CHANGE",
+                                   u"%s.\n\nCancellarlo comunque?\n(No: il file resta com'è; \"Aggiorna\" lo rilegge)",
+                                   u"%s.\n\nDelete it all the same?\n(No: the file stays as it is; \"Refresh\" reads "
+                                   u"it again)");
+}
+TMessageFormat<QString> ERR_OUTSIDE_CHANGE_KEPT()
+{
+    return Message.Format<QString>(u"ERR_OUTSIDE_CHANGE_KEPT",
+                                   u"%s: il file resta com'è e nulla di questa copia vi è stato scritto. \"Aggiorna\" "
+                                   u"lo rilegge",
+                                   u"%s: the file stays as it is and nothing of this copy was written to it. "
+                                   u"\"Refresh\" reads it again");
+}
+
 }  // namespace corvix::VtPermaMessages

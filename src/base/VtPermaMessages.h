@@ -37,5 +37,13 @@ TMessageFormat<QString> JOURNAL_DISCARDED();
 TMessageFormat<QString> JOURNAL_IN_USE();
 // The folder could not be put back (the folder, the reason, the journal kept).
 TMessageFormat<QString, QString, QString> ERR_JOURNAL_RESTORE();
+// A file changed or deleted by another program since this one last read or wrote it (the file).
+TMessageFormat<QString> FILE_CHANGED_OUTSIDE();
+TMessageFormat<QString> FILE_DELETED_OUTSIDE();
+// The question before such a file is written or deleted all the same (one of the two above).
+TMessageFormat<QString> ASK_STORE_OVER_OUTSIDE_CHANGE();
+TMessageFormat<QString> ASK_DELETE_OVER_OUTSIDE_CHANGE();
+// The refusal when the answer is no, or no one is asked (one of the two above).
+TMessageFormat<QString> ERR_OUTSIDE_CHANGE_KEPT();
 
 }  // namespace corvix::VtPermaMessages

@@ -501,7 +501,13 @@ void TdmCorvix::WireEvents()
     tbModels_->BeforeInsert = [this](TDataSet* dataSet) { LeavingRecord(dataSet); };
     tbModels_->AfterScroll = [this](TDataSet*) { FollowCurrentModule(true); };
     // A new module becomes current with no scroll: once posted, the lists follow it all the same.
-    tbModels_->AfterPost = tbModels_->AfterCancel = [this](TDataSet*) { FollowCurrentModule(false); };
+    tbModels_->AfterCancel = [this](TDataSet*) { FollowCurrentModule(false); };
+    // A module's store may take in members another program added: the window shows its list again.
+    tbModels_->AfterPost = [this](TDataSet* dataSet) {
+        FollowCurrentModule(false);
+        if (NotifyDataSetPost)
+            NotifyDataSetPost(dataSet);
+    };
     tbTables_->SetOnCompare(
         TPermaCompareObjectsEvent([this](TObject*, TObject* object1, TObject* object2, int& compare) {
             TablesCompare(object1, object2, compare);
@@ -963,9 +969,27 @@ void TdmCorvix::RefreshData()
 {
     // Each list reads its current object again from its file: an edit of it is stored first.
     LeavingRecord(tbModels_);
+    QHash<TDataSet*, QString> current;
     for (TVtPermaSelector* list : {tbTables_, tbStoredProc_, tbViews_, tbScripts_, tbModels_})
-        if (list->Active() && !list->IsEmpty())
+        if (list->Active() && !list->IsEmpty()) {
             list->RefreshCurrentObject();
+            if (auto* object = dynamic_cast<TPermaObject*>(list->CurrentObject()); object && object->IsPersistent())
+                current.insert(list, object->Id());
+        }
+    // Then the lists are read again from the folder: they show what another program added there,
+    // and no longer what it deleted; each stays on its object while that is there.
+    if (!tbModels_->Active())
+        return;
+    const auto relocate = [&current](TDataSet* list) {
+        if (list->Active() && current.contains(list))
+            list->Locate(QStringLiteral("Id"), current.value(list), {});
+    };
+    tbModels_->Close();
+    tbModels_->Open();
+    relocate(tbModels_);
+    ReopenLists();
+    for (TDataSet* list : std::initializer_list<TDataSet*>{tbTables_, tbStoredProc_, tbViews_, tbScripts_})
+        relocate(list);
 }
 
 bool TdmCorvix::isUpdatesPending()

@@ -29,6 +29,7 @@
 #include "VtPathMacros.h"
 #include "VtPermaExplorer.h"
 #include "VtPermaExposer.h"
+#include "VtPermaMessages.h"
 #include "VtPermaSelector.h"
 #include "VtXActnList.h"
 #include "VtXButtonEdit.h"
@@ -223,6 +224,13 @@ void TfmWexmoorEnt::WireDataModule()
     dm->NotifyDataSetPost = [this](TDataSet* dataSet) { DataSetAfterPostOrDelete(dataSet); };
     dm->NotifyDataSetDelete = [this](TDataSet* dataSet) { DataSetAfterPostOrDelete(dataSet); };
     dm->NotifyLeavingRecord = [this](TDataSet*) { LeaveEdit(lvRecord); };
+    // A file another program changed or deleted since this one read it is written over only on
+    // the user's word.
+    dm->faDictXML()->OnOutsideChange = [](const QString& text, bool deleting) {
+        const QString question = deleting ? VtPermaMessages::ASK_DELETE_OVER_OUTSIDE_CHANGE()(text)
+                                          : VtPermaMessages::ASK_STORE_OVER_OUTSIDE_CHANGE()(text);
+        return VtXMessageDlgPosDef(question, mtWarning, TMsgDlgButtons(mbYes) | mbNo, mbNo, 0, -1, -1) == mrYes;
+    };
     for (TDataSet* dataSet : ListBoxDataSets())
         dataSet->AfterCancel = [this](TDataSet* dataSet) { AggiornaListBoxes(dataSet); };
     // A coded field reads in the grids as its radio group shows it.
@@ -381,14 +389,18 @@ void TfmWexmoorEnt::CambiaDir(bool firstTime)
         dm->SetModuleFilterEnabled(WexgGlobal::ProgramSettings().FilteredByModule);
         FillSideBar();
     } catch (...) {
+        // No folder is open: the window names none, and shows no page of one.
         dm->SetDictionaryDir(QString());
         WexgGlobal::DictionaryDir().clear();
+        WexgGlobal::ProgramSettings().Name.clear();
         UpdateCaption();
+        UpdateTitleLabel();
+        SyncPagesWithSideBar();
         hourglass.reset();
         splash.reset();
         throw;
     }
-    // The window shows the opened dictionary.
+    // The window shows the opened dictionary, then what the opening found and worked around.
     hourglass.reset();
     splash->hide();
     ShowFieldLabels();
@@ -396,6 +408,9 @@ void TfmWexmoorEnt::CambiaDir(bool firstTime)
     UpdateTitleLabel();
     SyncPagesWithSideBar();
     ShowModuleClasses();
+    splash.reset();
+    if (!dm->OpenWarnings().isEmpty())
+        VtMessageDlg(dm->OpenWarnings().join(QStringLiteral("\n\n")), mtInformation, mbOK, 0);
 }
 
 void TfmWexmoorEnt::Reconnect()
@@ -613,6 +628,8 @@ void TfmWexmoorEnt::DataSetAfterPostOrDelete(TDataSet* dataSet)
 {
     if (dataSet == dmCorvix->tbTables() && pcMain->currentWidget() == tsTables)
         SyncPagesWithSideBar();
+    if (dataSet == dmCorvix->tbModels())
+        ShowModuleClasses();
 }
 
 void TfmWexmoorEnt::DataSetBeforeDelete(TDataSet* dataSet)

@@ -53,8 +53,8 @@ void TDictionaryFolder::OpenRepository(const QString& root)
         accessor_->SetRootFolder(root);
         connector_->Connect();
         open_ = true;
-        LoadDictionaryRepository(connector_, objects_.get());
-        warnings_ = DictionaryModuleProblems(objects_.get());
+        warnings_ = LoadDictionaryRepository(connector_, objects_.get());
+        warnings_ += DictionaryModuleProblems(objects_.get());
     } catch (const Exception& e) {
         throw EPermaAccessError(WexgGlobal::MsgErrOpenDictionary()(root, e.Message()));
     }
@@ -93,9 +93,10 @@ void CheckLookups(TPermaXMLConnector* connector, const TObjectList* objects)
 
 }  // namespace
 
-void LoadDictionaryRepository(TPermaXMLConnector* connector, TObjectList* objects)
+QStringList LoadDictionaryRepository(TPermaXMLConnector* connector, TObjectList* objects)
 {
     dictionary::ForgetModuleIndex(connector);
+    const QStringList adopted = AdoptUnlistedMembers(connector);
     // The lookups are written after the load, over the instances it holds, so that no folder is
     // listed and no file read twice; one that had to be made joins the list by a second load,
     // once in a dictionary's life.
@@ -103,6 +104,7 @@ void LoadDictionaryRepository(TPermaXMLConnector* connector, TObjectList* object
     if (CreateDictLookupObjects(connector))
         LoadDictionaryObjects(connector, objects, true);
     CheckLookups(connector, objects);
+    return adopted;
 }
 
 QStringList DictionaryModuleProblems(const TObjectList* objects)

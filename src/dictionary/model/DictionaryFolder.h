@@ -20,10 +20,11 @@ class TPermaXMLConnector;
 class TVtXMLFilesAccessor;
 
 // The opening's steps once the repository is connected: the module index forgotten (another
-// program may have changed the module files), every object loaded into objects (one count each),
-// the lookups written and checked; a lookup whose Id is no code raises EPermaError naming its
-// file and the cause.
-void LoadDictionaryRepository(TPermaXMLConnector* connector, TObjectList* objects);
+// program may have changed the module files), the members' files no module lists adopted by the
+// module of their folder (AdoptUnlistedMembers), every object loaded into objects (one count
+// each), the lookups written and checked; a lookup whose Id is no code raises EPermaError naming
+// its file and the cause. Answers a note for each file adopted.
+QStringList LoadDictionaryRepository(TPermaXMLConnector* connector, TObjectList* objects);
 // Each loaded module whose repository path is neither registered nor used, named with its path.
 QStringList DictionaryModuleProblems(const TObjectList* objects);
 
@@ -57,8 +58,8 @@ public:
     TObjectList* Objects() const { return objects_.get(); }
     // The number of loaded objects of each loaded class, in loading order.
     QList<QPair<QString, int>> CountsByClass() const;
-    // What the opening found but worked around: each module whose repository path is neither
-    // registered nor used, named with its path.
+    // What the opening found but worked around: each member's file adopted by its module, and
+    // each module whose repository path is neither registered nor used, named with its path.
     const QStringList& Warnings() const { return warnings_; }
 
 private:

@@ -786,6 +786,7 @@ protected:
     void AfterCreate() override;
     void AfterCreateAttributes() override;
     void AfterDispose() override;
+    void AfterRefresh() override;
     void AfterRetrieve() override;
     void AfterStore() override;
     void BeforeCreateAttributes() override;
@@ -840,6 +841,10 @@ void GetModuleStorageName(TPermaConnector* connector, const QString& className, 
 // The module with a repository path that cannot be used, as an error text naming module and path;
 // empty for a usable one.
 QString RepositoryPathProblem(const TDictModule* module);
+// The members' files in a module's folder that no module lists are added to the module each names
+// (the module stored), one note for each; EDictionaryError names a file that names another
+// module, and a file that cannot be read is named with the cause.
+QStringList AdoptUnlistedMembers(TPermaConnector* connector);
 // Stores the table of an object file of another dictionary in module M unless a table of its Id
 // exists (false). The class name and its parts' names are checked before anything is stored.
 bool ImportDictTableFromXMLFile(const QString& fileName, const QString& moduleName, TPermaConnector* connector);

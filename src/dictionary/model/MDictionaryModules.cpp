@@ -6,13 +6,17 @@
 #include "FileStamps.h"
 #include "Files.h"
 #include "Formats.h"
+#include "PermaMessages.h"
 #include "PermaObjectClasses.h"
 #include "PermaXMLBroker.h"
+#include "PermaXml.h"
 #include "VtMessageTranslator.h"
 #include "WexgGlobal.h"
 
+#include <QDir>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include <optional>
 
@@ -117,6 +121,15 @@ public:
     QStringList Listing(const QString& key) const { return byKey_.value(key); }
     QString Path(const QString& moduleId) const { return modules_.value(moduleId).Path; }
     QStringList ModuleIds() const { return modules_.keys(); }
+    // The modules with a repository path of their own, by Id, with it.
+    QList<QPair<QString, QString>> ModulePaths() const
+    {
+        QList<QPair<QString, QString>> paths;
+        for (auto it = modules_.constBegin(); it != modules_.constEnd(); ++it)
+            if (!it->Path.isEmpty())
+                paths.append({it.key(), it->Path});
+        return paths;
+    }
     // The path of the first module listing the pair; none when no module does.
     std::optional<QString> ListedPath(const QString& key) const
     {
@@ -157,6 +170,8 @@ public:
     QHash<const TPermaObject*, QString> ModuleStores;
     bool Complete = false;
     QString RootFolder;
+    // The module folder's stamp when the modules were last checked against their files.
+    TFileStamp ModulesFolder;
 
 private:
     struct TModule {
@@ -236,6 +251,107 @@ void NoteModuleStamp(TDictModule* module)
         ModuleStamps(module->Connector()).insert(module->Id(), accessor->SeenStamp(ModuleFileName(accessor, module)));
 }
 
+// The XML form of each module as this program last read or wrote it, by connector and Id: what
+// both sides started from when another program wrote the file meanwhile. Dropped with the
+// connector.
+QHash<QString, QByteArray>& ModuleBases(TPermaConnector* connector)
+{
+    static QHash<const TPermaConnector*, QHash<QString, QByteArray>> bases;
+    const auto it = bases.find(connector);
+    if (it != bases.end())
+        return *it;
+    QObject::connect(connector, &QObject::destroyed, [connector] { bases.remove(connector); });
+    return bases[connector];
+}
+
+void NoteModuleBase(TDictModule* module)
+{
+    if (!ModuleFilesAccessor(module->Connector()))
+        return;
+    QByteArray bytes;
+    AppendObjectXml(bytes, module);
+    ModuleBases(module->Connector()).insert(module->Id(), bytes);
+}
+
+// The pairs a module lists, as the lists compare them, with their spelling.
+QList<QPair<QString, QString>> ListedPairs(TDictModule* module)
+{
+    QList<QPair<QString, QString>> pairs;
+    for (int i = 0; i < module->DictClassListCount(); ++i)
+        pairs.append({module->GetDictClassList(i)->GetDescription(), module->GetDictClassList(i)->Id()});
+    return pairs;
+}
+
+// The module lists those pairs, in their order.
+void SetListedPairs(TDictModule* module, const QList<QPair<QString, QString>>& pairs)
+{
+    module->ClearDictClassList();
+    for (const auto& [className, id] : pairs) {
+        TPermaHolder<TDictObjectIdentifier> member = CreateNew<TDictObjectIdentifier>(module->Connector());
+        member->SetDescription(className);
+        member->SetId(id);
+        module->AddDictClassList(member.Release());
+    }
+}
+
+QSet<QString> PairKeys(const QList<QPair<QString, QString>>& pairs)
+{
+    QSet<QString> keys;
+    for (const auto& pair : pairs)
+        keys.insert(PairKey(pair.first, pair.second));
+    return keys;
+}
+
+// The module merged with what another program wrote to its file since this program read or
+// wrote it: the member list keeps what either side added and loses what either side removed; a
+// value the other program changed is taken unless this one changed it too. False, with the module
+// as it was, when both changed the same value, the file is gone or the start is not known. The
+// file, so merged, counts as read.
+bool MergeOutsideChange(TVtXMLFilesAccessor* accessor, TDictModule* module, const QString& fileName)
+{
+    TPermaConnector* connector = module->Connector();
+    const auto base = ModuleBases(connector).constFind(module->Id());
+    if (base == ModuleBases(connector).constEnd() || !FileExists(fileName))
+        return false;
+    TPermaHolder<TDictModule> theirs = CreateNew<TDictModule>(connector);
+    theirs->LoadFromFileXML_UTF8(fileName);
+    TPermaHolder<TDictModule> read = CreateNew<TDictModule>(connector);
+    QString text;
+    ReadObjectFromXml(*base, text, read.Get());
+    QList<QPair<TPermaAttribute*, TPermaAttribute*>> taken;
+    TPermaAttributeMap* members = module->Metadata()->MemberMap();
+    for (int i = 0; i < members->Count(); ++i) {
+        const QString name = members->Items(i)->GetName();
+        if (name == QLatin1String("DictClassList") || name == QLatin1String("UpdateTimeStamp"))
+            continue;
+        TPermaAttribute* mine = module->FindAttribute(name);
+        TPermaAttribute* before = read->FindAttribute(name);
+        TPermaAttribute* other = theirs->FindAttribute(name);
+        if (!mine || !before || !other || other->AsString() == before->AsString() ||
+            other->AsString() == mine->AsString())
+            continue;
+        if (mine->AsString() != before->AsString())
+            return false;
+        taken.append(qMakePair(mine, other));
+    }
+    const QSet<QString> started = PairKeys(ListedPairs(read.Get()));
+    const QList<QPair<QString, QString>> mine = ListedPairs(module);
+    const QSet<QString> kept = PairKeys(mine);
+    QList<QPair<QString, QString>> merged;
+    for (const auto& pair : ListedPairs(theirs.Get()))
+        if (const QString key = PairKey(pair.first, pair.second); kept.contains(key) || !started.contains(key))
+            merged.append(pair);
+    const QSet<QString> mergedKeys = PairKeys(merged);
+    for (const auto& pair : mine)
+        if (const QString key = PairKey(pair.first, pair.second); !started.contains(key) && !mergedKeys.contains(key))
+            merged.append(pair);
+    for (const auto& [to, from] : std::as_const(taken))
+        to->Assign(from);
+    SetListedPairs(module, merged);
+    accessor->AcceptCurrentVersion(fileName);
+    return true;
+}
+
 // The module's file, as the accessor finds it.
 QString ModuleFileName(TVtXMLFilesAccessor* accessor, TDictModule* module)
 {
@@ -248,21 +364,16 @@ void ReadMemberList(const QString& fileName, TDictModule* module)
 {
     TPermaHolder<TDictModule> onDisk = CreateNew<TDictModule>(module->Connector());
     onDisk->LoadFromFileXML_UTF8(fileName);
-    module->ClearDictClassList();
-    for (int i = 0; i < onDisk->DictClassListCount(); ++i) {
-        TPermaHolder<TDictObjectIdentifier> member = CreateNew<TDictObjectIdentifier>(module->Connector());
-        member->SetDescription(onDisk->GetDictClassList(i)->GetDescription());
-        member->SetId(onDisk->GetDictClassList(i)->Id());
-        module->AddDictClassList(member.Release());
-    }
+    SetListedPairs(module, ListedPairs(onDisk.Get()));
     NoteModuleStamp(module);
 }
 
 // A member list is changed on the module's file as it is now. A module whose file changed since
 // the module read or wrote it is read again: whole when it holds no changes of its own; when it
 // does, its list only if this program put the file back (the rollback of a failed store), and
-// refused if another program wrote it (nothing of either side is dropped without a word).
-void KeepModuleCurrent(TVtXMLFilesAccessor* accessor, TDictModule* module, TModuleIndex* index)
+// refused if another program wrote it (nothing of either side is dropped without a word); unless
+// refuse is off (a lookup, which changes no list), which leaves such a module as it is.
+void KeepModuleCurrent(TVtXMLFilesAccessor* accessor, TDictModule* module, TModuleIndex* index, bool refuse)
 {
     const QString fileName = ModuleFileName(accessor, module);
     const TFileStamp current = FileStampOf(fileName);
@@ -273,23 +384,65 @@ void KeepModuleCurrent(TVtXMLFilesAccessor* accessor, TDictModule* module, TModu
         NoteModuleStamp(module);
     } else if (current == accessor->SeenStamp(fileName))
         ReadMemberList(fileName, module);
-    else
+    else if (refuse)
         RaiseDictionaryError(MsgErrModuloModificatoAltrove()(module->GetModName()));
+    else
+        return;
     if (index)
         index->SetModule(QString(), module);
 }
 
+// The common folder of the module files.
+QString ModulesFolderOf(TVtXMLFilesAccessor* accessor)
+{
+    return accessor->RootFolder() + QStringLiteral("XMLModules");
+}
+
 // Every module of the index kept current, before a member's store or delete works out the
 // lists and folders from them.
-void KeepModulesCurrent(TPermaConnector* connector)
+void KeepModulesCurrent(TPermaConnector* connector, bool refuse = true)
 {
     TVtXMLFilesAccessor* accessor = ModuleFilesAccessor(connector);
     if (!accessor)
         return;
     TModuleIndex* index = ModuleIndex(connector);
+    index->ModulesFolder = FileStampOf(ModulesFolderOf(accessor));
     for (const QString& id : index->ModuleIds())
         if (TPermaHolder<TDictModule> module = RetrieveStored<TDictModule>(connector, id))
-            KeepModuleCurrent(accessor, module.Get(), index);
+            KeepModuleCurrent(accessor, module.Get(), index, refuse);
+}
+
+// The folder of a repository's member of a class below a module's path (or the common one), when
+// it holds the member's file.
+bool HoldsMemberFile(TVtXMLFilesAccessor* accessor, const QString& path, const QString& storageName,
+                     const QString& className, const QString& id)
+{
+    bool listed = false;
+    accessor->ListedFileName(accessor->TXMLFilesAccessor::GetObjectFileName(path + storageName, className, id), listed);
+    return listed;
+}
+
+// The repository path of a member no module lists: that of the modules' lists when another program
+// changed them since they were read; else that of the module folder holding its file, when the
+// common folder does not.
+std::optional<QString> UnlistedMemberPath(TPermaConnector* connector, TModuleIndex* index, const QString& className,
+                                          const QString& id, const QString& storageName)
+{
+    TVtXMLFilesAccessor* accessor = ModuleFilesAccessor(connector);
+    if (!accessor)
+        return std::nullopt;
+    const QString key = PairKey(className, id);
+    if (FileStampOf(ModulesFolderOf(accessor)) != index->ModulesFolder) {
+        KeepModulesCurrent(connector, false);
+        if (std::optional<QString> path = index->ListedPath(key))
+            return path;
+    }
+    if (HoldsMemberFile(accessor, QString(), storageName, className, id))
+        return std::nullopt;
+    for (const auto& [moduleId, path] : index->ModulePaths())
+        if (HoldsMemberFile(accessor, path, storageName, className, id))
+            return path;
+    return std::nullopt;
 }
 
 // The member's file in the storage folder below path, found without regard to case.
@@ -424,7 +577,7 @@ void ChangeModuleList(TPermaConnector* connector, const QString& dictClassName, 
         return;
     TPermaHolder<TDictModule> module = ExistingModule(connector, moduleId);
     if (TVtXMLFilesAccessor* accessor = ModuleFilesAccessor(connector))
-        KeepModuleCurrent(accessor, module.Get(), ExistingModuleIndex(connector));
+        KeepModuleCurrent(accessor, module.Get(), ExistingModuleIndex(connector), true);
     (module.Get()->*change)(dictClassName, dictObjectId);
     module->Store(caFail);
 }
@@ -454,8 +607,66 @@ void GetModuleStorageName(TPermaConnector* connector, const QString& className, 
     std::optional<QString> path = index->Placement(key);
     if (!path)
         path = index->ListedPath(key);
+    if (!path)
+        path = UnlistedMemberPath(connector, index, className, objectId, storageName);
     if (path)
         storageName = *path + storageName;
+}
+
+namespace {
+
+template <class T>
+QString ModuleNamedIn(TPermaConnector* connector, const QString& fileName)
+{
+    TPermaHolder<T> object = CreateNew<T>(connector);
+    try {
+        object->LoadFromFileXML_UTF8(fileName);
+    } catch (const Exception& e) {
+        throw EInOutError(PermaMessage(permamsg::SFileLoadError, fileName, e.Message()));
+    }
+    return object->GetModuleName();
+}
+
+}  // namespace
+
+QStringList AdoptUnlistedMembers(TPermaConnector* connector)
+{
+    QStringList notes;
+    TVtXMLFilesAccessor* accessor = ModuleFilesAccessor(connector);
+    if (!accessor)
+        return notes;
+    TModuleIndex* index = ModuleIndex(connector);
+    struct TMemberClass {
+        QString ClassName;
+        QString StorageName;
+        QString (*ModuleNamed)(TPermaConnector*, const QString&);
+    };
+    const TMemberClass classes[] = {
+        {QStringLiteral("TDictTable"), QStringLiteral("XMLClasses"), &ModuleNamedIn<TDictTable>},
+        {QStringLiteral("TDictView"), QStringLiteral("XMLViews"), &ModuleNamedIn<TDictView>},
+        {QStringLiteral("TDictStoredProc"), QStringLiteral("XMLStoredProc"), &ModuleNamedIn<TDictStoredProc>}};
+    for (const auto& [moduleId, path] : index->ModulePaths())
+        for (const TMemberClass& member : classes) {
+            const QString folder =
+                IncludeTrailingPathDelimiter(ToNativePath(accessor->RootFolder() + path + member.StorageName));
+            for (const QString& name : QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+                const TXMLObjectFileName parts = ParseObjectFileName(name);
+                if (!SameName(parts.ClassName, member.ClassName) || parts.Id.isEmpty() ||
+                    !index->Listing(PairKey(member.ClassName, parts.Id)).isEmpty())
+                    continue;
+                // A file a merge or a copy left there: it joins the module it names when that
+                // module keeps its files here.
+                const QString fileName = folder + name;
+                const QString named = member.ModuleNamed(connector, fileName);
+                if (named.compare(moduleId, Qt::CaseInsensitive) != 0)
+                    RaiseDictionaryError(WexgGlobal::MsgErrFileNonElencato()(fileName, named));
+                TPermaHolder<TDictModule> module = ExistingModule(connector, moduleId);
+                module->AddDictClassToList(member.ClassName, parts.Id);
+                index->SetModule(QString(), module.Get());
+                notes << WexgGlobal::MsgClasseAdottata()(fileName, module->GetModName());
+            }
+        }
+    return notes;
 }
 
 QString RepositoryPathProblem(const TDictModule* module)
@@ -596,6 +807,11 @@ void TDictModule::BeforeStore()
         RaiseDictionaryError(WexgGlobal::MsgErrModuloConMembriRinominato()(PersistentId(), members.join(u", ")));
     }
     SetUpdateTimeStamp(0);
+    // What another program wrote to the file meanwhile is merged in; where both changed the same
+    // value the write asks before it goes over the file.
+    if (TVtXMLFilesAccessor* accessor = ModuleFilesAccessor(Connector()); accessor && IsPersistent() && !IsIdChanged())
+        if (const QString fileName = ModuleFileName(accessor, this); accessor->ChangedOutside(fileName))
+            MergeOutsideChange(accessor, this, fileName);
     if (TModuleIndex* index = ExistingModuleIndex(Connector()))
         index->ModuleStores.insert(this, PersistentId());
 }
@@ -604,6 +820,7 @@ void TDictModule::AfterStore()
 {
     TVtPermaObject::AfterStore();
     NoteModuleStamp(this);
+    NoteModuleBase(this);
     RegisterRepositoryPath();
     if (TModuleIndex* index = ExistingModuleIndex(Connector()))
         index->SetModule(index->ModuleStores.take(this), this);
@@ -613,7 +830,15 @@ void TDictModule::AfterRetrieve()
 {
     TVtPermaObject::AfterRetrieve();
     NoteModuleStamp(this);
+    NoteModuleBase(this);
     RegisterRepositoryPath();
+}
+
+void TDictModule::AfterRefresh()
+{
+    TVtPermaObject::AfterRefresh();
+    NoteModuleStamp(this);
+    NoteModuleBase(this);
 }
 
 QStringList TDictModule::Members() const

@@ -248,6 +248,10 @@ TMessageFormat<QString, QString, int, int> MsgErrTroppiCampiIndice();
 TMessageFormat<QString, QString> MsgErrRepositoryPath();
 TMessageFormat<QString, QString> MsgErrModuloConMembriRinominato();
 TMessageFormat<QString, QString> MsgErrModuloConOggetti();
+// A member's file in a module's folder that no module listed, added to the module it names (the
+// file, the module); one no module there may take (the file, the module it names).
+TMessageFormat<QString, QString> MsgClasseAdottata();
+TMessageFormat<QString, QString> MsgErrFileNonElencato();
 // A relation to a table's ID alone, which the persistence support's keys on CLASS and ID leave
 // without a key to refer to.
 TMessageFormat<QString, QString> MsgRelazioneSuSoloId();

@@ -1337,4 +1337,21 @@ QString MsgErrReferenceRequired()
                    u"Class/Table reference not specified");
 }
 
+TMessageFormat<QString, QString> MsgClasseAdottata()
+{
+    return Message.Format<QString, QString>(
+        u"MSG_CLASSE_ADOTTATA",
+        u"Il file \"%s\" non era elencato dal modulo \"%s\": il suo oggetto è stato aggiunto al modulo",
+        u"The file \"%s\" was not listed by the module \"%s\": its object was added to the module");
+}
+TMessageFormat<QString, QString> MsgErrFileNonElencato()
+{
+    return Message.Format<QString, QString>(
+        u"ERR_FILE_NON_ELENCATO",
+        u"Il file \"%s\" non è elencato da alcun modulo, e il modulo che nomina (\"%s\") non tiene i suoi "
+        u"file nella sua cartella",
+        u"The file \"%s\" is listed by no module, and the module it names (\"%s\") does not keep its files in "
+        u"its folder");
+}
+
 }  // namespace corvix::WexgGlobal

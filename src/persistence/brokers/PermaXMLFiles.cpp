@@ -365,7 +365,7 @@ bool TXMLFilesAccessor::WriteXMLFile(TPermaObject* object, const QString& fileNa
         WriteNewFileAtomic(fileName, bytes);
         NoteFileChange(fileName, true);
     }
-    NoteSeen(fileName);
+    NoteSeen(fileName, bytes);
     return !bytes.isEmpty();
 }
 
@@ -395,7 +395,7 @@ bool TXMLFilesAccessor::ReadXMLFile(TPermaObject* object, const QString& objectI
     } catch (const Exception& e) {
         throw EInOutError(PermaMessage(permamsg::SFileLoadError, existing, e.Message()));
     }
-    seen_.insert(existing, stamp);
+    seen_.insert(existing, {stamp, qHash(QByteArrayView(readBytes_))});
     return true;
 }
 
@@ -434,6 +434,10 @@ bool TXMLFilesAccessor::WritePermaObject(TPermaObject* object, const QString& st
     const QString fileName = GetObjectFileName(storageName, object->ClassName(), object->Id());
     bool exists = false;
     QString target = isNew ? ListedFileName(fileName, exists) : ExistingFileName(fileName, exists);
+    // What another program wrote to a stored object's file since this one read it is not written
+    // over (nor the file it deleted made again) without a word.
+    if (object->IsPersistent())
+        CheckOutsideChange(renamed ? oldFile : target, false);
     if (isNew && exists && target.compare(oldFile, Qt::CaseInsensitive) != 0) {
         target = ExistingFileName(fileName, exists);
         if (exists && target.compare(oldFile, Qt::CaseInsensitive) != 0)
@@ -486,6 +490,7 @@ bool TXMLFilesAccessor::InternalDeletePermaObject(TPermaObject* object, const QS
     const QString fileName = StoredFileName(object, storageName);
     if (!FileExists(fileName))
         return false;
+    CheckOutsideChange(fileName, true);
     DeleteObjectFile(fileName);
     return true;
 }
@@ -547,9 +552,46 @@ void TVtXMLFilesAccessor::LoadFileList(TStringList* fileList, const TStrings* st
 
 // --- The journal of a transaction ----------------------------------------------------------
 
-void TXMLFilesAccessor::NoteSeen(const QString& fileName)
+void TXMLFilesAccessor::NoteSeen(const QString& fileName, QByteArrayView bytes)
 {
-    seen_.insert(fileName, FileStampOf(fileName));
+    seen_.insert(fileName, {FileStampOf(fileName), qHash(bytes)});
+}
+
+bool TXMLFilesAccessor::ChangedOutside(const QString& fileName)
+{
+    const auto seen = seen_.find(fileName);
+    if (seen == seen_.end())
+        return false;
+    const TFileStamp now = FileStampOf(fileName);
+    if (now == seen->Stamp)
+        return false;
+    if (now == TFileStamp())
+        return true;
+    // Written again with the same bytes (a checkout, a copy): still this accessor's version.
+    QByteArray bytes;
+    if (!ReadFileInto(fileName, bytes) || qHash(QByteArrayView(bytes)) != seen->Digest)
+        return true;
+    seen->Stamp = now;
+    return false;
+}
+
+void TXMLFilesAccessor::AcceptCurrentVersion(const QString& fileName)
+{
+    if (FileExists(fileName))
+        NoteSeen(fileName, ReadFileBytes(fileName));
+    else
+        seen_.remove(fileName);
+}
+
+void TXMLFilesAccessor::CheckOutsideChange(const QString& fileName, bool deleting)
+{
+    if (!ChangedOutside(fileName))
+        return;
+    const QString text = FileExists(fileName) ? VtPermaMessages::FILE_CHANGED_OUTSIDE()(fileName)
+                                              : VtPermaMessages::FILE_DELETED_OUTSIDE()(fileName);
+    if (OnOutsideChange && OnOutsideChange(text, deleting))
+        return;
+    throw EPermaConflict(VtPermaMessages::ERR_OUTSIDE_CHANGE_KEPT()(text));
 }
 
 void TXMLFilesAccessor::StartJournal()
@@ -599,7 +641,7 @@ QString TXMLFilesAccessor::RestoreJournalEntries(const std::vector<TXMLJournalEn
         case TXMLJournalEntry::File:
             WriteFileAtomic(path, entry.Bytes);
             NoteFileChange(path, true);
-            NoteSeen(path);
+            NoteSeen(path, entry.Bytes);
             break;
         case TXMLJournalEntry::Missing:
             if (FileExists(path) && !DeleteFile(path))

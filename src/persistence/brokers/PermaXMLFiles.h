@@ -121,7 +121,19 @@ public:
 
     // The file's stamp as this accessor last read, wrote or put it back since connecting (all
     // zero when it has not met it): another stamp on the disk means another program wrote it.
-    TFileStamp SeenStamp(const QString& fileName) const { return seen_.value(fileName); }
+    TFileStamp SeenStamp(const QString& fileName) const { return seen_.value(fileName).Stamp; }
+    // Whether the file is no longer what this accessor last read, wrote or put back: another
+    // stamp and other bytes, or gone. False for a file it has not met.
+    bool ChangedOutside(const QString& fileName);
+    // Takes the file as it is now for this accessor's own version of it (its content merged by
+    // the caller), so that the next write goes over it without a question.
+    void AcceptCurrentVersion(const QString& fileName);
+
+    // Asked before an object file that another program changed or deleted since this accessor
+    // met it is written or deleted: the text says which (VtPermaMessages FILE_CHANGED_OUTSIDE or
+    // FILE_DELETED_OUTSIDE), deleting whether it would be deleted. True goes on; false, or no
+    // handler, refuses with EPermaConflict and leaves the file as it is.
+    std::function<bool(const QString& text, bool deleting)> OnOutsideChange;
 
     TXMLFileOpenEvent OnCustomLoadXMLFile;
     // For tests: called within a transaction before each change of a file, once its journal entry
@@ -173,8 +185,11 @@ private:
     // Puts back the folder a journal left behind names (false when there is none, or another
     // program holds it: busy then tells), and logs it.
     bool RecoverJournal(bool& busy);
-    // Notes the file's stamp as this accessor's own version of it.
-    void NoteSeen(const QString& fileName);
+    // Notes the file's stamp and its bytes as this accessor's own version of it.
+    void NoteSeen(const QString& fileName, QByteArrayView bytes);
+    // Before the file is written over or deleted: refuses (EPermaConflict) a file another program
+    // changed or deleted, unless OnOutsideChange answers to go on.
+    void CheckOutsideChange(const QString& fileName, bool deleting);
 
     // The names of one folder by folded name, valid while the folder's time stamp holds.
     struct TFolderIndex {
@@ -235,8 +250,13 @@ private:
         std::unique_ptr<TXMLJournalFile> File;
     };
     std::optional<TJournal> journal_;
-    // The stamp of each file as this accessor last read, wrote or put it back.
-    QHash<QString, TFileStamp> seen_;
+    // Each file as this accessor last read, wrote or put it back: its stamp, and a digest of its
+    // bytes, which tells a file rewritten with the same bytes (a checkout) from a changed one.
+    struct TSeenFile {
+        TFileStamp Stamp;
+        size_t Digest = 0;
+    };
+    QHash<QString, TSeenFile> seen_;
 };
 
 // The designer's accessor: a storage redirect and extra folders that listings also scan.

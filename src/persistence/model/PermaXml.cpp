@@ -425,6 +425,18 @@ void TPermaXMLProducer::WriteEndTag()
     last_ = xtEndTag;
 }
 
+void TPermaXMLProducer::WriteKeptElement(QStringView xml)
+{
+    const bool indented = indentationSize_ > 0;
+    const TTagLead lead{indented && last_ == xtStartTag ? 2 : 0, indented ? tagEnds_.size() * indentationSize_ : 0};
+    if (lead.Size() > 0)
+        PutComposed(lead.Size(), [&](char* at) { lead.Put(at); });
+    PutUtf8(xml);
+    if (indented)
+        Put("\r\n", 2);
+    last_ = xtEndTag;
+}
+
 void TPermaXMLProducer::WriteData(QStringView data)
 {
     PutUtf8(data);
@@ -793,6 +805,16 @@ void TPermaXMLProcessor::Skip()
         else if (tag.size() == name.size() + 1 && tag.startsWith(u'/') && tag.mid(1) == name)
             --depth;
     }
+}
+
+QString TPermaXMLProcessor::SkipKept()
+{
+    SkipBlanks();
+    const qint64 from = Position();
+    Skip();
+    if (!loaded_ && stream_)
+        return QString();
+    return text_.mid(qsizetype((from - base_) / 2), qsizetype((Position() - from) / 2));
 }
 
 void TPermaXMLProcessor::SkipProcessingInstruction()

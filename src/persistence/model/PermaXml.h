@@ -44,6 +44,8 @@ public:
     void WriteAsciiElement(QByteArrayView tag, QByteArrayView data);
     // Closes the innermost open element.
     void WriteEndTag();
+    // A whole element as it was read (SkipKept), written as it stands where the next element goes.
+    void WriteKeptElement(QStringView xml);
     void WriteData(QStringView data);
     void WriteData(const QString& data) { WriteData(QStringView(data)); }
     // Bytes of 7-bit text, written as they are (numbers, words).
@@ -132,6 +134,9 @@ public:
     void ReadData(TStream* stream);
     // Reads the element that starts here with all its content.
     void Skip();
+    // The same, answering the element's text from its "<" to its end (empty when the processor
+    // reads a stream it has not loaded).
+    QString SkipKept();
     // Reads a processing instruction (such as the XML declaration) that follows.
     void SkipProcessingInstruction();
     qint64 Position() const;

@@ -12,6 +12,7 @@
 #include "PermaXml.h"
 #include "db/Params.h"
 
+#include <QHash>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -540,8 +541,33 @@ void TPermaObject::Destroy()
     TearDown();
 }
 
+namespace {
+
+// An element of an object's XML form that its class does not know (written by another version of
+// the program), kept to be written back: the element it followed (empty after the Id) and its text.
+struct TKeptElement {
+    QString After;
+    QString Xml;
+};
+
+// By object; only objects read from such a form are in it.
+QHash<const TPermaObject*, QList<TKeptElement>>& KeptElements()
+{
+    static QHash<const TPermaObject*, QList<TKeptElement>> kept;
+    return kept;
+}
+
+void ForgetKeptElements(const TPermaObject* object)
+{
+    if (!KeptElements().isEmpty())
+        KeptElements().remove(object);
+}
+
+}  // namespace
+
 void TPermaObject::TearDown()
 {
+    ForgetKeptElements(this);
     auto leave = Finally([this] {
         if (!IsAbandoned()) {
             if (Connector()->InTransaction())
@@ -1158,6 +1184,10 @@ void TPermaObject::Assign(const TPersistent* source)
             if (TPermaAttribute* target = FindAttribute(name))
                 target->Assign(from->AttributeByName(name));
         }
+        if (const auto kept = KeptElements().constFind(from); kept != KeptElements().constEnd())
+            KeptElements().insert(this, QList<TKeptElement>(*kept));
+        else
+            ForgetKeptElements(this);
     }
     AfterAssign();
 }
@@ -1202,8 +1232,30 @@ void TPermaObject::WriteXmlContent(TPermaXMLProducer* producer)
         producer->WriteEscapedData(StreamedName(id));
         producer->WriteEndTag();
     }
-    ForEachWrittenAttribute(
-        [producer](TPermaAttribute* attribute, QByteArrayView tag) { attribute->WriteXmlContent(producer, tag); });
+    const auto kept = KeptElements().isEmpty() ? KeptElements().constEnd() : KeptElements().constFind(this);
+    if (kept == KeptElements().constEnd()) {
+        ForEachWrittenAttribute(
+            [producer](TPermaAttribute* attribute, QByteArrayView tag) { attribute->WriteXmlContent(producer, tag); });
+        return;
+    }
+    // The elements this class does not know go back where they stood: each after the element it
+    // followed, or at the end when that one is not written.
+    QList<bool> written(kept->size(), false);
+    const auto writeAfter = [&](const QString& name) {
+        for (qsizetype i = 0; i < kept->size(); ++i)
+            if (!written[i] && kept->at(i).After.compare(name, Qt::CaseInsensitive) == 0) {
+                producer->WriteKeptElement(kept->at(i).Xml);
+                written[i] = true;
+            }
+    };
+    writeAfter(QString());
+    ForEachWrittenAttribute([&](TPermaAttribute* attribute, QByteArrayView tag) {
+        attribute->WriteXmlContent(producer, tag);
+        writeAfter(attribute->Metadata()->GetName());
+    });
+    for (qsizetype i = 0; i < kept->size(); ++i)
+        if (!written[i])
+            producer->WriteKeptElement(kept->at(i).Xml);
 }
 
 void TPermaObject::ReadContent(TPermaReader* reader)
@@ -1258,6 +1310,10 @@ void TPermaObject::ReadXmlContent(TPermaXMLObjectReader* reader, const TPermaObj
             return members->Find(name.toString());
         };
         const QString className = info.ClassName();
+        ForgetKeptElements(this);
+        // An element the class does not know is kept, after the element it followed; one of an
+        // attribute the object lacks is passed over.
+        QString after;
         while (!processor->AtEndTagOf(className)) {
             const QStringView name = processor->PeekTagNameView();
             TPermaAttributeMetadata* metadata = name.startsWith(u'/') ? nullptr : find(name);
@@ -1266,9 +1322,13 @@ void TPermaObject::ReadXmlContent(TPermaXMLObjectReader* reader, const TPermaObj
                                                     : nullptr;
             TPermaAttribute* attribute = field ? field->Get(this) : nullptr;
             if (!attribute) {
-                processor->Skip();
+                if (metadata || name.startsWith(u'/') || name.startsWith(u'?') || name.startsWith(u'!'))
+                    processor->Skip();
+                else if (QString xml = processor->SkipKept(); !xml.isEmpty())
+                    KeptElements()[this].append({after, std::move(xml)});
                 continue;
             }
+            after = metadata->GetName();
             processor->SkipTag();
             attribute->ReadXmlContent(reader);
             processor->SkipTag();
