@@ -1782,8 +1782,8 @@ TEST_F(DbManagerTest, ATypedCommitOrRollbackSettlesThePages)
     }
 }
 
-// A script typed since it was opened or saved is asked about before Open replaces it and before
-// the window closes; No keeps it. Opened or saved, it goes without a word.
+// A script typed since it was opened, saved or run is asked about before Open replaces it and
+// before the window closes; No keeps it. Opened, saved or run, it goes without a word.
 TEST_F(DbManagerTest, AChangedScriptIsAskedAboutBeforeItGoes)
 {
     Connect();
@@ -1819,6 +1819,11 @@ TEST_F(DbManagerTest, AChangedScriptIsAskedAboutBeforeItGoes)
     Type(typed);
     chosen = db.Folder().File(QStringLiteral("saved.sql"));
     Run(form.actnFileSaveAs);
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    form.show();
+    Type(typed + QStringLiteral(" where id = 1"));
+    Click(form.actnExecuteQuery);
     form.close();
     EXPECT_FALSE(form.isVisible());
 }

@@ -852,6 +852,8 @@ void TfmDbManager::ExecuteQuery()
 {
     CloseQuery();
     QueryEditor->TrimTrailingBlanks();
+    // A script run is one the user has used: only one typed since is asked about.
+    QueryEditor->setModified(false);
     ExecuteStatement(GetEditorStatement(), true);
     UpdatePages();
     if (dsQuery->DataSet()) {
@@ -866,6 +868,7 @@ void TfmDbManager::ExecuteQuery()
 void TfmDbManager::ExecuteScript()
 {
     QueryEditor->TrimTrailingBlanks();
+    QueryEditor->setModified(false);
     TStringList statements;
     SplitSQLScript(GetEditorStatement(), SQLScriptSeparator, statements);
     pbElaborazione->SetMin(0);

@@ -119,7 +119,7 @@ public:
     // apply them, drop them or keep them. A road that ends the connection then asks about the
     // work waiting in the open transaction: commit, roll back or keep it. A road with nothing
     // pending asks nothing; false: the road stops and everything stays as it is. The close then
-    // asks about a script changed since it was opened or saved.
+    // asks about a script changed since it was opened, saved or run.
     bool MayLeaveWork(TLeaving leaving);
 
     // Sounds the error of a statement (the system's beep; tests count it).
@@ -234,7 +234,7 @@ private:
     // Commits or rolls back the open transaction (asked before, or typed as a statement); the
     // pages then show what is stored.
     void EndTransaction(bool commit);
-    // The script typed since it was opened or saved is dropped only when the user says so.
+    // The script typed since it was opened, saved or run is dropped only when the user says so.
     bool MayDropScript();
     QString SelectedAlias() const;
     // A key of Commit or Rollback pressed in a widget of this window.
