@@ -420,6 +420,13 @@ TEST_F(DBGridTest, TypingOpensTheInPlaceEditorAndMovingOnPostsIt)
     QTest::keyClick(grid.InplaceEditor(), Qt::Key_Escape);
     EXPECT_FALSE(grid.EditorMode());
     EXPECT_EQ(data.State(), dsBrowse);
+
+    // F2 closes the editor keeping what was typed in the record.
+    QTest::keyClicks(&grid, S("W"));
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_F2);
+    EXPECT_FALSE(grid.EditorMode());
+    EXPECT_EQ(data.FieldByName(S("Name"))->AsString(), S("W"));
+    data.Cancel();
     EXPECT_EQ(data.FieldByName(S("Name"))->AsString(), S("Row 2"));
 
     grid.SetReadOnly(true);

@@ -636,6 +636,9 @@ void TDBGrid::SetSelectedIndex(int value)
 {
     if (value < 0 || value >= columns_.Count() || value == selectedIndex_)
         return;
+    // What was typed into the cell left goes to its field first (a value it refuses keeps the
+    // cell).
+    UpdateData();
     HideEditor();
     ColExit();
     selectedIndex_ = value;
@@ -1348,7 +1351,12 @@ void TDBGrid::KeyDown(int& key, Qt::KeyboardModifiers shift)
                 MoveCol(selectedIndex_ + 1, 1);
         }
         break;
-    case Qt::Key_F2: SetEditorMode(!EditorMode()); break;
+    case Qt::Key_F2:
+        // Closing the editor keeps what was typed into the field, as leaving the cell does.
+        if (EditorMode())
+            UpdateData();
+        SetEditorMode(!EditorMode());
+        break;
     case Qt::Key_Insert:
         if (shift & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
             return;
