@@ -619,7 +619,7 @@ std::vector<quint32> Seeds()
 TEST(DbManagerWalkTest, NoStepLosesOrMisplacesATypedValue)
 {
     const int steps =
-        qEnvironmentVariableIsSet("CORVIX_WALK_STEPS") ? qEnvironmentVariableIntValue("CORVIX_WALK_STEPS") : 60;
+        qEnvironmentVariableIsSet("CORVIX_WALK_STEPS") ? qEnvironmentVariableIntValue("CORVIX_WALK_STEPS") : 80;
     for (const quint32 seed : Seeds()) {
         TConsoleWalk walk(seed);
         if (!walk.Walk(steps))
