@@ -554,10 +554,11 @@ private:
             return Fail(QStringLiteral("the details are unticked and the rows still open"));
         std::multimap<QString, TPlace> stored;
         std::multimap<QString, TPlace> pending;
+        std::multimap<QString, TPlace> page;
         ReadStored(&db_.Connection(), stored);
         if (form_.SQLMetadata->Connected() && form_.SQLMetadata->InTransaction())
             ReadStored(form_.SQLMetadata, pending);
-        ReadPage(pending);
+        ReadPage(page);
         for (auto& [token, known] : tokens_) {
             const auto check = [&](const std::multimap<QString, TPlace>& places, const char* where, bool& seen) {
                 for (auto [at, end] = places.equal_range(token); at != end; ++at) {
@@ -572,15 +573,19 @@ private:
                 return true;
             };
             bool inStore = false;
+            bool inTransaction = false;
             bool onPage = false;
-            if (!check(stored, "stored", inStore) || !check(pending, "pending", onPage))
+            if (!check(stored, "stored", inStore) || !check(pending, "pending", inTransaction) ||
+                !check(page, "on the page", onPage))
                 return false;
-            if (known.Dropped && (inStore || onPage))
+            // A row kept on the page may still show a value its transaction took back: only the
+            // database must not hold it again.
+            if (known.Dropped && (inStore || inTransaction))
                 return Fail(QStringLiteral("%1, dropped by the user's word, is back").arg(token));
             if (inStore && !known.Stored && !storeWord_)
                 return Fail(QStringLiteral("%1 was stored without the user's word").arg(token));
             known.Stored = inStore;
-            if (!known.Dropped && !inStore && !onPage) {
+            if (!known.Dropped && !inStore && !inTransaction && !onPage) {
                 if (!dropWord_ && !known.Superseded)
                     return Fail(
                         QStringLiteral("%1 typed into %2 is gone without a word").arg(token, Describe(known.Place)));
