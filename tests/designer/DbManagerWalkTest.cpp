@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -266,7 +267,14 @@ private:
         if (button == nbApplyUpdates)
             storeWord_ = true;
         ClickDataPage();
+        const QString table = ShownTable();
+        const QString key = CurrentKey();
         QTest::mouseClick(form_.dnDati->GetButton(button), Qt::LeftButton);
+        // A row deleted with the user's word takes its values with it when it is applied.
+        if (button == nbDelete && dropWord_)
+            for (auto& [text, known] : tokens_)
+                if (known.Place.Table == table && known.Place.Key == key)
+                    known.Superseded = true;
         // A new row gets a key of its own at once.
         if (button == nbInsert && form_.dgDati->EditorMode() && form_.dgDati->SelectedField() &&
             form_.dgDati->SelectedField()->FieldName() == kKeys.at(ShownTable())) {
@@ -455,7 +463,11 @@ private:
         form_.QueryEditor->setFocus();
         form_.alDbManager->UpdateActions();
         QTest::keyClick(form_.QueryEditor->viewport(), Qt::Key_F5);
-        if (!token.isEmpty()) {
+        // A statement that found no row to change stored nothing.
+        const QString log = form_.QueryMemo->toPlainText().trimmed();
+        static const QRegularExpression count(QStringLiteral("La query ha interessato (\\d+) righe$"));
+        const QRegularExpressionMatch rows = count.match(log.section(u'\n', -1));
+        if (!token.isEmpty() && rows.hasMatch() && rows.captured(1).toInt() > 0) {
             Supersede(place);
             tokens_[token] = {place};
         }
