@@ -247,6 +247,11 @@ private:
             dropWord_ = true;
         if (action == form_.acClientDataSetApply)
             storeWord_ = true;
+        // The statement run again writes its token again (or fails and writes nothing).
+        if (action == form_.actnExecuteQuery || action == form_.acExecuteScript)
+            for (auto& [text, known] : tokens_)
+                if (form_.QueryEditor->Text().contains(text))
+                    known = {known.Place, false, known.Stored, true};
         action->trigger();
         return QStringLiteral("action ") + action->objectName();
     }
