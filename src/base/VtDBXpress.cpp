@@ -102,7 +102,9 @@ void TVtDBX4Transaction::Rollback()
 TCbSimpleDataSet::TCbSimpleDataSet(TComponent* owner) : TSimpleDataSet(owner)
 {
     OnReconcileError = [this](TSimpleDataSet*, const QString& message, TUpdateKind) {
-        errorList_.Add(message);
+        // The user knows the table, not the dataset's inner provider.
+        const QString inner = InternalProvider()->Name() + QStringLiteral(": ");
+        errorList_.Add(message.startsWith(inner) ? message.mid(inner.size()) : message);
         return raAbort;
     };
 }
@@ -121,10 +123,8 @@ void TCbSimpleDataSet::InternalPost()
 {
     try {
         TSimpleDataSet::InternalPost();
-    } catch (const EDatabaseError& e) {
+    } catch (const EKeyViolation&) {
         // The client dataset's own refusal, which names neither the table nor the key.
-        if (!e.Message().endsWith(DbMessage(dbmsg::SKeyViolation)))
-            throw;
         QStringList key;
         for (const QString& name : DataSet()->PSGetKeyFields())
             if (const TField* field = FindField(name))

@@ -35,6 +35,9 @@ constexpr std::array<TSqlTexts, SQLTypeCount> kTexts{{
         .ModifyNull = nullptr,
         .ModifyType = nullptr,
         .OptionalColumnNull = " null",
+        .SetSavepoint = nullptr,
+        .RollbackToSavepoint = nullptr,
+        .ReleaseSavepoint = nullptr,
     },
     // Firebird
     {
@@ -61,6 +64,9 @@ constexpr std::array<TSqlTexts, SQLTypeCount> kTexts{{
         .ModifyNull = nullptr,
         .ModifyType = "ALTER TABLE %1 ALTER COLUMN %2 TYPE %3",
         .OptionalColumnNull = "",
+        .SetSavepoint = "SAVEPOINT %1",
+        .RollbackToSavepoint = "ROLLBACK TO SAVEPOINT %1",
+        .ReleaseSavepoint = "RELEASE SAVEPOINT %1",
     },
     // Microsoft SQL Server
     {
@@ -87,6 +93,9 @@ constexpr std::array<TSqlTexts, SQLTypeCount> kTexts{{
         .ModifyNull = "ALTER TABLE %1 ALTER COLUMN %2 %3 %4",
         .ModifyType = "ALTER TABLE %1 ALTER COLUMN %2 %3 %4",
         .OptionalColumnNull = " null",
+        .SetSavepoint = "SAVE TRANSACTION %1",
+        .RollbackToSavepoint = "ROLLBACK TRANSACTION %1",
+        .ReleaseSavepoint = nullptr,
     },
     // Oracle
     {
@@ -113,6 +122,9 @@ constexpr std::array<TSqlTexts, SQLTypeCount> kTexts{{
         .ModifyNull = "ALTER TABLE %1 MODIFY %2 %4",
         .ModifyType = "ALTER TABLE %1 MODIFY %2 %3",
         .OptionalColumnNull = " null",
+        .SetSavepoint = "SAVEPOINT %1",
+        .RollbackToSavepoint = "ROLLBACK TO SAVEPOINT %1",
+        .ReleaseSavepoint = nullptr,
     },
     // DB2
     {
@@ -139,6 +151,9 @@ constexpr std::array<TSqlTexts, SQLTypeCount> kTexts{{
         .ModifyNull = "ALTER TABLE %1 ALTER COLUMN %2 %3 %4",
         .ModifyType = "ALTER TABLE %1 ALTER COLUMN %2 %3 %4",
         .OptionalColumnNull = " null",
+        .SetSavepoint = "SAVEPOINT %1 ON ROLLBACK RETAIN CURSORS",
+        .RollbackToSavepoint = "ROLLBACK TO SAVEPOINT %1",
+        .ReleaseSavepoint = "RELEASE SAVEPOINT %1",
     },
 }};
 

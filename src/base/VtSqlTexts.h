@@ -55,6 +55,12 @@ struct TSqlTexts {
     const char* ModifyType;
     // The null clause of an optional column in those statements.
     const char* OptionalColumnNull;
+
+    // A savepoint inside the open transaction (%1 its name): set, gone back to, let go of (null
+    // where the transaction's end lets go of it). Null SetSavepoint: the system has none.
+    const char* SetSavepoint;
+    const char* RollbackToSavepoint;
+    const char* ReleaseSavepoint;
 };
 
 // The texts of the system.

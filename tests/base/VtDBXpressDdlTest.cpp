@@ -195,6 +195,29 @@ TEST(SqlTextsTest, FillPutsEachValueWhereItsNumberStands)
         EXPECT_EQ(FillSqlText(c.text, c.values), c.filled) << (c.text ? c.text : "null");
 }
 
+// Each system's own savepoint statements: set, gone back to and let go of (none where the
+// transaction's end lets go of it; none at all where the system has no savepoints).
+TEST(SqlTextsTest, EachSystemWritesItsOwnSavepoint)
+{
+    const struct {
+        TSQLType type;
+        QString set, rollbackTo, release;
+    } cases[] = {
+        {TSQLFirebird, "SAVEPOINT S", "ROLLBACK TO SAVEPOINT S", "RELEASE SAVEPOINT S"},
+        {TSQLMsSQL, "SAVE TRANSACTION S", "ROLLBACK TRANSACTION S", ""},
+        {TSQLOracle, "SAVEPOINT S", "ROLLBACK TO SAVEPOINT S", ""},
+        {TSQLDb2, "SAVEPOINT S ON ROLLBACK RETAIN CURSORS", "ROLLBACK TO SAVEPOINT S", "RELEASE SAVEPOINT S"},
+        {TSQLNexusDB, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        const TSqlTexts& texts = SqlTexts(c.type);
+        const QStringList name = {QStringLiteral("S")};
+        EXPECT_EQ(FillSqlText(texts.SetSavepoint, name), c.set) << c.type;
+        EXPECT_EQ(FillSqlText(texts.RollbackToSavepoint, name), c.rollbackTo) << c.type;
+        EXPECT_EQ(FillSqlText(texts.ReleaseSavepoint, name), c.release) << c.type;
+    }
+}
+
 TEST_F(VtDBXpressDdlTest, ForeignKeys)
 {
     const QString name = QStringLiteral("FK_DETAIL_TABLE_TO_MASTER_TABLE_1234");  // 36 characters

@@ -866,7 +866,7 @@ TEST_F(DbManagerTest, AScriptRunsEachStatementAndStepsTheBar)
     EXPECT_EQ(form.pbElaborazione->Max(), 3);
     EXPECT_EQ(form.pbElaborazione->Position(), 3);
     EXPECT_FALSE(form.pnElaborazione->isVisible());
-    EXPECT_EQ(MessageLines(), (QStringList{Rows(1), Rows(1), Rows(1)}));
+    EXPECT_EQ(MessageLines(), (QStringList{"1: " + Rows(1), "2: " + Rows(1), "3: " + Rows(1)}));
     EXPECT_NE(form.pcQuery->currentWidget(), form.tsQueryResults);
     form.SQLMetadata->Commit();
     EXPECT_EQ(CustomerNames(), QStringLiteral("Anna;Maria,Carla"));
@@ -891,7 +891,7 @@ TEST_F(DbManagerTest, ALongerSeparatorEndsAStatementOnlyOnALineOfItsOwn)
                        "insert into customers (id, name) values (4, 'Dario')\ngo"));
     Run(form.acExecuteScript);
     EXPECT_EQ(form.pbElaborazione->Position(), 2);
-    EXPECT_EQ(MessageLines(), (QStringList{Rows(1), Rows(1)}));
+    EXPECT_EQ(MessageLines(), (QStringList{"1: " + Rows(1), "2: " + Rows(1)}));
     form.SQLMetadata->Commit();
     EXPECT_EQ(CustomerNames(), QStringLiteral("Anna,Bruno,GO home GO,Dario"));
 }
@@ -910,7 +910,11 @@ TEST_F(DbManagerTest, AFailingMiddleStatementIsShownAndTheNextOneRuns)
     EXPECT_TRUE(answers.messages.first().startsWith(QStringLiteral("Errore operazione SQL:\r\n")));
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(form.pbElaborazione->Position(), 3);
-    EXPECT_EQ(MessageLines(), (QStringList{Rows(1), Rows(1)}));
+    const QStringList lines = MessageLines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "1: " + Rows(1));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2: Errore operazione SQL: "))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "3: " + Rows(1));
     form.SQLMetadata->Commit();
     EXPECT_EQ(CustomerNames(), QStringLiteral("Anna,Bruno,Carla,Dario"));
 }
@@ -1593,6 +1597,340 @@ TEST_F(DbManagerTest, TheTablesListFollowsCreateAndDropOnceCommitted)
     test::SaveScreenshot(&form, QStringLiteral("fmDbManager_TablesAfterDrop"));
     form.Disconnect();
     EXPECT_FALSE(Isql(QStringLiteral("SHOW TABLES;\n")).contains(QStringLiteral("T9")));
+}
+
+// ---- what the rows hold, whichever page is shown --------------------------------------------
+
+// A name typed into row 2's cell and not posted, then a statement run from the script page (also
+// followed by Commit or Ctrl+U answered Yes): the rows are read again only through the guard,
+// which posts the name into its row and asks. Applied or kept, the name is in row 2's NAME alone;
+// dropped, nowhere; and a click on row 1's ID cell afterwards writes nothing into it.
+TEST_F(DbManagerTest, AStatementRunFromTheScriptPageReadsTheRowsThroughTheGuard)
+{
+    enum TThen { BackToTheData, Commit, Rollback };
+    for (const TThen then : {BackToTheData, Commit, Rollback})
+        for (const TModalResult answer : {mrYes, mrNo, mrCancel}) {
+            SCOPED_TRACE(testing::Message() << then << " " << answer);
+            Connect();
+            ClickTable(QStringLiteral("CUSTOMERS"));
+            TypeName(2, QStringLiteral("Bruna"), false);
+            Type(QStringLiteral("update customers set notes = 'run' where id = 1"));
+            Click(form.actnExecuteQuery);
+            // The transaction's questions answered Yes, the rows' question (each time) as the case says.
+            QStringList asked;
+            test::Override<TDialogRunner> answers(DialogRunner, SetDialogRunner, [&](QDialog* dialog) {
+                auto* task = qobject_cast<TTaskDialog*>(dialog);
+                asked << (task ? task->Text : QString());
+                const TModalResult result = asked.last().startsWith(QStringLiteral("Attenzione")) ? answer : mrYes;
+                if (auto* modal = qobject_cast<TModalDialog*>(dialog))
+                    modal->SetModalResult(result);
+                return int(result);
+            });
+            switch (then) {
+            case BackToTheData: ClickTab(form.pcDatabase, form.tsDataStructure); break;
+            case Commit: Click(form.actnCommit); break;
+            case Rollback: QTest::keyClick(form.QueryEditor->viewport(), Qt::Key_U, Qt::ControlModifier); break;
+            }
+            ASSERT_FALSE(asked.isEmpty());
+            EXPECT_TRUE(asked.last().startsWith(QStringLiteral("Attenzione: i dati non sono stati")))
+                << asked.last().toStdString();
+            EXPECT_FALSE(form.dgDati->EditorMode());
+            ClickTab(form.pcDatabase, form.tsDataStructure);
+            ClickTab(form.pcStruttura, form.tsData);
+            const int idColumn = 0;
+            QTest::mouseClick(form.dgDati->viewport(), Qt::LeftButton, {},
+                              form.dgDati->CellRect(idColumn + form.dgDati->IndicatorOffset(), 1).center());
+            EXPECT_EQ(form.tbDati->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+            if (form.DataPending())
+                QTest::mouseClick(form.btApplyUpdates, Qt::LeftButton);
+            if (form.SQLMetadata->InTransaction())
+                form.SQLMetadata->Commit();
+            form.SQLMetadata->Close();
+            const QString stored =
+                Isql(QStringLiteral("SELECT ID || ':' || NAME || ':' || COALESCE(NOTES, '-') FROM "
+                                    "CUSTOMERS ORDER BY ID;\n"));
+            const QString notes = then == Rollback ? QStringLiteral("first line") : QStringLiteral("run");
+            EXPECT_TRUE(stored.contains(QStringLiteral("1:Anna:") + notes)) << stored.toStdString();
+            EXPECT_TRUE(stored.contains(answer == mrNo ? QStringLiteral("2:Bruno:-") : QStringLiteral("2:Bruna:-")))
+                << stored.toStdString();
+            Isql(
+                QStringLiteral("UPDATE CUSTOMERS SET NAME = 'Bruno' WHERE ID = 2;\n"
+                               "UPDATE CUSTOMERS SET NOTES = 'first line' WHERE ID = 1;\nCOMMIT;\n"));
+        }
+}
+
+// A name typed into a cell and not posted is work whichever page is shown when the window is
+// closed or disconnected: the road asks; Cancel keeps the name in its cell, Yes goes on as the
+// question says (the close leaves the name, Disconnect applies it).
+TEST_F(DbManagerTest, TheWorkCountsWhicheverPageIsShown)
+{
+    enum TRoad { Close, Disconnect };
+    for (QWidget* page : {form.tsSummary, form.tsSQLScript, form.tsDataStructure})
+        for (const TRoad road : {Close, Disconnect}) {
+            SCOPED_TRACE(testing::Message() << page->objectName().toStdString() << " " << road);
+            form.show();
+            Connect();
+            ClickTable(QStringLiteral("CUSTOMERS"));
+            TypeName(2, QStringLiteral("Bruna"), false);
+            if (page == form.tsDataStructure)
+                ClickTab(form.pcStruttura, form.tsColumns);
+            else
+                ClickTab(form.pcDatabase, page);
+            const auto take = [&] {
+                if (road == Close)
+                    form.close();
+                else
+                    ChooseMenu(form.mnDatabase, form.acDisconnect);
+            };
+            {
+                TAnswers answers;
+                answers.Message(mrCancel);
+                take();
+                ASSERT_EQ(answers.messages.size(), 1);
+            }
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_TRUE(form.SQLMetadata->Connected());
+            EXPECT_TRUE(form.DataPending());
+            {
+                TAnswers answers;
+                answers.Message(mrYes);
+                take();
+            }
+            EXPECT_EQ(form.SQLMetadata->Connected() && form.isVisible(), false);
+            EXPECT_EQ(CustomerNames(), road == Close ? QStringLiteral("Anna,Bruno") : QStringLiteral("Anna,Bruna"));
+            Isql(QStringLiteral("UPDATE CUSTOMERS SET NAME = 'Bruno' WHERE ID = 2;\nCOMMIT;\n"));
+            form.tbDati->Close();
+        }
+}
+
+// A new row given a key another row has, not posted: every road out of it shows the error and
+// stops; the list stays on the table, the box ticked, the connection and the window open, and the
+// row is still there to mend.
+TEST_F(DbManagerTest, ARefusedValueStopsEveryRoad)
+{
+    using TRoad = std::function<void()>;
+    const std::vector<std::pair<const char*, TRoad>> roads = {
+        {"another table clicked", [this] { ClickTable(QStringLiteral("order lines")); }},
+        {"Down in the tables list",
+         [this] {
+             form.dgTabelle->setFocus();
+             QTest::keyClick(form.dgTabelle, Qt::Key_Down);
+         }},
+        {"details unticked",
+         [this] {
+             QTest::mouseClick(form.cbShowDetails, Qt::LeftButton, {}, QPoint(6, form.cbShowDetails->height() / 2));
+         }},
+        {"Disconnect", [this] { ChooseMenu(form.mnDatabase, form.acDisconnect); }},
+        {"close", [this] { form.close(); }},
+        {"navigator's Refresh", [this] { QTest::mouseClick(form.dnDati->GetButton(nbRefresh), Qt::LeftButton); }},
+    };
+    for (const auto& [name, road] : roads) {
+        SCOPED_TRACE(name);
+        form.show();
+        form.cbShowDetails->setChecked(true);
+        // A road the refusal stopped left the connection open.
+        if (!form.SQLMetadata->Connected())
+            Connect();
+        ClickTable(QStringLiteral("CUSTOMERS"));
+        ClickTab(form.pcStruttura, form.tsData);
+        QTest::mouseClick(form.dnDati->GetButton(nbInsert), Qt::LeftButton);
+        ASSERT_TRUE(form.dgDati->EditorMode());
+        QTest::keyClicks(form.dgDati->InplaceEditor(), QStringLiteral("1"));
+        {
+            test::RecordedErrors errors;
+            road();
+            ASSERT_EQ(errors.Messages.size(), 1);
+            EXPECT_TRUE(errors.Messages.first().contains(QStringLiteral("ID = 1")))
+                << errors.Messages.first().toStdString();
+        }
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.SQLMetadata->Connected());
+        EXPECT_TRUE(form.cbShowDetails->isChecked());
+        EXPECT_EQ(CurrentTable(), QStringLiteral("CUSTOMERS"));
+        ASSERT_TRUE(form.tbDati->Active());
+        EXPECT_EQ(form.tbDati->State(), dsInsert);
+        EXPECT_EQ(form.tbDati->FieldByName(QStringLiteral("ID"))->AsString(), QStringLiteral("1"));
+        form.tbDati->Cancel();
+        form.tbDati->CancelUpdates();
+    }
+    EXPECT_EQ(CustomerNames(), QStringLiteral("Anna,Bruno"));
+}
+
+// A typed COMMIT or ROLLBACK (any case, WORK and a closing ';' allowed) ends the transaction as the
+// commands do: the data page then shows what is stored, and nothing is left to ask about.
+TEST_F(DbManagerTest, ATypedCommitOrRollbackSettlesThePages)
+{
+    for (const QString& end : {QStringLiteral("commit;"), QStringLiteral("Rollback Work")}) {
+        SCOPED_TRACE(end.toStdString());
+        const bool commit = end.startsWith(u'c');
+        form.show();
+        Connect();
+        Type(QStringLiteral("WITH X AS (SELECT ID FROM CUSTOMERS) SELECT ID FROM X"));
+        Click(form.actnExecuteQuery);
+        ClickTable(QStringLiteral("CUSTOMERS"));
+        TypeName(2, QStringLiteral("Bruna"));
+        QTest::mouseClick(form.btApplyUpdates, Qt::LeftButton);
+        ASSERT_TRUE(form.ChangesPending());
+        Type(end);
+        Click(form.actnExecuteQuery);
+        EXPECT_FALSE(form.SQLMetadata->InTransaction());
+        EXPECT_FALSE(form.ChangesPending());
+        ClickTab(form.pcDatabase, form.tsDataStructure);
+        EXPECT_EQ(ShownNames(), commit ? (QStringList{"Anna", "Bruna"}) : (QStringList{"Anna", "Bruno"}));
+        EXPECT_EQ(CustomerNames(), commit ? QStringLiteral("Anna,Bruna") : QStringLiteral("Anna,Bruno"));
+        Isql(QStringLiteral("UPDATE CUSTOMERS SET NAME = 'Bruno' WHERE ID = 2;\nCOMMIT;\n"));
+    }
+}
+
+// A script typed since it was opened, saved or run is asked about before Open replaces it and
+// before the window closes; No keeps it. Opened, saved or run, it goes without a word.
+TEST_F(DbManagerTest, AChangedScriptIsAskedAboutBeforeItGoes)
+{
+    Connect();
+    db.Folder().Write(QStringLiteral("other.sql"), QByteArray("select 1 from rdb$database"));
+    QString chosen = db.Folder().File(QStringLiteral("other.sql"));
+    test::Override runner(TOpenDialog::Runner, TOpenDialog::SetRunner, [&](QFileDialog& dialog) {
+        dialog.selectFile(chosen);
+        return true;
+    });
+    const QString typed = QStringLiteral("select * from customers");
+    Type(typed);
+    {
+        TAnswers answers;
+        answers.Message(mrNo);
+        Run(form.actnFileOpen);
+        ASSERT_EQ(answers.messages.size(), 1);
+        EXPECT_TRUE(answers.messages.first().startsWith(QStringLiteral("Lo script SQL \u00e8 stato modificato")));
+    }
+    EXPECT_EQ(form.QueryEditor->Text(), typed);
+    {
+        TAnswers answers;
+        answers.Message(mrNo);
+        form.close();
+    }
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.QueryEditor->Text(), typed);
+    {
+        TAnswers answers;
+        answers.Message(mrYes);
+        Run(form.actnFileOpen);
+    }
+    EXPECT_EQ(form.QueryEditor->Text(), QStringLiteral("select 1 from rdb$database"));
+    Type(typed);
+    chosen = db.Folder().File(QStringLiteral("saved.sql"));
+    Run(form.actnFileSaveAs);
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    form.show();
+    Type(typed + QStringLiteral(" where id = 1"));
+    Click(form.actnExecuteQuery);
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+}
+
+// The navigator's Edit hands the keyboard to the column the user chose: the text typed goes into
+// row 2's NAME, not into its key.
+TEST_F(DbManagerTest, TheNavigatorsEditTypesIntoTheChosenColumn)
+{
+    Connect();
+    ClickTable(QStringLiteral("CUSTOMERS"));
+    TypeName(2, QStringLiteral("Bruno"));
+    form.tbDati->CancelUpdates();
+    ASSERT_EQ(form.dgDati->SelectedField()->FieldName(), QStringLiteral("NAME"));
+    QTest::mouseClick(form.dnDati->GetButton(nbEdit), Qt::LeftButton);
+    ASSERT_TRUE(form.dgDati->EditorMode());
+    QTest::keyClicks(form.dgDati->InplaceEditor(), QStringLiteral("ne"));
+    QTest::mouseClick(form.btApplyUpdates, Qt::LeftButton);
+    EXPECT_EQ(CustomerNames(), QStringLiteral("Anna,Brunone"));
+}
+
+// Columns named like reserved words are written quoted; a row whose values a trigger changed is
+// read back as stored after the apply, so that it can be edited and applied again.
+TEST_F(DbManagerTest, RowsWithReservedColumnNamesOrChangedByTheServerAreAppliedAgain)
+{
+    Isql(
+        QStringLiteral("CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, \"ORDER\" INTEGER, \"VALUE\" "
+                       "VARCHAR(20), EDITS INTEGER DEFAULT 0);\n"
+                       "SET TERM ^;\nCREATE TRIGGER ORDERS_EDITS FOR ORDERS BEFORE UPDATE AS BEGIN "
+                       "NEW.EDITS = COALESCE(OLD.EDITS, 0) + 1; END^\nSET TERM ;^\n"
+                       "INSERT INTO ORDERS (ID, \"ORDER\", \"VALUE\") VALUES (1, 1, 'a');\nCOMMIT;\n"));
+    Connect();
+    ClickTable(QStringLiteral("ORDERS"));
+    for (const QString& value : {QStringLiteral("b"), QStringLiteral("c")}) {
+        SCOPED_TRACE(value.toStdString());
+        form.tbDati->Edit();
+        form.tbDati->FieldByName(QStringLiteral("VALUE"))->SetAsString(value);
+        form.tbDati->FieldByName(QStringLiteral("ORDER"))->SetAsInteger(value == u"b" ? 2 : 3);
+        form.tbDati->Post();
+        form.alDbManager->UpdateActions();
+        test::RecordedErrors errors;
+        QTest::mouseClick(form.btApplyUpdates, Qt::LeftButton);
+        EXPECT_TRUE(errors.Messages.isEmpty()) << errors.Messages.join(u'\n').toStdString();
+        EXPECT_FALSE(form.DataPending());
+    }
+    EXPECT_EQ(form.tbDati->FieldByName(QStringLiteral("EDITS"))->AsInteger(), 2);
+    form.SQLMetadata->Close();
+    EXPECT_TRUE(Isql(QStringLiteral("SELECT ID || ':' || \"ORDER\" || ':' || \"VALUE\" || ':' || EDITS FROM ORDERS;\n"))
+                    .contains(QStringLiteral("1:3:c:2")));
+}
+
+// The keys of the data page: the first Esc takes back the cell typed into, the next the row; F5
+// there runs nothing; Tab leaves the grids (the data grid from its last column), Ctrl+Tab changes
+// the page; "-" asks before deleting.
+TEST_F(DbManagerTest, TheDataPagesKeysActOnTheDataPage)
+{
+    Connect();
+    Type(QStringLiteral("update customers set name = 'run' where id = 1"));
+    ClickTable(QStringLiteral("CUSTOMERS"));
+    TypeName(2, QStringLiteral("Bruna"), false);
+    QLineEdit* editor = form.dgDati->InplaceEditor();
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_TRUE(form.dgDati->EditorMode());
+    EXPECT_EQ(editor->text(), QStringLiteral("Bruno"));
+    EXPECT_EQ(form.tbDati->State(), dsEdit);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(form.dgDati->EditorMode());
+    EXPECT_EQ(form.tbDati->State(), dsBrowse);
+
+    form.alDbManager->UpdateActions();
+    QTest::keyClick(form.dgDati, Qt::Key_F5);
+    EXPECT_FALSE(form.SQLMetadata->InTransaction());
+
+    form.dgDati->setFocus();
+    form.dgDati->SetSelectedIndex(form.dgDati->Columns().Count() - 1);
+    QTest::keyClick(form.dgDati, Qt::Key_Tab);
+    EXPECT_FALSE(form.dgDati->hasFocus());
+    form.dgDati->setFocus();
+    QTest::keyClick(form.dgDati, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_NE(form.pcStruttura->currentWidget(), form.tsData);
+
+    ClickTab(form.pcDatabase, form.tsSummary);
+    form.sgRiepilogo->setFocus();
+    QTest::keyClick(form.sgRiepilogo, Qt::Key_Tab);
+    EXPECT_FALSE(form.sgRiepilogo->hasFocus());
+
+    ClickTab(form.pcDatabase, form.tsDataStructure);
+    ClickTab(form.pcStruttura, form.tsData);
+    {
+        TAnswers answers;
+        answers.Message(mrCancel);
+        QTest::mouseClick(form.dnDati->GetButton(nbDelete), Qt::LeftButton);
+        ASSERT_EQ(answers.messages.size(), 1);
+    }
+    EXPECT_EQ(form.tbDati->RecordCount(), 2);
+    EXPECT_FALSE(form.DataPending());
+}
+
+// A new connection starts an empty log.
+TEST_F(DbManagerTest, TheLogIsTheConnectionsOwn)
+{
+    Connect();
+    Type(QStringLiteral("select * from customers"));
+    Click(form.actnExecuteQuery);
+    ASSERT_FALSE(MessageLines().isEmpty());
+    form.Disconnect();
+    Connect();
+    EXPECT_TRUE(MessageLines().isEmpty());
 }
 
 // ---- script files -----------------------------------------------------------------------------

@@ -411,10 +411,22 @@ TEST_F(DBGridTest, TypingOpensTheInPlaceEditorAndMovingOnPostsIt)
     EXPECT_EQ(data.State(), dsBrowse);
     EXPECT_EQ(data.rows[0].values[0].toString(), S("Xy"));
 
-    // Esc gives the record back.
+    // The first Esc takes back what was typed into the cell, the next one gives the record back.
     QTest::keyClicks(&grid, S("Z"));
     QTest::keyClick(grid.InplaceEditor(), Qt::Key_Escape);
+    EXPECT_TRUE(grid.EditorMode());
+    EXPECT_EQ(grid.InplaceEditor()->text(), S("Row 2"));
+    EXPECT_EQ(data.State(), dsEdit);
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(grid.EditorMode());
     EXPECT_EQ(data.State(), dsBrowse);
+
+    // F2 closes the editor keeping what was typed in the record.
+    QTest::keyClicks(&grid, S("W"));
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_F2);
+    EXPECT_FALSE(grid.EditorMode());
+    EXPECT_EQ(data.FieldByName(S("Name"))->AsString(), S("W"));
+    data.Cancel();
     EXPECT_EQ(data.FieldByName(S("Name"))->AsString(), S("Row 2"));
 
     grid.SetReadOnly(true);
@@ -633,9 +645,10 @@ protected:
     TDBGrid* grid = nullptr;
 };
 
-// After the navigator's "+" or edit button the grid has the keyboard on the record's first column:
-// what is typed goes into the cell (a space too, which no longer presses the button again).
-TEST_F(GridInsertTest, TheNavigatorsInsertAndEditHandTheKeyboardToTheFirstColumn)
+// After the navigator's "+" the grid has the keyboard on the record's first column, after its edit
+// button on the column the user chose: what is typed goes into the cell (a space too, which no
+// longer presses the button again).
+TEST_F(GridInsertTest, TheNavigatorsInsertAndEditHandTheKeyboardToTheGrid)
 {
     for (TNavigateBtn button : {nbInsert, nbEdit}) {
         SCOPED_TRACE(TDBNavigator::ButtonName(button).toStdString());
@@ -644,12 +657,13 @@ TEST_F(GridInsertTest, TheNavigatorsInsertAndEditHandTheKeyboardToTheFirstColumn
         Press(button);
         EXPECT_EQ(data.State(), button == nbInsert ? dsInsert : dsEdit);
         EXPECT_TRUE(GridHasFocus());
-        EXPECT_EQ(grid->SelectedIndex(), 0);
+        EXPECT_EQ(grid->SelectedIndex(), button == nbInsert ? 0 : 1);
         Type(S("A b"));
         EXPECT_EQ(data.RecordCount(), 10);
         ASSERT_TRUE(grid->EditorMode());
         EXPECT_TRUE(grid->InplaceEditor()->text().endsWith(S("A b")));
         corvix::test::SaveScreenshot(&window, S("platform_dbgrid_after_navigator_") + TDBNavigator::ButtonName(button));
+        Key(Qt::Key_Escape);
         Key(Qt::Key_Escape);
         EXPECT_EQ(data.State(), dsBrowse);
     }

@@ -24,6 +24,8 @@ QTableWidget* CreateAliasSummaryGrid(QWidget* parent, const char* name)
     grid->verticalHeader()->setDefaultSectionSize(20);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows selected whole: Tab goes on to the next control.
+    grid->setTabKeyNavigation(false);
     return grid;
 }
 

@@ -104,6 +104,12 @@ QString MsgDatiNonApplicati()
                    u"Warning: the data have not been saved!\r\n"
                    u"Yes: apply the changes (Apply Updates); No: discard the changes; Cancel: keep them pending.");
 }
+QString MsgScriptNonSalvato()
+{
+    return Message(u"SCRIPT_NON_SALVATO",
+                   u"Lo script SQL \u00e8 stato modificato e non \u00e8 stato salvato: abbandonare le modifiche?",
+                   u"The SQL script has been changed and not saved: discard the changes?");
+}
 
 TMessageFormat<QString> MsgCreaDatabaseMancante()
 {

@@ -48,6 +48,8 @@ QString MsgTransazioneAperta();
 // Leaving rows edited and not applied (another table, the details hidden, the rows read again):
 // Yes applies them, No drops them, Cancel keeps them.
 QString MsgDatiNonApplicati();
+// A script typed since it was opened or saved, about to be replaced or closed: Yes drops it.
+QString MsgScriptNonSalvato();
 
 // The database structure window.
 // "Il file del database \"%s\" non esiste: crearlo vuoto?".

@@ -7,6 +7,7 @@
 #include "Component.h"
 #include "CursorGuard.h"
 #include "DBCtrls.h"
+#include "DBGrids.h"
 #include "DQxDbManager.h"
 #include "FDesignerMessages.h"
 #include "FLogin.h"
@@ -14,6 +15,7 @@
 #include "Files.h"
 #include "Formats.h"
 #include "IniFiles.h"
+#include "Menus.h"
 #include "Panels.h"
 #include "StringList.h"
 #include "TextCodecs.h"
@@ -23,6 +25,7 @@
 #include "VtDbxMetadata.h"
 #include "VtDialogs.h"
 #include "VtExProgressBar.h"
+#include "VtSqlTexts.h"
 #include "VtStrUtils.h"
 #include "VtXDbGrid.h"
 #include "VtXForms.h"
@@ -72,8 +75,11 @@ QString ReadScriptFile(const QString& fileName)
 
 // COMMIT or ROLLBACK typed as a statement (WORK optional, any case and spacing): the answer tells
 // which, or empty for any other statement.
-QString TransactionEnd(const QString& statement)
+QString TransactionEnd(QString statement)
 {
+    statement = statement.trimmed();
+    while (statement.endsWith(u';'))
+        statement = statement.chopped(1).trimmed();
     const QStringList words = statement.simplified().toUpper().split(u' ');
     if (words.isEmpty() || words.size() > 2 || (words.size() == 2 && words[1] != QLatin1String("WORK")))
         return {};
@@ -96,6 +102,7 @@ TfmDbManager::TfmDbManager(QWidget* owner) : TModalDialog(owner), components_(st
     CreateWidgets();
     CreateActions();
     trx_.EndCreate();
+    SetAutoHotkeys(findChild<QMenuBar*>(QStringLiteral("mmDbManager")));
     resize(1000, 700);
     qApp->installEventFilter(this);
 }
@@ -283,19 +290,15 @@ void TfmDbManager::CreateWidgets()
     dnDati->SetDataSource(dsDati);
     dnDati->BeforeAction = [this](TDBNavigator*, TNavigateBtn button) {
         switch (button) {
-        case nbApplyUpdates: applyingInTransaction_ = RowsToApplyInTransaction(); break;
+        // The window's own apply, in place of the dataset's.
+        case nbApplyUpdates: ApplyDataUpdates(); Abort();
         // The rows as the database stores them, once what they hold is settled.
-        case nbRefresh:
-            if (!ShowTableDetails())
-                Abort();
-            break;
+        case nbRefresh: ShowTableDetails(); Abort();
         default: break;
         }
     };
-    dnDati->OnClick = [this](TDBNavigator*, TNavigateBtn button) {
-        if (button == nbApplyUpdates && applyingInTransaction_)
-            changesInTransaction_ = true;
-    };
+    // "−" asks as the grid's Ctrl+Delete does.
+    dnDati->ConfirmDelete = [] { return ConfirmRecordDelete(); };
     btApplyUpdates = Named(new QPushButton(tsData), "btApplyUpdates");
     btUndo = Named(new QPushButton(tsData), "btUndo");
     dataBar->addWidget(dnDati);
@@ -311,15 +314,9 @@ void TfmDbManager::CreateWidgets()
         if (pcDatabase->currentWidget() != tsDataStructure)
             return;
         pcStruttura->setCurrentIndex(0);
-        // The statements run meanwhile may have changed the tables: they are read again, unless
-        // the rows hold edits not yet applied. A list whose objects changed waits for the end of
-        // the transaction that changed them.
-        if (!tbTabelle->Active() || DataPending())
-            return;
-        if (tablesStale_ && !SQLMetadata->InTransaction())
-            RunGuarded([this] { ReadTablesAgain(); });
-        else if (detailsStale_)
-            RunGuarded([this] { ShowTableDetails(); });
+        // The statements run meanwhile may have changed the tables: they are read again, through
+        // the guard of the rows they hold.
+        RunGuarded([this] { ShowStoredState(); });
     });
 
     // SQL script.
@@ -594,6 +591,14 @@ void TfmDbManager::SetMetadataSchema()
     tbDati->DataSet()->SetSchemaName(schema);
 }
 
+void TfmDbManager::SetApplySavepoint()
+{
+    const TSqlTexts& texts = SqlTexts(GetConnectionSQLType(SQLMetadata));
+    const QStringList name = {QStringLiteral("CORVIX_APPLY")};
+    tbDati->Savepoint = {FillSqlText(texts.SetSavepoint, name), FillSqlText(texts.RollbackToSavepoint, name),
+                         FillSqlText(texts.ReleaseSavepoint, name)};
+}
+
 void TfmDbManager::Connect()
 {
     if (!Disconnect())
@@ -601,8 +606,12 @@ void TfmDbManager::Connect()
     TCursorGuard hourglass;
     const auto promptOff = Finally([this] { SQLMetadata->SetLoginPrompt(false); });
     PrepareAlias(SelectedAlias());
+    // The messages were the last connection's.
+    pendingMessages_.clear();
+    QueryMemo->clear();
     SQLMetadata->Open();
     SetMetadataSchema();
+    SetApplySavepoint();
 }
 
 bool TfmDbManager::Disconnect()
@@ -658,17 +667,21 @@ void TfmDbManager::TablesScrolled()
     // table shown are already there.
     if (cbShowDetails->isChecked() && tbDati->Active() && CurrentTableName() == detailsTable_)
         return;
+    // The rows stay (kept, or a value typed into them refused): so does their table.
+    auto back = Finally([this] {
+        const QScopedValueRollback<bool> moving(movingTables_, true);
+        tbTabelle->Locate(tbTabelle->META_TABLE_NAME(), detailsTable_, {});
+    });
     if (ShowTableDetails())
-        return;
-    // The rows stay: so does their table.
-    const QScopedValueRollback<bool> moving(movingTables_, true);
-    tbTabelle->Locate(tbTabelle->META_TABLE_NAME(), detailsTable_, {});
+        back.Dismiss();
 }
 
 void TfmDbManager::DetailsToggled()
 {
-    if (!ShowTableDetails())
-        cbShowDetails->setChecked(true);
+    // Kept, or a value typed into them refused, the rows stay shown.
+    auto back = Finally([this] { cbShowDetails->setChecked(true); });
+    if (ShowTableDetails())
+        back.Dismiss();
 }
 
 void TfmDbManager::ReadTablesAgain()
@@ -689,11 +702,12 @@ void TfmDbManager::ReadTablesAgain()
 
 void TfmDbManager::ShowStoredState()
 {
-    if (!tbTabelle->Active() || (!tablesStale_ && !detailsStale_))
+    if (!tbTabelle->Active())
         return;
-    if (tablesStale_)
+    // A list whose objects changed waits for the end of the transaction that changed them.
+    if (tablesStale_ && !SQLMetadata->InTransaction())
         ReadTablesAgain();
-    else
+    else if (detailsStale_)
         ShowTableDetails();
 }
 
@@ -705,6 +719,22 @@ void TfmDbManager::ApplyDataUpdates()
     tbDati->ApplyUpdates(0);
     if (inTransaction)
         changesInTransaction_ = true;
+    ReadRowsAsStored();
+}
+
+void TfmDbManager::ReadRowsAsStored()
+{
+    if (!tbDati->Active() || tbDati->ChangeCount() > 0)
+        return;
+    const QStringList keys = tbDati->DataSet()->PSGetKeyFields();
+    QVariantList values;
+    for (const QString& key : keys)
+        if (const TField* field = tbDati->FindField(key))
+            values << field->Value();
+    tbDati->Close();
+    tbDati->Open();
+    if (!keys.isEmpty() && values.size() == keys.size())
+        tbDati->Locate(keys.join(u';'), values.size() == 1 ? values.first() : QVariant(values), {});
 }
 
 void TfmDbManager::UndoDataUpdates()
@@ -723,7 +753,9 @@ QString TfmDbManager::GetEditorStatement() const
 
 void TfmDbManager::AppendMessage(const QString& text)
 {
-    pendingMessages_ += QLatin1Char('\n') + text;
+    // A script's lines carry the number of their statement.
+    pendingMessages_ +=
+        QLatin1Char('\n') + (statementNumber_ > 0 ? QStringLiteral("%1: ").arg(statementNumber_) + text : text);
 }
 
 void TfmDbManager::FlushMessages()
@@ -737,6 +769,8 @@ void TfmDbManager::FlushMessages()
 
 void TfmDbManager::ShowSqlError(const QString& text)
 {
+    // The log keeps a line for the statement that failed.
+    AppendMessage(FDesignerMessages::MsgErroreOperazioneSql()(QStringLiteral(" "), text.simplified()));
     FlushMessages();
     VtMessageDlg(FDesignerMessages::MsgErroreOperazioneSql()(QStringLiteral("\r\n"), text), mtError, mbOK, 0);
     if (Beep)
@@ -769,12 +803,8 @@ void TfmDbManager::ExecuteStatement(const QString& statement, bool clearMessages
             // The transaction the console holds ends through the connection, which would not know
             // of an end the database was told directly.
             CloseQuery();
-            if (SQLMetadata->InTransaction()) {
-                if (end == QLatin1String("COMMIT"))
-                    SQLMetadata->Commit();
-                else
-                    SQLMetadata->Rollback();
-            }
+            if (SQLMetadata->InTransaction())
+                EndTransaction(end == QLatin1String("COMMIT"));
             AppendMessage(FDesignerMessages::MsgRigheInteressate()(0));
         } else if (head != QLatin1String("SELECT")) {
             CloseQuery();
@@ -822,6 +852,8 @@ void TfmDbManager::ExecuteQuery()
 {
     CloseQuery();
     QueryEditor->TrimTrailingBlanks();
+    // A script run is one the user has used: only one typed since is asked about.
+    QueryEditor->setModified(false);
     ExecuteStatement(GetEditorStatement(), true);
     UpdatePages();
     if (dsQuery->DataSet()) {
@@ -836,6 +868,7 @@ void TfmDbManager::ExecuteQuery()
 void TfmDbManager::ExecuteScript()
 {
     QueryEditor->TrimTrailingBlanks();
+    QueryEditor->setModified(false);
     TStringList statements;
     SplitSQLScript(GetEditorStatement(), SQLScriptSeparator, statements);
     pbElaborazione->SetMin(0);
@@ -866,6 +899,7 @@ void TfmDbManager::ExecuteScript()
             pbElaborazione->setUpdatesEnabled(false);
             painted.restart();
         }
+        const QScopedValueRollback<int> number(statementNumber_, i + 1);
         ExecuteStatement(statements[i], false);
     }
 }
@@ -873,16 +907,25 @@ void TfmDbManager::ExecuteScript()
 void TfmDbManager::CommitWork()
 {
     ConfirmOrAbort(FDesignerMessages::MsgConfermaCommit());
-    SQLMetadata->Commit();
-    ShowStoredState();
+    EndTransaction(true);
 }
 
 void TfmDbManager::RollbackWork()
 {
     ConfirmWarningOrAbort(FDesignerMessages::MsgConfermaRollback());
-    SQLMetadata->Rollback();
-    // The rows applied in the transaction are gone with it.
-    detailsStale_ = true;
+    EndTransaction(false);
+}
+
+void TfmDbManager::EndTransaction(bool commit)
+{
+    if (commit) {
+        SQLMetadata->Commit();
+    } else {
+        SQLMetadata->Rollback();
+        // The rows applied in the transaction are gone with it.
+        detailsStale_ = true;
+    }
+    changesInTransaction_ = false;
     ShowStoredState();
 }
 
@@ -911,6 +954,8 @@ void TfmDbManager::HideResultsMemo()
 
 void TfmDbManager::OpenScript()
 {
+    if (!MayDropScript())
+        return;
     odScript->SetFileName(SQLScriptFileName);
     odScript->SetInitialDir(ExtractFilePath(SQLScriptFileName));
     if (!odScript->Execute())
@@ -919,6 +964,7 @@ void TfmDbManager::OpenScript()
     const QString text = ReadScriptFile(fileName);
     SQLScriptFileName = fileName;
     QueryEditor->SetText(text);
+    QueryEditor->setModified(false);
 }
 
 void TfmDbManager::SaveScriptAs()
@@ -929,6 +975,13 @@ void TfmDbManager::SaveScriptAs()
         return;
     QueryEditor->TrimTrailingBlanks();
     SaveTextToFile(QueryEditor->Text(), sdScript->FileName(), true);
+    QueryEditor->setModified(false);
+}
+
+bool TfmDbManager::MayDropScript()
+{
+    return !QueryEditor->isModified() ||
+           VtMessageDlg(FDesignerMessages::MsgScriptNonSalvato(), mtWarning, TMsgDlgButtons(mbYes) | mbNo, 0) == mrYes;
 }
 
 void TfmDbManager::OpenConfiguration()
@@ -941,7 +994,8 @@ void TfmDbManager::OpenConfiguration()
 
 bool TfmDbManager::MayLeaveWork(TLeaving leaving)
 {
-    return SettleRows(leaving) && (leaving == TLeaving::Rows || SettleTransaction());
+    return SettleRows(leaving) && (leaving == TLeaving::Rows || SettleTransaction()) &&
+           (leaving != TLeaving::Window || MayDropScript());
 }
 
 bool TfmDbManager::SettleRows(TLeaving leaving)
@@ -987,6 +1041,12 @@ bool TfmDbManager::eventFilter(QObject* watched, QEvent* event)
     // them takes the keys for itself (a line edit's Ctrl+U erases its text).
     if (event->type() == QEvent::ShortcutOverride && IsTransactionShortcut(watched, static_cast<QKeyEvent*>(event)))
         return true;
+    // The run keys act on the script page's statement only from that page: elsewhere the key is
+    // the widget's own.
+    if (event->type() == QEvent::ShortcutOverride && IsRunShortcutElsewhere(watched, static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
     // Leaving the results grid (for anything but the memo beside it) lets go of the memo field.
     if (watched == dgQuery && event->type() == QEvent::FocusOut && !dmQueryMemo->hasFocus())
         QMetaObject::invokeMethod(
@@ -1006,6 +1066,18 @@ bool TfmDbManager::IsTransactionShortcut(QObject* watched, const QKeyEvent* even
         return false;
     const QKeySequence key(event->keyCombination());
     return key == actnCommit->ShortCut() || key == actnRollBack->ShortCut();
+}
+
+bool TfmDbManager::IsRunShortcutElsewhere(QObject* watched, const QKeyEvent* event) const
+{
+    // The key goes up from the focus widget through its parents: the focus widget tells where it
+    // was pressed.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const QWidget* focus = QApplication::focusWidget();
+    if (!widget || widget->window() != this || !focus || tsSQLScript->isAncestorOf(focus))
+        return false;
+    const QKeySequence key(event->keyCombination());
+    return key == actnExecuteQuery->ShortCut() || key == acExecuteScript->ShortCut();
 }
 
 // ---- Showing ----------------------------------------------------------------------------------

@@ -77,6 +77,9 @@ public:
     void LoadAliasParams(const QString& alias);
     // The schema of the metadata datasets by the connection's database system.
     void SetMetadataSchema();
+    // The rows' apply inside the open transaction goes back to a savepoint in the statements of
+    // the connection's database system.
+    void SetApplySavepoint();
     // The columns, indexes and rows of the current table read again, when the details are shown
     // (all closed when not): the one routine that closes or reads the rows again, once the guard
     // lets go of what they hold. False: the guard kept them, and nothing changed.
@@ -104,6 +107,9 @@ public:
     // about them), else in a transaction of their own.
     void ApplyDataUpdates();
     void UndoDataUpdates();
+    // Once applied, the rows are read again as the database stored them (a trigger or a default may
+    // have changed them), staying on the row: the next edit of it finds it as it is.
+    void ReadRowsAsStored();
     // What a road out of the console's work leaves behind: the rows of the data page (another
     // table, the details hidden, the rows read again), the connection (disconnecting) or the
     // window (closing).
@@ -112,7 +118,8 @@ public:
     // the close asks whether to leave them ("Uscire ugualmente?"), any other road whether to
     // apply them, drop them or keep them. A road that ends the connection then asks about the
     // work waiting in the open transaction: commit, roll back or keep it. A road with nothing
-    // pending asks nothing; false: the road stops and everything stays as it is.
+    // pending asks nothing; false: the road stops and everything stays as it is. The close then
+    // asks about a script changed since it was opened, saved or run.
     bool MayLeaveWork(TLeaving leaving);
 
     // Sounds the error of a statement (the system's beep; tests count it).
@@ -224,9 +231,16 @@ private:
     QString CurrentTableName() const;
     // After a commit or a rollback the pages show what the database holds.
     void ShowStoredState();
+    // Commits or rolls back the open transaction (asked before, or typed as a statement); the
+    // pages then show what is stored.
+    void EndTransaction(bool commit);
+    // The script typed since it was opened, saved or run is dropped only when the user says so.
+    bool MayDropScript();
     QString SelectedAlias() const;
     // A key of Commit or Rollback pressed in a widget of this window.
     bool IsTransactionShortcut(QObject* watched, const QKeyEvent* event) const;
+    // A key of a run command pressed in a widget of this window outside the script page.
+    bool IsRunShortcutElsewhere(QObject* watched, const QKeyEvent* event) const;
 
     // The console's texts in the interface's language, from its form file.
     TTrxFormSupport trx_{this};
@@ -236,6 +250,8 @@ private:
     // Message lines not yet in the memo, and whether a script runs.
     QString pendingMessages_;
     bool runningScript_ = false;
+    // The number of the script's statement running (0: a statement run alone).
+    int statementNumber_ = 0;
     // A statement other than a query ran, or rows were applied, in the transaction open now.
     bool changesInTransaction_ = false;
     // A statement other than a query, or a rollback, ran since the structure page's details were
@@ -248,8 +264,6 @@ private:
     QString detailsTable_;
     // The tables list moves by code: its details are not read at each step.
     bool movingTables_ = false;
-    // The navigator's apply writes rows into the open transaction.
-    bool applyingInTransaction_ = false;
 };
 
 // Shows the console modally over the connection file, in the font given, maximized when asked.

@@ -294,6 +294,19 @@ QString DbMessage(const char* text, const Args&... args)
         return QString::fromLatin1(text).arg(DbArg(args)...);
 }
 
+// A record refused for a key another record already holds. It reads as any database error; the
+// class lets a caller that names the key recognise it.
+class EKeyViolation : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+    bool InheritsFrom(const char* name) const override
+    {
+        return qstrcmp(name, "EKeyViolation") == 0 || EDatabaseError::InheritsFrom(name);
+    }
+    [[noreturn]] void Raise() const override { throw *this; }
+    std::unique_ptr<Exception> Clone() const override { return std::make_unique<EKeyViolation>(*this); }
+};
+
 // Raises EDatabaseError; with a component, the message is prefixed by its name ("Name: ...").
 [[noreturn]] void DatabaseError(const QString& message, const TComponent* component = nullptr);
 [[noreturn]] void DatabaseErrorFmt(const QString& message, const QStringList& args,

@@ -641,6 +641,13 @@ struct TCdsStore {
     };
     TRange Records() const { return {first_}; }
     int Count() const { return count_; }
+    // The records the change log holds, counted as their status changes.
+    int Changed() const { return changed_; }
+    void SetStatus(TCdsRecord* record, TUpdateStatus status)
+    {
+        changed_ += int(status != usUnmodified) - int(record->Status != usUnmodified);
+        record->Status = status;
+    }
 
     // A new record, before `before` (at the end without it).
     TCdsRecord* Add(QVector<QVariant> values, TUpdateStatus status, TCdsRecord* before = nullptr)
@@ -648,7 +655,8 @@ struct TCdsStore {
         TCdsRecord* record = NewRecord();
         record->Id = NextId++;
         record->Values = std::move(values);
-        record->Status = status;
+        record->Status = usUnmodified;
+        SetStatus(record, status);
         Link(record, before);
         ById.insert(record->Id, record);
         Attach(record);
@@ -657,6 +665,7 @@ struct TCdsStore {
     TCdsRecord* Find(int id) const { return ById.value(id); }
     void Erase(TCdsRecord* record)
     {
+        changed_ -= record->Status != usUnmodified;
         Detach(record);
         ById.remove(record->Id);
         Unlink(record);
@@ -741,6 +750,7 @@ private:
     TCdsRecord* first_ = nullptr;
     TCdsRecord* last_ = nullptr;
     int count_ = 0;
+    int changed_ = 0;
 };
 
 TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner), view_(std::make_unique<TCdsView>())
@@ -922,8 +932,10 @@ void TClientDataSet::CheckKeyViolation(const QVector<QVariant>& values, const TC
                                 unique.Order.Descending == index_.Descending &&
                                 unique.Order.CaseInsensitive == index_.CaseInsensitive;
         const TCdsView& records = viewServes ? *view_ : KeyIndexOf(unique.Order).Records;
-        if (TCdsKeyIndex::Holds(unique.Order, records, values, self))
-            DatabaseError(DbMessage(dbmsg::SKeyViolation), this);
+        if (TCdsKeyIndex::Holds(unique.Order, records, values, self)) {
+            const QString message = DbMessage(dbmsg::SKeyViolation);
+            throw EKeyViolation(Name().isEmpty() ? message : Name() + QStringLiteral(": ") + message);
+        }
     }
 }
 
@@ -1333,7 +1345,7 @@ void TClientDataSet::EmptyDataSet()
     for (TCdsRecord* record : store_->Records()) {
         if (record->Status == usUnmodified)
             record->Original = record->Values;
-        record->Status = usDeleted;
+        store_->SetStatus(record, usDeleted);
     }
     NotifyAll();
     cursor_ = -1;
@@ -1486,7 +1498,7 @@ void TClientDataSet::InternalPost()
         store_->Detach(record);
         if (logChanges_ && record->Status == usUnmodified) {
             record->Original = record->Values;
-            record->Status = usModified;
+            store_->SetStatus(record, usModified);
         }
         record->Values = values;
         store_->Attach(record);
@@ -1522,7 +1534,7 @@ void TClientDataSet::InternalDelete()
         store_->Detach(record);
         if (record->Status == usUnmodified)
             record->Original = record->Values;
-        record->Status = usDeleted;
+        store_->SetStatus(record, usDeleted);
         NotifyOthers(record, false);
     } else {
         NotifyOthers(record, true);
@@ -1685,12 +1697,7 @@ void TClientDataSet::CancelRange()
 
 int TClientDataSet::ChangeCount() const
 {
-    if (!store_)
-        return 0;
-    int count = 0;
-    for (const TCdsRecord* record : store_->Records())
-        count += record->Status != usUnmodified;
-    return count;
+    return store_ ? store_->Changed() : 0;
 }
 
 TUpdateStatus TClientDataSet::UpdateStatus() const
@@ -1708,7 +1715,7 @@ void TClientDataSet::MergeChangeLog()
     CheckBrowseMode();
     store_->EraseIf([](const TCdsRecord* r) { return r->Status == usDeleted; });
     for (TCdsRecord* record : store_->Records()) {
-        record->Status = usUnmodified;
+        store_->SetStatus(record, usUnmodified);
         record->Original.clear();
     }
 }
@@ -1723,7 +1730,7 @@ void TClientDataSet::CancelUpdates()
     for (TCdsRecord* record : store_->Records()) {
         if (record->Status == usModified || record->Status == usDeleted)
             record->Values = record->Original;
-        record->Status = usUnmodified;
+        store_->SetStatus(record, usUnmodified);
         record->Original.clear();
     }
     NotifyAll();
@@ -1766,7 +1773,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
         if (record->Status == usDeleted) {
             store_->Erase(record);
         } else {
-            record->Status = usUnmodified;
+            store_->SetStatus(record, usUnmodified);
             record->Original.clear();
         }
     }

@@ -221,13 +221,13 @@ void TDataSetProvider::ApplyRecord(const TDelta& delta, const TDeltaRecord& reco
 
 namespace {
 
-// A column name as a statement must write it: a plain upper-case name as it stands, any other
-// quoted (inner quotes doubled), so that lower-case names, blanks and reserved words reach the
-// column they name.
-QString SqlColumnName(const QString& name)
+// A column name as a statement must write it: a plain upper-case name that is no reserved word of
+// the database's system as it stands, any other quoted (inner quotes doubled), so that lower-case
+// names, blanks and reserved words reach the column they name.
+QString SqlColumnName(IProviderSupport* support, const QString& name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Z_][A-Z0-9_$]*$"));
-    if (plain.match(name).hasMatch())
+    if (plain.match(name).hasMatch() && !support->PSIsReservedWord(name))
         return name;
     return QuotedIdentifier(name);
 }
@@ -303,9 +303,9 @@ void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& 
                 continue;
             const QVariant& old = record.OldValues.value(i);
             if (old.isNull()) {
-                terms << SqlColumnName(fields[i].Name) + QLatin1String(" IS NULL");
+                terms << SqlColumnName(support, fields[i].Name) + QLatin1String(" IS NULL");
             } else {
-                terms << SqlColumnName(fields[i].Name) + QLatin1String(" = ?");
+                terms << SqlColumnName(support, fields[i].Name) + QLatin1String(" = ?");
                 addParam(fields[i], old);
             }
         }
@@ -321,7 +321,7 @@ void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& 
         for (int i = 0; i < fields.size(); ++i) {
             if (!fields[i].Flags.testFlag(pfInUpdate) || record.NewValues.value(i).isNull())
                 continue;
-            names << SqlColumnName(fields[i].Name);
+            names << SqlColumnName(support, fields[i].Name);
             addParam(fields[i], record.NewValues.value(i));
         }
         sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
@@ -336,7 +336,7 @@ void TDataSetProvider::ApplySQLRecord(IProviderSupport* support, const QString& 
         for (int i = 0; i < fields.size(); ++i) {
             if (!fields[i].Flags.testFlag(pfInUpdate) || record.NewValues.value(i) == record.OldValues.value(i))
                 continue;
-            sets << SqlColumnName(fields[i].Name) + QLatin1String(" = ?");
+            sets << SqlColumnName(support, fields[i].Name) + QLatin1String(" = ?");
             addParam(fields[i], record.NewValues.value(i));
         }
         if (sets.isEmpty())

@@ -29,6 +29,8 @@ public:
     virtual bool PSInTransaction() = 0;
     virtual void PSStartTransaction() = 0;
     virtual void PSEndTransaction(bool commit) = 0;
+    // A reserved word of the database system's SQL, which a statement must quote.
+    virtual bool PSIsReservedWord(const QString&) { return false; }
 };
 
 enum TUpdateMode { upWhereAll, upWhereChanged, upWhereKeyOnly };

@@ -63,4 +63,7 @@ void ReadFirebirdTableDefs(TSQLConnection* connection, const QString& tableName,
 // The fields of the table's primary key, in key order.
 QStringList ReadFirebirdPrimaryKey(TSQLConnection* connection, const QString& tableName);
 
+// A reserved word of Firebird's SQL, without regard to case: a name that is one must be quoted.
+bool IsFirebirdReservedWord(const QString& name);
+
 }  // namespace corvix

@@ -47,19 +47,23 @@ void TSimpleDataSet::SetCommandText(const QString& value)
 int TSimpleDataSet::ApplyUpdates(int maxErrors)
 {
     TSQLConnection* connection = Connection();
+    // The rows to apply are counted once the record being edited is in the log.
+    if (Active())
+        CheckBrowseMode();
     const int pending = Active() ? ChangeCount() : 0;
-    if (pending == 0 || !connection || !connection->Connected() || !connection->InTransaction())
+    if (pending == 0 || Savepoint.Set.isEmpty() || !connection || !connection->Connected() ||
+        !connection->InTransaction())
         return TClientDataSet::ApplyUpdates(maxErrors);
-    static const QString savepoint = QStringLiteral("CORVIX_APPLY");
-    connection->ExecuteDirect(QStringLiteral("SAVEPOINT ") + savepoint);
-    auto takeBack = Finally([&] { connection->ExecuteDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint); });
+    connection->ExecuteDirect(Savepoint.Set);
+    auto takeBack = Finally([&] { connection->ExecuteDirect(Savepoint.RollbackTo); });
     const int errors = TClientDataSet::ApplyUpdates(maxErrors);
     // An apply the provider gave up on keeps every record in the log: none of them stays written.
     // Records that failed alone wrote nothing, and those applied left the log.
     if (errors > 0 && ChangeCount() == pending)
         return errors;
     takeBack.Dismiss();
-    connection->ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+    if (!Savepoint.Release.isEmpty())
+        connection->ExecuteDirect(Savepoint.Release);
     return errors;
 }
 

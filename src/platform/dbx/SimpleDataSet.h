@@ -32,8 +32,16 @@ public:
     void SetCommandText(const QString& value) override;
     // Inside a transaction the connection holds, an apply writes all its records or none: the
     // transaction goes back to a savepoint set before it when a record fails, so that what the
-    // change log keeps is what the database does not hold.
+    // change log keeps is what the database does not hold. The statements are the database
+    // system's own; without them (a system that has none) the apply writes as it can.
     int ApplyUpdates(int maxErrors) override;
+    struct TSavepointStatements {
+        QString Set;
+        QString RollbackTo;
+        // Empty where the system lets go of a savepoint with its transaction only.
+        QString Release;
+    };
+    TSavepointStatements Savepoint;
 
     TSimpleReconcileErrorEvent OnReconcileError;
 

@@ -2,6 +2,7 @@
 
 #include "Bcd.h"
 #include "DateTime.h"
+#include "FirebirdDatabase.h"
 
 #include <QRegularExpression>
 
@@ -408,6 +409,11 @@ int TCustomSQLDataSet::PSExecuteStatement(const QString& sql, const TParams& par
     const int rows = corvix::RowsAffected(*command, sql);
     command->Close();
     return rows;
+}
+
+bool TCustomSQLDataSet::PSIsReservedWord(const QString& name)
+{
+    return connection_ && connection_->IsFirebird() && IsFirebirdReservedWord(name);
 }
 
 bool TCustomSQLDataSet::PSInTransaction()

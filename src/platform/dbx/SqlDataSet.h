@@ -73,6 +73,7 @@ public:
     bool PSInTransaction() override;
     void PSStartTransaction() override;
     void PSEndTransaction(bool commit) override;
+    bool PSIsReservedWord(const QString& name) override;
 
 protected:
     TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override;

@@ -1,6 +1,7 @@
 #include "DBCtrls.h"
 
 #include "BitmapResources.h"
+#include "DBGrids.h"
 #include "Dialogs.h"
 #include "db/DBClient.h"
 #include "db/Fields.h"
@@ -542,6 +543,18 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent)
 
 TDBNavigator::~TDBNavigator() = default;
 
+void TDBNavigator::FocusChosenField(TDataSet* dataSet) const
+{
+    // The column the user chose in a grid of the same rows keeps the typing.
+    for (const TDBGrid* grid : window()->findChildren<TDBGrid*>())
+        if (grid->DataSource() == dataLink_.DataSource() && grid->isVisible())
+            if (TField* field = grid->SelectedField()) {
+                field->FocusControl();
+                return;
+            }
+    FocusFirstField(dataSet);
+}
+
 void TDBNavigator::SetDataSource(TDataSource* value)
 {
     dataLink_.SetDataSource(value);
@@ -572,7 +585,7 @@ void TDBNavigator::BtnClick(TNavigateBtn button)
             break;
         case nbEdit:
             dataSet->Edit();
-            FocusFirstField(dataSet);
+            FocusChosenField(dataSet);
             break;
         case nbCancel: dataSet->Cancel(); break;
         case nbPost: dataSet->Post(); break;

@@ -257,6 +257,9 @@ public:
     void UpdateButtons();
 
 private:
+    // After Edit: the field a grid over the same rows has selected, else the first one, takes
+    // the keyboard.
+    void FocusChosenField(TDataSet* dataSet) const;
     class TNavigatorLink : public TDataLink {
     public:
         explicit TNavigatorLink(TDBNavigator* navigator) : navigator_(navigator) {}

@@ -597,7 +597,7 @@ void TDBGrid::SetLeftCol(int value)
 
 void TDBGrid::PlaceEditor()
 {
-    if (!editor_->isVisible())
+    if (editor_->isHidden())
         return;
     const QRect rect = CellRect(GridColOfColumn(selectedIndex_), Row());
     if (rect.isEmpty() || rect.left() >= viewport()->width()) {
@@ -607,7 +607,7 @@ void TDBGrid::PlaceEditor()
         return;
     }
     editor_->setGeometry(rect);
-    if (dropDownButton_->isVisible())
+    if (!dropDownButton_->isHidden())
         dropDownButton_->setGeometry(rect.width() - rect.height(), 0, rect.height(), rect.height());
 }
 
@@ -636,6 +636,9 @@ void TDBGrid::SetSelectedIndex(int value)
 {
     if (value < 0 || value >= columns_.Count() || value == selectedIndex_)
         return;
+    // What was typed into the cell left goes to its field first (a value it refuses keeps the
+    // cell).
+    UpdateData();
     HideEditor();
     ColExit();
     selectedIndex_ = value;
@@ -827,7 +830,7 @@ void TDBGrid::FocusField(TField** field)
 
 void TDBGrid::DataChanged()
 {
-    if (editor_->isVisible() && !dataLink_->Editing())
+    if (!editor_->isHidden() && !dataLink_->Editing())
         HideEditor();
     UpdateScrollBars();
     InvalidateGrid();
@@ -836,7 +839,7 @@ void TDBGrid::DataChanged()
 void TDBGrid::Scrolled()
 {
     UpdateScrollBars();
-    if (editor_->isVisible())
+    if (!editor_->isHidden())
         HideEditor();
     InvalidateGrid();
 }
@@ -1248,7 +1251,9 @@ bool TDBGrid::CanEditModify()
 
 bool TDBGrid::EditorMode() const
 {
-    return editor_->isVisible();
+    // Open on its cell whether or not the grid shows now (a page of its own hidden): its text is
+    // still the user's.
+    return !editor_->isHidden();
 }
 
 void TDBGrid::SetEditorMode(bool value)
@@ -1290,7 +1295,7 @@ void TDBGrid::HideEditor()
 {
     if (pickList_ && pickList_->isVisible())
         pickList_->hide();
-    if (!editor_ || !editor_->isVisible())
+    if (!editor_ || editor_->isHidden())
         return;
     const bool hadFocus = editor_->hasFocus();
     editor_->hide();
@@ -1300,7 +1305,7 @@ void TDBGrid::HideEditor()
 
 void TDBGrid::UpdateData()
 {
-    if (!editor_->isVisible() || !editor_->isModified())
+    if (editor_->isHidden() || !editor_->isModified())
         return;
     if (TField* field = SelectedField(); field && CanEditModify()) {
         editor_->setModified(false);
@@ -1346,7 +1351,12 @@ void TDBGrid::KeyDown(int& key, Qt::KeyboardModifiers shift)
                 MoveCol(selectedIndex_ + 1, 1);
         }
         break;
-    case Qt::Key_F2: SetEditorMode(!EditorMode()); break;
+    case Qt::Key_F2:
+        // Closing the editor keeps what was typed into the field, as leaving the cell does.
+        if (EditorMode())
+            UpdateData();
+        SetEditorMode(!EditorMode());
+        break;
     case Qt::Key_Insert:
         if (shift & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
             return;
@@ -1445,6 +1455,12 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
 {
     if (moving_ && event->key() == Qt::Key_Escape) {
         EndColumnMove();
+        return;
+    }
+    // Ctrl+Tab belongs to the pages the grid stands on.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        event->modifiers().testFlag(Qt::ControlModifier)) {
+        event->ignore();
         return;
     }
     Guarded([&] {
@@ -1562,8 +1578,15 @@ void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 
 bool TDBGrid::focusNextPrevChild(bool next)
 {
-    if (options_.testFlag(dgTabs) && !editor_->isVisible())
-        return false;
+    // Tab moves to the next column of the row; from the last one (Shift+Tab: the first) it
+    // leaves the grid.
+    if (options_.testFlag(dgTabs) && editor_->isHidden() && hasFocus()) {
+        int to = selectedIndex_ + (next ? 1 : -1);
+        while (to >= 0 && to < columns_.Count() && !columns_[to]->Visible())
+            to += next ? 1 : -1;
+        if (to >= 0 && to < columns_.Count())
+            return false;
+    }
     return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
@@ -1615,6 +1638,14 @@ bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
             return true;
         case Qt::Key_Escape:
             Guarded([this] {
+                // The first Esc takes back what was typed into the cell, the next one the record.
+                if (editor_->isModified()) {
+                    if (TField* field = SelectedField())
+                        editor_->setText(field->Text());
+                    editor_->setModified(false);
+                    editor_->selectAll();
+                    return;
+                }
                 HideEditor();
                 if (TDataSet* dataSet = dataLink_->DataSet(); dataSet && dataLink_->Editing())
                     dataSet->Cancel();
@@ -1704,6 +1735,13 @@ void TDBGrid::InsertRecord()
     dataSet->Insert();
 }
 
+bool ConfirmRecordDelete()
+{
+    TMessageForm form(QStringLiteral("Delete the current record?"), mtConfirmation, TMsgDlgButtons(mbOK) | mbCancel,
+                      mbCancel);
+    return RunDialog(&form) == mrOk;
+}
+
 void TDBGrid::DeleteRecord()
 {
     TDataSet* dataSet = dataLink_->Active() ? dataLink_->DataSet() : nullptr;
@@ -1711,11 +1749,7 @@ void TDBGrid::DeleteRecord()
         (dataSet->IsEmpty() && dataSet->State() != dsInsert))
         return;
     if (options_.testFlag(dgConfirmDelete)) {
-        const bool confirmed = ConfirmDelete ? ConfirmDelete() : [] {
-            TMessageForm form(QStringLiteral("Delete the current record?"), mtConfirmation,
-                              TMsgDlgButtons(mbOK) | mbCancel, mbCancel);
-            return RunDialog(&form) == mrOk;
-        }();
+        const bool confirmed = ConfirmDelete ? ConfirmDelete() : ConfirmRecordDelete();
         if (!confirmed)
             return;
     }

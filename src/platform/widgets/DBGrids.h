@@ -455,4 +455,7 @@ private:
     QListWidget* pickList_ = nullptr;
 };
 
+// "Delete the current record?" answered OK: the question a grid asks before Ctrl+Delete.
+bool ConfirmRecordDelete();
+
 }  // namespace corvix
