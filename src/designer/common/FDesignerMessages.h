@@ -61,6 +61,15 @@ TMessageFormat<QString, QString, int, int> MsgOperazioneTerminata();
 QString ElapsedSeconds(const QElapsedTimer& clock);
 // "Tabelle create: %d, modificate: %d, invariate: %d".
 TMessageFormat<int, int, int> MsgRiepilogoTabelle();
+// The main window.
+// "Impossibile registrare %s: ha una modifica in corso non confermata. Confermarla o annullarla
+// prima" (the object's caption).
+TMessageFormat<QString> MsgErrModificaInCorso();
+// "La classe %s esiste già: cambiare il nome della classe" (a copy confirmed with its source's
+// name).
+TMessageFormat<QString> MsgErrClasseEsistente();
+// "La classe %s è riferita da: %s.\r\nConfermi cancellazione?" (the class, the referring classes).
+TMessageFormat<QString, QString> MsgConfermaCancRiferita();
 // Unit generation.
 // "Impossibile creare la cartella \"%s\" delle unit del modulo \"%s\"".
 TMessageFormat<QString, QString> MsgErrCartellaUnit();
