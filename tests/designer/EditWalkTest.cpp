@@ -15,6 +15,8 @@
 #include "MainRoadFixture.h"
 #include "MessageForms.h"
 #include "PermaAttributes.h"
+#include "PermaContainers.h"
+#include "PermaModel.h"
 #include "PermaObject.h"
 #include "VtPermaExposer.h"
 #include "VtPermaSelector.h"
@@ -93,11 +95,13 @@ TPermaObject* StoredUnit(TPermaObject* object)
 
 class EditWalkTest : public mainroad::MainRoadSampleTest {
 protected:
-    // A token typed: the record (one count held) and the field it was typed into.
+    // A token typed: the record and the object stored with it (one count held on each), and the
+    // field it was typed into.
     struct TToken {
         QString text;
         TDataSet* dataSet;
         TPermaObject* record;
+        TPermaObject* unit;
         QString field;
         bool name;             // typed into a name, which the module's list of classes may repeat
         bool settled = false;  // its edit ended: a later edit of the record is another's
@@ -110,8 +114,10 @@ protected:
     }
     void ReleaseTokens()
     {
-        for (const TToken& token : std::as_const(tokens))
+        for (const TToken& token : std::as_const(tokens)) {
             token.record->Free();
+            token.unit->Free();
+        }
         tokens.clear();
     }
 
@@ -277,6 +283,7 @@ protected:
             },
             [this]() -> std::optional<QString> { return TypeToken(); },
             [this]() -> std::optional<QString> { return TypeToken(); },
+            [this]() -> std::optional<QString> { return TypeToken(); },
             [this]() -> std::optional<QString> {
                 QWidget* focus = QApplication::focusWidget();
                 QTest::keyClick(focus ? focus : window.get(), Qt::Key_Return, Qt::ControlModifier);
@@ -307,17 +314,18 @@ protected:
         QTest::mouseClick(editor, Qt::LeftButton);
         if (QApplication::focusWidget() != editor)
             return Str("click into %1 (not focused)").arg(editor->objectName());
-        QTest::keyClick(editor, Qt::Key_End);
+        // A name takes the token in place of its text (names have a length limit), any other text
+        // takes it at its end.
+        const bool name = field->FieldName().contains(Str("Name"), Qt::CaseInsensitive);
+        QTest::keyClick(editor, name ? Qt::Key_A : Qt::Key_End, name ? Qt::ControlModifier : Qt::NoModifier);
         QTest::keyClicks(editor, token);
         auto* exposer = static_cast<TPermaCustomExposer*>(dataSet);
         auto* record = IsEditing(dataSet) ? dynamic_cast<TPermaObject*>(exposer->CurrentObject()) : nullptr;
         if (record && record->FindAttribute(field->FieldName())) {
+            TPermaObject* unit = StoredUnit(record);
             record->AddRef();
-            const QString name = field->FieldName();
-            tokens.append({token, dataSet, record, name,
-                           name.contains(Str("LgName"), Qt::CaseInsensitive) ||
-                               name.contains(Str("PhName"), Qt::CaseInsensitive) ||
-                               name.endsWith(Str("Name"), Qt::CaseInsensitive)});
+            unit->AddRef();
+            tokens.append({token, dataSet, record, unit, field->FieldName(), name});
         }
         return Str("typed %1 into %2 (%3)").arg(token, editor->objectName(), field->FieldName());
     }
@@ -345,12 +353,12 @@ protected:
                 continue;
             }
             token.settled = true;
-            TPermaObject* unit = StoredUnit(token.record);
-            // A part taken out of its class, or a record never stored, is in no file.
-            const bool inPlace = (exposer->IsSelector() || token.record->Owner()) && unit->IsPersistent();
+            // A part read again with its class is looked for among the class's parts; one taken out
+            // of its class, or a record never stored, is in no file.
+            TPermaObject* unit = token.unit;
             const bool shown =
-                inPlace &&
-                token.record->FindAttribute(token.field)->AsString().contains(token.text, Qt::CaseInsensitive);
+                unit->IsPersistent() && (token.record->Owner() || exposer->IsSelector() ? Holds(token.record, token)
+                                                                                        : HeldByAPart(unit, token));
             const QString file = unit->ClassName() + u'.' + unit->GetId() + Str(".1.xml");
             const bool own = holding.size() >= 1 &&
                              std::any_of(holding.begin(), holding.end(),
@@ -367,9 +375,28 @@ protected:
                 faults << Str("%1 not shown (cancelled, deleted or answered No), yet in %2; its record holds \"%3\"")
                               .arg(token.text, file, token.record->FindAttribute(token.field)->AsString());
             if (others)
-                faults << Str("%1 written into another record's file: %2").arg(token.text, holding.join(u' '));
+                faults << Str("%1 written into another record's file than %2: %3")
+                              .arg(token.text, file, holding.join(u' '));
         }
         return faults;
+    }
+
+    static bool Holds(TPermaObject* object, const TToken& token)
+    {
+        TPermaAttribute* attribute = object->FindAttribute(token.field);
+        return attribute && attribute->AsString().contains(token.text, Qt::CaseInsensitive);
+    }
+    // Whether a part of the object, or a part of a part, holds the token.
+    static bool HeldByAPart(TPermaObject* object, const TToken& token)
+    {
+        TPermaAttributeMap* members = object->Metadata()->MemberMap();
+        for (int i = 0; i < members->Count(); ++i)
+            if (auto* parts = dynamic_cast<TPermaParts*>(object->FindAttribute(members->Items(i)->GetName())))
+                for (int item = 0; item < parts->Count(); ++item)
+                    if (TPermaObject* part = parts->Items(item);
+                        part && (Holds(part, token) || HeldByAPart(part, token)))
+                        return true;
+        return false;
     }
 
     unsigned random() { return unsigned(engine()); }

@@ -301,9 +301,9 @@ private:
     };
     // The window's commands, in the order of the action list (FWexmoorEntData.cpp).
     QList<TCommand> CommandTable();
-    void FollowCurrentDataSource(TContainedAction* action);
-    // Confirm and Cancel work on the edit pending, else on the focused control's data source.
-    void FollowPendingEdit(TContainedAction* action);
+    // The command works on the focused control's data source; with pendingEdit on the edit
+    // pending first.
+    void FollowCurrentDataSource(TContainedAction* action, bool pendingEdit = false);
     // The commands' actions put in those of their places that are made (the others null).
     void FillPlaces(const QList<QWidget*>& places);
     void BuildActions();

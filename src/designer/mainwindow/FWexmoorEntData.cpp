@@ -837,21 +837,13 @@ namespace corvix {
 
 // ---- the commands ----------------------------------------------------------------------------------------
 
-// A dataset command works on the focused control's data source.
-void TfmWexmoorEnt::FollowCurrentDataSource(TContainedAction* action)
+// A dataset command works on the focused control's data source; Confirm and Cancel on the edit
+// pending, wherever it is.
+void TfmWexmoorEnt::FollowCurrentDataSource(TContainedAction* action, bool pendingEdit)
 {
     auto* dataSetAction = static_cast<TDataSetAction*>(action);
-    dataSetAction->OnUpdate = [this, dataSetAction](QAction*) {
-        dataSetAction->SetDataSource(CurrentDataSource());
-        dataSetAction->UpdateTarget(dataSetAction->DataSource());
-    };
-}
-
-void TfmWexmoorEnt::FollowPendingEdit(TContainedAction* action)
-{
-    auto* dataSetAction = static_cast<TDataSetAction*>(action);
-    dataSetAction->OnUpdate = [this, dataSetAction](QAction*) {
-        TDataSource* pending = PendingEditSource();
+    dataSetAction->OnUpdate = [this, dataSetAction, pendingEdit](QAction*) {
+        TDataSource* pending = pendingEdit ? PendingEditSource() : nullptr;
         dataSetAction->SetDataSource(pending ? pending : CurrentDataSource());
         dataSetAction->UpdateTarget(dataSetAction->DataSource());
     };
@@ -861,7 +853,7 @@ QList<TCommand> TfmWexmoorEnt::CommandTable()
 {
     const auto open = [] { return dmCorvix && dmCorvix->tbTables()->Active(); };
     const auto followSource = [this](TContainedAction* action) { FollowCurrentDataSource(action); };
-    const auto followEdit = [this](TContainedAction* action) { FollowPendingEdit(action); };
+    const auto followEdit = [this](TContainedAction* action) { FollowCurrentDataSource(action, true); };
     // The edit and delete commands, and the new command on the fields, first ask whether the module
     // may change.
     const auto guarded = [this](TContainedAction* action) {
