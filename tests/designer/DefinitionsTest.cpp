@@ -222,6 +222,8 @@ TEST_F(DefinitionsTest, ANewIndexAndRelationAreMadeWithTheMouseAndBuiltIntoTheDa
     ASSERT_EQ(dm->TableFilter(), QStringLiteral("CATEGORY"));
     TfmDBStructureEnt structure;
     structure.ProgressWindow = &progress;
+    // The commands follow the confirmed relation at the idle update, as before a user's click.
+    window->ActionList->UpdateActions();
     window->Action(QStringLiteral("DBStruct"))->trigger();
     ASSERT_TRUE(structure.isVisible());
     const QList<QListWidgetItem*> aliases =

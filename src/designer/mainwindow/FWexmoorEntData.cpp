@@ -886,8 +886,9 @@ QList<TCommand> TfmWexmoorEnt::CommandTable()
     const auto moduleMove = [this, moduleNeighbours](bool next) {
         if (!dmCorvix || !dmCorvix->ModuleFilterEnabled() || SideBarIndex() < 1)
             return false;
+        // Offered whatever is edited: the move stores the pending edit first.
         TDataSource* modules = dmCorvix->dsModels();
-        if (!modules->DataSet()->Active() || EditPending())
+        if (!modules->DataSet()->Active())
             return false;
         moduleNeighbours->Follow(modules);
         return moduleNeighbours->HasNeighbour(!next);
