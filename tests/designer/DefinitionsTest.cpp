@@ -222,6 +222,8 @@ TEST_F(DefinitionsTest, ANewIndexAndRelationAreMadeWithTheMouseAndBuiltIntoTheDa
     ASSERT_EQ(dm->TableFilter(), QStringLiteral("CATEGORY"));
     TfmDBStructureEnt structure;
     structure.ProgressWindow = &progress;
+    // The commands follow the confirmed relation at the idle update, as before a user's click.
+    window->ActionList->UpdateActions();
     window->Action(QStringLiteral("DBStruct"))->trigger();
     ASSERT_TRUE(structure.isVisible());
     const QList<QListWidgetItem*> aliases =
@@ -247,7 +249,10 @@ TEST_F(DefinitionsTest, ANewIndexAndRelationAreMadeWithTheMouseAndBuiltIntoTheDa
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     // The class's table is made; only the views and procedures over tables not built fail.
     EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("Tabelle create: 1,"))) << log.join(u'\n').toStdString();
-    EXPECT_FALSE(log.join(u'\n').contains(QStringLiteral("CATEGORY"))) << log.join(u'\n').toStdString();
+    // The summary names the table made; no other line speaks of it.
+    QStringList others = log;
+    EXPECT_EQ(others.removeAll(QStringLiteral("Create: CATEGORY")), 1) << log.join(u'\n').toStdString();
+    EXPECT_FALSE(others.join(u'\n').contains(QStringLiteral("CATEGORY"))) << log.join(u'\n').toStdString();
     structure.dmQxDbManager()->SQLMetaData()->Close();
     structure.hide();
     QFile script(folder.Path() + QStringLiteral("/check.sql"));

@@ -52,6 +52,7 @@ struct TEditKind {
     bool inserting;       // a new record
     const char* thenTab;  // the tab clicked afterwards; null for none
     const char* file;
+    int sideBar = 1;  // the classes; 0 the modules, 2 to 4 a module's procedures, views and scripts
 };
 
 const TEditKind kKinds[] = {
@@ -64,8 +65,18 @@ const TEditKind kKinds[] = {
      "TDictTable.TSalesOrder.1.xml"},
     {"TriggerDescriptionThenClasses", "tsTriggers", "TStockMovement", "TrgName", "STOCKMOVEMENT_AI", false, "tsTables",
      "TDictTable.TStockMovement.1.xml"},
-    {"ModuleDescription", "tsModels", "Sales", nullptr, nullptr, false, nullptr, "TDictModule.SALES.1.xml"},
-    {"NewModule", "tsModels", "Sales", nullptr, nullptr, true, nullptr, "TDictModule.MARKERMOD.1.xml"},
+    {"ModuleDescription", "tsModels", "Sales", nullptr, nullptr, false, nullptr, "TDictModule.SALES.1.xml", 0},
+    {"NewModule", "tsModels", "Sales", nullptr, nullptr, true, nullptr, "TDictModule.MARKERMOD.1.xml", 0},
+    {"IndexDescriptionThenClasses", "tsIndex", "TCustomer", "KeyLgName", "TCustomer1", false, "tsTables",
+     "TDictTable.TCustomer.1.xml"},
+    {"RelationDescriptionThenFields", "tsRelations", "TStockMovement", "RelName", "STOCKMOVEMENT_STOCK", false,
+     "tsFields", "TDictTable.TStockMovement.1.xml"},
+    {"ProcedureDescription", "tsStoredProc", "Stock", "SpLgName", "SPSTOCKLEVEL", false, nullptr,
+     "TDictStoredProc.SpStockLevel.1.xml", 2},
+    {"ViewDescription", "tsViews", "Sales", "ViLgName", "VORDERTOTALS", false, nullptr, "TDictView.VOrderTotals.1.xml",
+     3},
+    {"ScriptDescription", "tsScripts", "Stock", "ScLgName", "ACTPRODUCTDEFAULTS", false, nullptr,
+     "TDictScript.ActProductDefaults.1.xml", 4},
 };
 
 class EditStateTest : public mainroad::MainRoadSampleTest {
@@ -111,14 +122,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         QWidget* page = Page(kind);
         const bool module = page == window->tsModels;
-        ASSERT_NO_FATAL_FAILURE(SelectSideBar(module ? 0 : 1));
-        if (module)
-            ASSERT_TRUE(dm->tbModels()->Locate(Str("ModName"), Str(kind.master), loCaseInsensitive));
-        else
+        if (kind.sideBar == 1) {
+            ASSERT_NO_FATAL_FAILURE(SelectSideBar(1));
             ASSERT_TRUE(dm->JumpToClass(Str(kind.master)));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(SelectSideBar(0));
+            ASSERT_TRUE(dm->tbModels()->Locate(Str("ModName"), Str(kind.master), loCaseInsensitive));
+            if (kind.sideBar != 0)
+                ASSERT_NO_FATAL_FAILURE(SelectSideBar(kind.sideBar));
+        }
         window->pcMain->setCurrentWidget(page);
         if (kind.detailKey)
-            ASSERT_TRUE(Edited(kind)->Locate(Str(kind.detailKey), Str(kind.detail), {}));
+            ASSERT_TRUE(Edited(kind)->Locate(Str(kind.detailKey), Str(kind.detail), loCaseInsensitive));
         if (kind.inserting) {
             Run(window->findChild<QWidget*>(Str("dg") + Str(kind.page).mid(2)), "VtDataSetInsert");
             if (page == window->tsFields) {
@@ -134,6 +149,7 @@ protected:
         Type(page, "DESCRIPTION", kTyped);
         if (kind.thenTab)
             ClickTab(window->findChild<QWidget*>(Str(kind.thenTab)));
+        editedRecord = static_cast<TPermaCustomExposer*>(Edited(kind))->CurrentObject();
         ASSERT_TRUE(Pending(kind)) << kind.name << " state " << Edited(kind)->State() << " "
                                    << Edited(kind)->FieldByName(Str("Description"))->AsString().toStdString() << " "
                                    << errors.join(u'\n').toStdString();
@@ -146,6 +162,11 @@ protected:
         const auto* editor = qobject_cast<QLineEdit*>(window->Editor(Page(kind), Str("DESCRIPTION")));
         return (edited->State() == dsEdit || edited->State() == dsInsert) &&
                (edited->FieldByName(Str("Description"))->AsString() == kTyped || editor->text() == kTyped);
+    }
+    // The same record still in edit (not a copy made of it).
+    bool StillEdited(const TEditKind& kind) const
+    {
+        return Pending(kind) && static_cast<TPermaCustomExposer*>(Edited(kind))->CurrentObject() == editedRecord;
     }
     // The files that hold the text typed.
     QStringList Holding() const
@@ -252,6 +273,7 @@ protected:
     }
 
     QMap<QString, QByteArray> pristine;
+    const TObject* editedRecord = nullptr;
     QTimer closer;
     int asked = 0;
 };
@@ -284,6 +306,19 @@ TEST_F(EditStateTest, NoCommandOrMoveDropsAnEditOrWritesItElsewhere)
             const bool discarding = move.name == u"VtDataSetCancel" || move.name == u"VtDataSetDelete";
             EXPECT_TRUE(holding.isEmpty() || stored)
                 << name.toStdString() << " wrote it into " << holding.join(u' ').toStdString();
+            // A file of a record still in edit is as it was: nothing of the class was written with the
+            // edit pending, whatever it held.
+            const QStringList changed = Changed();
+            const bool written = std::any_of(changed.begin(), changed.end(), [&](const QString& path) {
+                return path.endsWith(Str(kind.file), Qt::CaseInsensitive);
+            });
+            if (StillEdited(kind))
+                EXPECT_FALSE(written) << name.toStdString() << " wrote " << kind.file << " with the edit pending";
+            // Cancel, wherever the page shown, drops the edit and leaves its file as it was.
+            if (offered && move.name == u"VtDataSetCancel")
+                EXPECT_TRUE(!pending && holding.isEmpty() && !written)
+                    << name.toStdString() << " left the edit pending or a trace in "
+                    << changed.join(u' ').toStdString();
             // A tab changes the page shown, whichever it is: the edit stays pending.
             if (offered && window->findChild<QWidget*>(move.name) && move.name.startsWith(u"ts"))
                 EXPECT_TRUE(pending) << name.toStdString() << " settled the edit";

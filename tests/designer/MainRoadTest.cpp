@@ -695,8 +695,8 @@ TEST_F(MainRoadSampleTest, TheWindowsHandlersGoWithTheWindow)
             set << bool(source->OnStateChange);
         for (TDataSet* dataSet : dataSets)
             set << bool(dataSet->BeforeDelete);
-        set << bool(dm->tbIndex()->AfterCancel) << bool(dm->tbRelations()->AfterCancel) << bool(dm->NotifyDataSetScroll)
-            << bool(dm->NotifyDataSetPost) << bool(dm->NotifyDataSetDelete);
+        set << bool(dm->NotifyDataSetScroll) << bool(dm->NotifyDataSetPost) << bool(dm->NotifyDataSetDelete)
+            << bool(dm->NotifyLeavingRecord) << bool(dm->NotifyBeginningEdit);
         return set;
     };
     EXPECT_FALSE(handlers().contains(false));

@@ -11,6 +11,24 @@ constexpr TMessageUnit Message(u"FDesignerMessages");
 
 }  // namespace
 
+TMessageFormat<QString> MsgErrModificaInCorso()
+{
+    return Message.Format<QString>(
+        u"ERR_MODIFICA_IN_CORSO",
+        u"Impossibile registrare %s: ha una modifica in corso non confermata. Confermarla o annullarla prima",
+        u"%s cannot be stored: it has a change in progress not confirmed. Confirm or cancel it first");
+}
+TMessageFormat<QString> MsgErrClasseEsistente()
+{
+    return Message.Format<QString>(u"ERR_CLASSE_ESISTENTE", u"La classe %s esiste già: cambiare il nome della classe",
+                                   u"The class %s exists already: change the class name");
+}
+TMessageFormat<QString, QString> MsgConfermaCancRiferita()
+{
+    return Message.Format<QString, QString>(u"CONFERMA_CANC_RIFERITA",
+                                            u"La classe %s è riferita da: %s.\r\nConfermi cancellazione?",
+                                            u"The class %s is referred to by: %s.\r\nConfirm deletion?");
+}
 TMessageFormat<QString> MsgCaptionTabella()
 {
     return Message.Format<QString>(u"CAPTION_TABELLA", u"Tabella: %s", u"Table: %s");

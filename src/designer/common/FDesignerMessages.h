@@ -67,6 +67,15 @@ TMessageFormat<int, int, int> MsgRiepilogoTabelle();
 TMessageFormat<QString> MsgTabelleCreate();
 TMessageFormat<QString> MsgTabelleModificate();
 TMessageFormat<QString> MsgTabelleFallite();
+// The main window.
+// "Impossibile registrare %s: ha una modifica in corso non confermata. Confermarla o annullarla
+// prima" (the object's caption).
+TMessageFormat<QString> MsgErrModificaInCorso();
+// "La classe %s esiste già: cambiare il nome della classe" (a copy confirmed with its source's
+// name).
+TMessageFormat<QString> MsgErrClasseEsistente();
+// "La classe %s è riferita da: %s.\r\nConfermi cancellazione?" (the class, the referring classes).
+TMessageFormat<QString, QString> MsgConfermaCancRiferita();
 // Unit generation.
 // "Impossibile creare la cartella \"%s\" delle unit del modulo \"%s\"".
 TMessageFormat<QString, QString> MsgErrCartellaUnit();

@@ -2,6 +2,7 @@
 
 #include "DictionaryFolder.h"
 #include "DictionaryObjects.h"
+#include "FDesignerMessages.h"
 #include "FElencoModelliEnt.h"
 #include "Files.h"
 #include "MDictionary.h"
@@ -539,7 +540,10 @@ void TdmCorvix::WireEvents()
         if (dataSet->IsEmpty())
             FollowCurrentTable();
     };
-    tbTables_->BeforePost = [this](TDataSet* dataSet) { ModuleBeforePost(dataSet); };
+    tbTables_->BeforePost = [this](TDataSet* dataSet) {
+        CheckNewClassName();
+        ModuleBeforePost(dataSet);
+    };
     tbTables_->AfterPost = [this](TDataSet* dataSet) {
         FollowCurrentTable();
         if (NotifyDataSetPost)
@@ -567,15 +571,25 @@ void TdmCorvix::WireEvents()
             NotifyDataSetDelete(dataSet);
     };
     for (TVtPermaExposer* detail : {tbFields_, tbIndex_, tbRelations_, tbTriggers_, tbLayouts_}) {
-        detail->AfterPost = [this](TDataSet* dataSet) { StoreDetailsTable(dataSet); };
+        detail->AfterPost = [this](TDataSet* dataSet) {
+            classStoredAtEdit_ = false;
+            StoreDetailsTable(dataSet);
+        };
         detail->AfterDelete = [this](TDataSet* dataSet) { DetailAfterDelete(dataSet); };
         detail->AfterScroll = [this](TDataSet* dataSet) {
             if (NotifyDataSetScroll)
                 NotifyDataSetScroll(dataSet);
         };
-        // A cancelled edit shows the record as it was again: the editors a type enables and
-        // the field lists follow it as they follow a move.
-        detail->AfterCancel = detail->AfterScroll;
+        // A cancelled edit leaves the class as it was stored (a new part taken out again changed
+        // its list), and shows the record as it was again: the editors a type enables and the
+        // field lists follow it as they follow a move.
+        detail->AfterCancel = [this](TDataSet* dataSet) {
+            auto* table = dynamic_cast<TDictTable*>(static_cast<TVtPermaExposer*>(dataSet)->Subject());
+            if (std::exchange(classStoredAtEdit_, false) && table && table->IsChanged())
+                table->Unchanged();
+            if (NotifyDataSetScroll)
+                NotifyDataSetScroll(dataSet);
+        };
     }
     tbRelations_->BeforeInsert = [this](TDataSet* dataSet) {
         dataSet->Last();
@@ -598,6 +612,24 @@ void TdmCorvix::WireEvents()
         dataSet->FieldByName(QStringLiteral("LayStdType"))->SetAsString(QStringLiteral("L"));
         dataSet->FieldByName(QStringLiteral("LayObject"))->SetAsString(QStringLiteral("M"));
     };
+    WireBeginningEdit();
+    for (TDataSet* dataSet : EditedDataSets())
+        static_cast<TPermaCustomExposer*>(dataSet)->BeforeWriteObject = [this](TPermaCustomExposer* writer,
+                                                                               TObject* object) {
+            CheckWrite(dynamic_cast<TPermaObject*>(object), writer);
+        };
+}
+
+void TdmCorvix::WireBeginningEdit()
+{
+    for (TDataSet* dataSet : EditedDataSets()) {
+        dataSet->BeforeEdit = [this](TDataSet* edited) { BeginningEdit(edited); };
+        dataSet->BeforeInsert = [this, before = std::move(dataSet->BeforeInsert)](TDataSet* edited) {
+            BeginningEdit(edited);
+            if (before)
+                before(edited);
+        };
+    }
 }
 
 void TdmCorvix::UnwireEvents()
@@ -606,6 +638,7 @@ void TdmCorvix::UnwireEvents()
                                                               tbKind_, tbType_, tbTpTrigger_, tbtpScripts_, tbFields_,
                                                               tbIndex_, tbRelations_, tbTriggers_, tbLayouts_}) {
         dataSet->AfterScroll = dataSet->BeforeInsert = dataSet->AfterInsert = dataSet->AfterCancel = nullptr;
+        dataSet->BeforeEdit = nullptr;
         dataSet->BeforeScroll = dataSet->BeforeRefresh = nullptr;
         dataSet->AfterOpen = nullptr;
         dataSet->BeforePost = dataSet->AfterPost = dataSet->AfterDelete = nullptr;
@@ -744,6 +777,36 @@ void TdmCorvix::ModuleBeforePost(TDataSet* dataSet)
         module->SetAsString(chosen);
 }
 
+void TdmCorvix::CheckNewClassName()
+{
+    auto* table = dynamic_cast<TDictTable*>(tbTables_->CurrentObject());
+    if (!table || table->IsPersistent())
+        return;
+    const QString name = tbTables_->FieldByName(QStringLiteral("TabLgName"))->AsString();
+    if (!name.isEmpty() && dictionary::RetrieveStored<TDictTable>(icDictXML_, name))
+        DatabaseError(FDesignerMessages::MsgErrClasseEsistente()(name));
+}
+
+QStringList TdmCorvix::ReferringClasses(TDictTable* table)
+{
+    QStringList referring;
+    const QString className = table->GetTabLgName();
+    const QString tableName = table->GetTabPhName();
+    dictionary::ForEachStoredOrLive<TDictTable>(icDictXML_, [&](TDictTable* other) {
+        if (SameTextNoCase(other->GetTabLgName(), className))
+            return false;
+        bool refers = false;
+        for (int i = 0; i < other->DictFieldCount() && !refers; ++i)
+            refers = SameTextNoCase(other->GetDictFields(i)->GetFldLkClass(), className);
+        for (int i = 0; i < other->DictRelationCount() && !refers; ++i)
+            refers = !tableName.isEmpty() && SameTextNoCase(other->GetDictRelations(i)->GetRelLookTab(), tableName);
+        if (refers)
+            referring << other->GetTabLgName();
+        return false;
+    });
+    return referring;
+}
+
 TDictTable* TdmCorvix::CurrentTable()
 {
     if (!tbTables_->Active() || tbTables_->IsEmpty())
@@ -822,6 +885,29 @@ void TdmCorvix::LeavingRecord(TDataSet* list)
         NotifyLeavingRecord(list);
 }
 
+void TdmCorvix::BeginningEdit(TDataSet* dataSet)
+{
+    // A part's edit begins on its class as stored or not: its cancel leaves the class so.
+    if (isTableGroupDataSet(dataSet) && dataSet != tbTables_) {
+        auto* table = dynamic_cast<TDictTable*>(static_cast<TVtPermaExposer*>(dataSet)->Subject());
+        classStoredAtEdit_ = table && !table->IsChanged();
+    }
+    if (closing_ || !NotifyBeginningEdit)
+        return;
+    const QList<TDataSet*> edited = EditedDataSets();
+    if (std::none_of(edited.begin(), edited.end(), [dataSet](const TDataSet* other) {
+            return other != dataSet && (other->State() == dsEdit || other->State() == dsInsert);
+        }))
+        return;
+    auto* exposer = static_cast<TPermaCustomExposer*>(dataSet);
+    const TObject* current = exposer->IsEmpty() ? nullptr : exposer->CurrentObject();
+    NotifyBeginningEdit(dataSet);
+    // Storing the other edit read this list again (a new table now has its parts): the record the
+    // edit was begun on is no longer the one shown, so nothing begins.
+    if (!dataSet->Active() || current != (exposer->IsEmpty() ? nullptr : exposer->CurrentObject()))
+        throw EAbort();
+}
+
 void TdmCorvix::ResubjectDetails(TDictTable* table)
 {
     const std::initializer_list<TVtPermaExposer*> details{tbFields_, tbIndex_, tbRelations_, tbTriggers_, tbLayouts_};
@@ -884,7 +970,7 @@ void TdmCorvix::StoreDetailsTable(TDataSet* detail)
 {
     // The table that holds the part, which the details follow: the current one.
     if (auto* table = dynamic_cast<TDictTable*>(static_cast<TVtPermaExposer*>(detail)->Subject()))
-        table->Store();
+        StoreObject(table);
 }
 
 void TdmCorvix::DetailAfterDelete(TDataSet* dataSet)
@@ -904,13 +990,16 @@ void TdmCorvix::DetailAfterDelete(TDataSet* dataSet)
 void TdmCorvix::AssignIdHelp()
 {
     if (TDictTable* table = CurrentTable()) {
+        LeavingRecord(tbTables_);
         table->CalcIdHelp();
-        table->Store();
+        StoreObject(table);
     }
 }
 
 void TdmCorvix::RecordMove(bool up, TDataSet* dataSet)
 {
+    // The moved record's class is stored: an edit that would go with it is stored first.
+    LeavingRecord(dataSet);
     if (dataSet == tbTables_)
         MoveTable(up);
     else if (dataSet == tbFields_)
@@ -934,8 +1023,8 @@ void TdmCorvix::MoveTable(bool up)
         if (other && other != table) {
             table->SetId_help(other->GetId_help());
             other->SetId_help(number);
-            table->Store();
-            other->Store();
+            StoreObject(table);
+            StoreObject(other);
             // The numbers changed behind the list: it is sorted again by the stored values, as an
             // opening would sort it, and the moved table stays current for the next move.
             tbTables_->RefreshDataView();
@@ -958,7 +1047,7 @@ void TdmCorvix::MoveField(bool up)
     if (from < 0 || to < 0 || to >= table->DictFieldCount())
         return;
     table->DictFields_->Move(from, to);
-    table->Store();
+    StoreObject(table);
     // The details show the reordered list again, and the cursor finds the field by its name,
     // which is unique in the table.
     ResubjectDetails(table);
@@ -1016,7 +1105,52 @@ QList<TPermaObject*> TdmCorvix::UnstoredObjects()
 void TdmCorvix::StoreObjects(const QList<TPermaObject*>& objects)
 {
     for (TPermaObject* object : objects)
-        object->Store();
+        StoreObject(object);
+}
+
+namespace {
+
+// The object whose file holds it: a part's owning class, else the object itself.
+TPermaObject* StoredUnit(TPermaObject* object)
+{
+    while (object && object->Owner())
+        object = object->Owner();
+    return object;
+}
+
+}  // namespace
+
+void TdmCorvix::CheckWrite(TPermaObject* object, const TDataSet* writer)
+{
+    TPermaObject* unit = StoredUnit(object);
+    if (!unit)
+        return;
+    auto* table = dynamic_cast<TDictTable*>(unit);
+    for (TDataSet* dataSet : EditedDataSets()) {
+        if (dataSet == writer || (dataSet->State() != dsEdit && dataSet->State() != dsInsert))
+            continue;
+        auto* edited = static_cast<TPermaCustomExposer*>(dataSet);
+        // A part's record belongs to its class's file, a list's record to its own.
+        TObject* record = edited->IsSelector() ? edited->CurrentObject() : edited->Subject();
+        const bool sameFile = record && dynamic_cast<TPermaObject*>(record) == unit;
+        // A class's store writes its module's list of classes too.
+        auto* module = dataSet == tbModels_ ? dynamic_cast<TDictModule*>(record) : nullptr;
+        const bool moduleList = table && module && SameTextNoCase(module->GetModName(), table->GetModuleName());
+        if (sameFile || moduleList)
+            DatabaseError(FDesignerMessages::MsgErrModificaInCorso()(unit->GetId()));
+    }
+}
+
+void TdmCorvix::StoreObject(TPermaObject* object)
+{
+    CheckWrite(object);
+    object->Store();
+}
+
+QList<TDataSet*> TdmCorvix::EditedDataSets() const
+{
+    return {tbFields_, tbIndex_,      tbRelations_, tbTriggers_, tbLayouts_,
+            tbTables_, tbStoredProc_, tbViews_,     tbScripts_,  tbModels_};
 }
 
 bool TdmCorvix::isTableGroupDataSet(const TDataSet* dataSet) const
@@ -1061,6 +1195,7 @@ void TdmCorvix::ChangeModuleOfCurrentTable(const QString& newModuleName)
     const QString oldModule = table->GetModuleName();
     // Storing under the new module writes the table's file in that module's folder first, and
     // only then removes the old one; a failure leaves the table in its module.
+    CheckWrite(table);
     table->SetModuleName(newModuleName);
     try {
         table->Store();

@@ -114,6 +114,10 @@ public:
     // it, may hold an edit not yet confirmed (the list that leaves its record is told): the main
     // window stores the edits first, and a refused one raises, so that nothing moves.
     TDataSetNotification NotifyLeavingRecord;
+    // Before a dataset begins an edit or a new record while another of the window's datasets holds
+    // one (the dataset beginning is told): the main window settles the other edit first, and a
+    // refused one raises, so that no second edit begins.
+    TDataSetNotification NotifyBeginningEdit;
     // The module pick list the record defaults open: the module list over this connector.
     TModuleSelector SelectModule;
     // Set by the main window while units are generated.
@@ -161,12 +165,22 @@ public:
     QList<TPermaObject*> UnstoredObjects();
     void StoreObjects(const QList<TPermaObject*>& objects);
     bool isTableGroupDataSet(const TDataSet* dataSet) const;
+    // The one way the window writes a dictionary file: every store and delete of the datasets and
+    // of the module's own operations passes here. A write of an object whose file (the class with
+    // its parts; a module with its list of classes) has a record in edit in a dataset other than the
+    // writer is refused with EDatabaseError: what is not confirmed never reaches a file.
+    void CheckWrite(TPermaObject* object, const TDataSet* writer = nullptr);
+    void StoreObject(TPermaObject* object);
+    // The datasets the window edits: the lists and a table's parts.
+    QList<TDataSet*> EditedDataSets() const;
     // A copy of the current table without physical name and help number, put in tbTables in
     // edit state for the user to complete.
     void CloneEditCurrentTable();
     // Moves the current table into another module: the table is stored in the new module's
     // folder before its old file goes; a failure leaves it in its module and raises.
     void ChangeModuleOfCurrentTable(const QString& newModuleName);
+    // The other classes whose reference fields or relations refer to the class, by name.
+    QStringList ReferringClasses(TDictTable* table);
     // Positions the modules and tables on the class; EDatabaseError for a missing class or
     // module.
     bool JumpToClass(const QString& className);
@@ -184,6 +198,8 @@ private:
     TVtDataSource* MakeSource(const char* name, TDataSet* dataSet);
     void MakeFields(TDataSet* dataSet, const QStringList& names, bool shortTimeStamp);
     void WireEvents();
+    // Every dataset the window edits settles another edit before it begins one (BeginningEdit).
+    void WireBeginningEdit();
     void UnwireEvents();
     void CheckConnected() const;
     // The current module's name; empty when tbModels is closed or empty.
@@ -192,6 +208,9 @@ private:
     // What a list does before it leaves its record, is read again or closes (NotifyLeavingRecord);
     // nothing while the whole dictionary closes, whose edits the main window settled.
     void LeavingRecord(TDataSet* list);
+    // What a dataset does before it begins an edit or a new record (NotifyBeginningEdit): another
+    // edit pending is settled first; a list read again by that settling begins nothing.
+    void BeginningEdit(TDataSet* dataSet);
     void ReapplyFilter(TDataSet* dataSet, bool filtered);
     void ReopenLists();
     // The details show the current table (none while a table is inserted), and the lists of
@@ -207,6 +226,8 @@ private:
     void TablesFilterRecord(TDataSet* dataSet, bool& accept);
     void ModuleFilterRecord(TDataSet* dataSet, bool& accept);
     void ModuleBeforePost(TDataSet* dataSet);
+    // A new class (a copy confirmed with its source's name) may not take a stored class's name.
+    void CheckNewClassName();
     void TablesCompare(TObject* object1, TObject* object2, int& compare) const;
     void DetailAfterDelete(TDataSet* dataSet);
     void MoveTable(bool up);
@@ -252,6 +273,7 @@ private:
     QString tableFilter_;
     TDictModule* listsModule_ = nullptr;  // the module the lists were opened for; compared only
     bool closing_ = false;                // the dictionary is closing
+    bool classStoredAtEdit_ = false;      // a part's edit began on a class as stored
     // The open folder: its repository (the accessor and connector above) and its objects.
     std::unique_ptr<TDictionaryFolder> folder_;
     std::unique_ptr<TModelUnitGenerator> generator_;

@@ -42,6 +42,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -286,7 +288,12 @@ TfmWexmoorEnt::TfmWexmoorEnt(const QString& folder, QWidget* owner) : QMainWindo
     connect(pcMain, &QTabWidget::currentChanged, this, [this] { RunGuarded([this] { PageChanged(); }); });
     for (TVtXDbGrid* grid :
          {dgModels, dgTables, dgFields, dgIndex, dgLayouts, dgRelations, dgTriggers, dgStoredProc, dgViews, dgScripts})
-        grid->OnDblClick = [this](TDBGrid*) { edit_->Execute(); };
+        grid->OnDblClick = [this](TDBGrid* sender) {
+            // A double click on a column's title sorts or sizes it; only a row's is an edit.
+            const QPoint at = sender->viewport()->mapFromGlobal(QCursor::pos());
+            if (sender->MouseCoord(at.x(), at.y()).Y >= sender->TitleOffset())
+                edit_->Execute();
+        };
     dgTables->OnTitleClick = [this](TColumn* column) {
         if (!dmCorvix || !column->Field())
             return;
@@ -351,6 +358,25 @@ void TfmWexmoorEnt::BuildActions()
     ActionList = new TVtXActionList(this, QStringLiteral("ActionList"));
     commands_ = CommandTable();
     commandActions_ = MakeCommands(ActionList, commands_);
+    // The next and the previous page from anywhere in the window, as a page control's own keys.
+    const std::pair<const char*, int> steps[] = {
+        {"Ctrl+Tab", 1}, {"Ctrl+PgDown", 1}, {"Ctrl+Shift+Tab", -1}, {"Ctrl+PgUp", -1}};
+    for (const auto& [keys, step] : steps) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { StepPage(step); });
+    }
+}
+
+void TfmWexmoorEnt::StepPage(int step)
+{
+    const int count = pcMain->count();
+    for (int index = pcMain->currentIndex(), tried = 0; tried < count; ++tried) {
+        index = (index + step + count) % count;
+        if (pcMain->isTabVisible(index) && pcMain->isTabEnabled(index)) {
+            pcMain->setCurrentIndex(index);
+            return;
+        }
+    }
 }
 
 void TfmWexmoorEnt::FillPlaces(const QList<QWidget*>& places)

@@ -207,11 +207,16 @@ public:
     // record does: a refused edit raises its error, as Confirm shows it, and the command does not
     // run. One that closes the whole dictionary (lvDictionary) asks as closing the window does.
     // The data module's lists call it too, before they move, are read again or close.
+    // A dataset beginning an edit or a delete settles the others' edits as leaving a record does,
+    // its own kept (keep).
     enum TLeaving { lvRecord, lvDictionary };
-    void LeaveEdit(TLeaving leaving);
+    void LeaveEdit(TLeaving leaving, const TDataSet* keep = nullptr);
     // Whether an edit is pending anywhere in the window: any of its datasets in edit or insert
     // state. The grids and the side bar are offered by this one answer (EnableGrids).
     bool EditPending() const;
+    // The data source of the edit pending, wherever it is (the first in the order edits are
+    // stored); null when none. Confirm and Cancel act on it from every page.
+    TDataSource* PendingEditSource() const;
     // Before the dictionary closes, an edit in progress is confirmed (Yes posts it, No cancels
     // it), and so are objects changed but not stored (Yes stores them); Cancel keeps everything
     // open (a silent abort). Nothing is asked when all is stored.
@@ -296,7 +301,9 @@ private:
     };
     // The window's commands, in the order of the action list (FWexmoorEntData.cpp).
     QList<TCommand> CommandTable();
-    void FollowCurrentDataSource(TContainedAction* action);
+    // The command works on the focused control's data source; with pendingEdit on the edit
+    // pending first.
+    void FollowCurrentDataSource(TContainedAction* action, bool pendingEdit = false);
     // The commands' actions put in those of their places that are made (the others null).
     void FillPlaces(const QList<QWidget*>& places);
     void BuildActions();
@@ -323,13 +330,11 @@ private:
         TVtDataSource* source;
         TDataSet* dataSet;
     };
-    // The pages the data module's sources feed (none without a data module); the datasets whose
-    // cancel refreshes the field list boxes.
+    // The pages the data module's sources feed (none without a data module).
     QList<TWiredPage> WiredPages() const;
     // The datasets of the pages, each class's parts before the classes and those before the
     // modules: the order in which edits are stored.
     QList<TDataSet*> EditedDataSetsOrder() const;
-    QList<TDataSet*> ListBoxDataSets() const;
     // The fields the pages' radio groups edit, with their groups.
     QList<std::pair<TDBRadioGroup*, TField*>> CodedFields() const;
     void WireDataModule();
@@ -344,6 +349,8 @@ private:
     // the edits of one record from one control; the keys typed after it are refused silently.
     void RefuseReadOnlyEdit(TDataSet* dataSet, const QString& module);
     void PageChanged();
+    // The next (1) or previous (-1) page shown, round the last.
+    void StepPage(int step);
     void SideBarSelected();
     // The editors whose leaving sets the editors' states again (the system-class box, the type and
     // kind look-ups, the layout's object, the trigger's and the script's type), and the leaving:

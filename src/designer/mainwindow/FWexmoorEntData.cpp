@@ -10,6 +10,7 @@
 #include "DCorvixUnits.h"
 #include "FDbManager.h"
 #include "FDefIndiceEnt.h"
+#include "FDesignerMessages.h"
 #include "FElencoModelliEnt.h"
 #include "FLogResult.h"
 #include "FProgressForm.h"
@@ -224,6 +225,7 @@ void TfmWexmoorEnt::WireDataModule()
     dm->NotifyDataSetPost = [this](TDataSet* dataSet) { DataSetAfterPostOrDelete(dataSet); };
     dm->NotifyDataSetDelete = [this](TDataSet* dataSet) { DataSetAfterPostOrDelete(dataSet); };
     dm->NotifyLeavingRecord = [this](TDataSet*) { LeaveEdit(lvRecord); };
+    dm->NotifyBeginningEdit = [this](TDataSet* dataSet) { LeaveEdit(lvRecord, dataSet); };
     // A file another program changed or deleted since this one read it is written over only on
     // the user's word.
     dm->faDictXML()->OnOutsideChange = [](const QString& text, bool deleting) {
@@ -231,8 +233,6 @@ void TfmWexmoorEnt::WireDataModule()
                                           : VtPermaMessages::ASK_STORE_OVER_OUTSIDE_CHANGE()(text);
         return VtXMessageDlgPosDef(question, mtWarning, TMsgDlgButtons(mbYes) | mbNo, mbNo, 0, -1, -1) == mrYes;
     };
-    for (TDataSet* dataSet : ListBoxDataSets())
-        dataSet->AfterCancel = [this](TDataSet* dataSet) { AggiornaListBoxes(dataSet); };
     // A coded field reads in the grids as its radio group shows it.
     for (const auto& [group, field] : CodedFields()) {
         // Captured by an initialiser: clang 14 captures no structured binding.
@@ -255,12 +255,6 @@ QList<std::pair<TDBRadioGroup*, TField*>> TfmWexmoorEnt::CodedFields() const
     return coded;
 }
 
-QList<TDataSet*> TfmWexmoorEnt::ListBoxDataSets() const
-{
-    TdmCorvix* dm = dmCorvix;
-    return dm ? QList<TDataSet*>{dm->tbIndex(), dm->tbRelations()} : QList<TDataSet*>{};
-}
-
 // The handlers WireDataModule set capture this form: a data module that outlives it must not call them.
 void TfmWexmoorEnt::UnwireDataModule()
 {
@@ -275,8 +269,7 @@ void TfmWexmoorEnt::UnwireDataModule()
     dm->NotifyDataSetPost = nullptr;
     dm->NotifyDataSetDelete = nullptr;
     dm->NotifyLeavingRecord = nullptr;
-    for (TDataSet* dataSet : ListBoxDataSets())
-        dataSet->AfterCancel = nullptr;
+    dm->NotifyBeginningEdit = nullptr;
     for (const auto& coded : CodedFields())
         coded.second->OnGetText = nullptr;
 }
@@ -486,6 +479,10 @@ void TfmWexmoorEnt::EnableGrids()
         wired.grid->setEnabled(count == 0 || (count == 1 && own));
     }
     IconView->setEnabled(count == 0);
+    // A new class has no parts until it is confirmed: its parts' pages are not offered.
+    const bool newClass = dmCorvix && dmCorvix->tbTables()->State() == dsInsert;
+    for (QWidget* page : {tsFields, tsIndex, tsLayouts, tsRelations, tsTriggers})
+        pcMain->setTabEnabled(pcMain->indexOf(page), !newClass);
 }
 
 void TfmWexmoorEnt::RefuseReadOnlyEdit(TDataSet* dataSet, const QString& module)
@@ -635,6 +632,8 @@ void TfmWexmoorEnt::DataSetAfterPostOrDelete(TDataSet* dataSet)
 void TfmWexmoorEnt::DataSetBeforeDelete(TDataSet* dataSet)
 {
     TdmCorvix* dm = dmCorvix;
+    // An edit of another record is settled first, as beginning an edit settles it.
+    LeaveEdit(lvRecord, dataSet);
     if (dataSet == dm->tbFields()) {
         TField* inherited = dataSet->FindField(QStringLiteral("FldInherited"));
         if (inherited && inherited->AsBoolean())
@@ -644,7 +643,14 @@ void TfmWexmoorEnt::DataSetBeforeDelete(TDataSet* dataSet)
     if (dataSet == dm->tbModels())
         if (TDictModule* module = dm->CurrentModule())
             module->CheckNoMembers();
-    ConfirmOrAbort(WexgGlobal::MsgConfermaCanc());
+    // A class others refer to is named with them: its deletion leaves their references pointing
+    // at nothing.
+    TDictTable* table = dataSet == dm->tbTables() ? dm->CurrentTable() : nullptr;
+    const QStringList referring = table ? dm->ReferringClasses(table) : QStringList();
+    if (referring.isEmpty())
+        ConfirmOrAbort(WexgGlobal::MsgConfermaCanc());
+    else
+        ConfirmOrAbort(FDesignerMessages::MsgConfermaCancRiferita()(table->GetTabLgName(), referring.join(u", ")));
     if (dataSet == dm->tbFields())
         dm->LastFldNumFld = dataSet->FieldByName(QStringLiteral("FldNumFld"))->AsInteger();
     else if (dataSet == dm->tbLayouts())
@@ -666,7 +672,17 @@ bool TfmWexmoorEnt::EditPending() const
     return std::any_of(edited.begin(), edited.end(), IsEditing);
 }
 
-void TfmWexmoorEnt::LeaveEdit(TLeaving leaving)
+TDataSource* TfmWexmoorEnt::PendingEditSource() const
+{
+    for (TDataSet* dataSet : EditedDataSetsOrder())
+        if (IsEditing(dataSet))
+            for (const TWiredPage& wired : WiredPages())
+                if (wired.dataSet == dataSet)
+                    return wired.source;
+    return nullptr;
+}
+
+void TfmWexmoorEnt::LeaveEdit(TLeaving leaving, const TDataSet* keep)
 {
     // Storing or cancelling an edit moves or reopens lists, which call this again: the edits left
     // are this call's, settled as it was asked.
@@ -679,7 +695,7 @@ void TfmWexmoorEnt::LeaveEdit(TLeaving leaving)
     }
     // As a data-aware window leaves a record: a changed one is posted, an unchanged one cancelled.
     for (TDataSet* dataSet : EditedDataSetsOrder())
-        if (IsEditing(dataSet))
+        if (dataSet != keep && IsEditing(dataSet))
             dataSet->CheckBrowseMode();
 }
 
@@ -824,9 +840,11 @@ QStringList TfmWexmoorEnt::ImportClasses(const QStringList& files, const QString
 
 void TfmWexmoorEnt::Ripara()
 {
+    // The module is stored: its edit is settled first, as every store of it.
+    LeaveEdit(lvRecord);
     TDictModule* module = dmCorvix->CurrentModule();
     if (module && module->ValidateDictClassList())
-        module->Store();
+        dmCorvix->StoreObject(module);
 }
 
 }  // namespace corvix
@@ -836,12 +854,14 @@ namespace corvix {
 
 // ---- the commands ----------------------------------------------------------------------------------------
 
-// A dataset command works on the focused control's data source.
-void TfmWexmoorEnt::FollowCurrentDataSource(TContainedAction* action)
+// A dataset command works on the focused control's data source; Confirm and Cancel on the edit
+// pending, wherever it is.
+void TfmWexmoorEnt::FollowCurrentDataSource(TContainedAction* action, bool pendingEdit)
 {
     auto* dataSetAction = static_cast<TDataSetAction*>(action);
-    dataSetAction->OnUpdate = [this, dataSetAction](QAction*) {
-        dataSetAction->SetDataSource(CurrentDataSource());
+    dataSetAction->OnUpdate = [this, dataSetAction, pendingEdit](QAction*) {
+        TDataSource* pending = pendingEdit ? PendingEditSource() : nullptr;
+        dataSetAction->SetDataSource(pending ? pending : CurrentDataSource());
         dataSetAction->UpdateTarget(dataSetAction->DataSource());
     };
 }
@@ -850,6 +870,7 @@ QList<TCommand> TfmWexmoorEnt::CommandTable()
 {
     const auto open = [] { return dmCorvix && dmCorvix->tbTables()->Active(); };
     const auto followSource = [this](TContainedAction* action) { FollowCurrentDataSource(action); };
+    const auto followEdit = [this](TContainedAction* action) { FollowCurrentDataSource(action, true); };
     // The edit and delete commands, and the new command on the fields, first ask whether the module
     // may change.
     const auto guarded = [this](TContainedAction* action) {
@@ -882,8 +903,9 @@ QList<TCommand> TfmWexmoorEnt::CommandTable()
     const auto moduleMove = [this, moduleNeighbours](bool next) {
         if (!dmCorvix || !dmCorvix->ModuleFilterEnabled() || SideBarIndex() < 1)
             return false;
+        // Offered whatever is edited: the move stores the pending edit first.
         TDataSource* modules = dmCorvix->dsModels();
-        if (!IsBrowsing(modules->DataSet()))
+        if (!modules->DataSet()->Active())
             return false;
         moduleNeighbours->Follow(modules);
         return moduleNeighbours->HasNeighbour(!next);
@@ -969,13 +991,17 @@ QList<TCommand> TfmWexmoorEnt::CommandTable()
              }},
         {.Name = "VtDataSetPost",
          .Caption = QStringLiteral("Conferma"),
+         .ShortCut = QKeySequence(QStringLiteral("Ctrl+Return")),
+         .Places = {{plDataMenu, 0, 4}},
          .Make = CommandOfClass<TVtDataSetPost>(),
-         .Setup = followSource,
+         .Setup = followEdit,
          .Made = &post_},
         {.Name = "VtDataSetCancel",
          .Caption = QStringLiteral("Annulla"),
+         .ShortCut = QKeySequence(QStringLiteral("Shift+Esc")),
+         .Places = {{plDataMenu, 0, 5}},
          .Make = CommandOfClass<TVtDataSetCancel>(),
-         .Setup = followSource,
+         .Setup = followEdit,
          .Made = &cancel_},
         {.Name = "VtDataSetFirst",
          .Caption = QStringLiteral("Primo record"),
@@ -1015,26 +1041,27 @@ QList<TCommand> TfmWexmoorEnt::CommandTable()
          .Caption = QStringLiteral("Aggiorna Help file"),
          .Places = {{plFileBar, 1, 3}, {plOperationsMenu, 0, 1}},
          .Execute = [this] { AggHelpExecute(); },
-         .Enabled = [] { return dmCorvix && IsBrowsing(dmCorvix->tbTables()); }},
+         .Enabled = [this] { return dmCorvix && dmCorvix->tbTables()->Active() && !EditPending(); }},
         {.Name = "POGenerate",
          .Caption = QStringLiteral("Genera classi PermaObject"),
          .Places = {{plFileBar, 1, 0}, {plOperationsMenu, 1, 0}},
          .Execute = [this] { POGenerateExecute(); },
          .Enabled =
              [this] {
-                 return dmCorvix && pcMain->currentWidget() == tsModels && IsBrowsing(dmCorvix->tbModels()) &&
-                        !WexgGlobal::ProgramSettings().ChildPrefix.isEmpty();
+                 return dmCorvix && pcMain->currentWidget() == tsModels && dmCorvix->tbModels()->Active() &&
+                        !EditPending() && !WexgGlobal::ProgramSettings().ChildPrefix.isEmpty();
              }},
         {.Name = "Print",
          .Caption = QStringLiteral("Stampa..."),
          .Places = {{plFileBar, 1, 4}, {plDataMenu, 1, 0}},
          .Execute = [this] { PrintExecute(); },
-         .Enabled = [this] { return SideBarIndex() == 1 && dmCorvix && IsBrowsing(dmCorvix->tbTables()); }},
+         .Enabled =
+             [this] { return SideBarIndex() == 1 && dmCorvix && dmCorvix->tbTables()->Active() && !EditPending(); }},
         {.Name = "DBStruct",
          .Caption = QStringLiteral("Gestione strutture dati"),
          .Places = {{plFileBar, 1, 1}, {plOperationsMenu, 1, 1}},
          .Execute = [this] { ShowDBStructure(); },
-         .Enabled = [] { return dmCorvix && IsBrowsing(dmCorvix->tbTables()); }},
+         .Enabled = [this] { return dmCorvix && dmCorvix->tbTables()->Active() && !EditPending(); }},
         {.Name = "acDbManager",
          .Caption = QStringLiteral("Gestione dati/scripting SQL"),
          .Places = {{plFileBar, 1, 2}, {plOperationsMenu, 1, 2}},
@@ -1085,7 +1112,7 @@ QList<TCommand> TfmWexmoorEnt::CommandTable()
          .Enabled =
              [this] {
                  return dmCorvix && pcMain->currentWidget() == tsFields &&
-                        !FieldText(dmCorvix->tbFields(), "FldLkClass").isEmpty() && !IsEditing(dmCorvix->tbFields());
+                        !FieldText(dmCorvix->tbFields(), "FldLkClass").isEmpty() && !EditPending();
              }},
         {.Name = "ActnGotoInherited",
          .Caption = QStringLiteral("Risali"),

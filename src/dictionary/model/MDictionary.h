@@ -589,6 +589,9 @@ protected:
     void AfterRetrieve() override;
     void AfterStore() override;
     void AfterDispose() override;
+    // The index by physical name follows the name however it changes (a cancelled edit puts it
+    // back past the setter).
+    void AttributeChanged(TPermaAttribute* attribute) override;
     void BeforeCreateAttributes() override;
     void BeforeDispose() override;
     void BeforeStore() override;

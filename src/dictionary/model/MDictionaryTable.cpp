@@ -233,8 +233,14 @@ void TDictTable::SetTabPhName(const QString& value)
     // The physical name reaches SQL unquoted.
     CheckSqlName(value);
     TabPhName_->SetValue(StorageCase(value));
-    if (TPhNameIndex* index = indexedId_.isEmpty() ? nullptr : PhNameIndex(Connector()))
-        index->SetCurrent(indexedId_, GetTabPhName());
+}
+
+void TDictTable::AttributeChanged(TPermaAttribute* attribute)
+{
+    TVtPermaObject::AttributeChanged(attribute);
+    if (attribute == TabPhName_)
+        if (TPhNameIndex* index = indexedId_.isEmpty() ? nullptr : PhNameIndex(Connector()))
+            index->SetCurrent(indexedId_, GetTabPhName());
 }
 
 void TDictTable::SetParentClassName(const QString& value)

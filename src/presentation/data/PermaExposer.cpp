@@ -1009,7 +1009,11 @@ void TPermaCustomExposer::RecordFieldForUndo(TField* field, TPermaAttribute* att
         return;
     if (!recordBuffer_) {
         recordBuffer_ = std::make_unique<TPermaRecordBuffer>(object, nullptr);
-        recordBuffer_->RegisterObjectState();
+        // A part is stored with the object that holds the content: all of it is recorded.
+        TPermaObject* unit = InContent() && !IsSelector() ? AsPersistent(GetSubject()) : nullptr;
+        while (unit && unit->Owner())
+            unit = unit->Owner();
+        recordBuffer_->RegisterObjectState(unit);
     }
     if (attribute)
         recordBuffer_->RegisterAttribute(field, attribute);
@@ -1356,7 +1360,7 @@ void TPermaCustomExposer::InternalAddRecord(TRecordBuffer buffer, bool append)
     }
     TPermaObject* persistent = AsPersistent(object);
     if (options_.testFlag(eoAutoApply) && persistent && persistent->CanStore())
-        persistent->Store(caFail);
+        WriteObject(persistent);
     if (const int index = GetAccessor()->RepositionObject(object); index >= 0)
         recNo_ = index + 1;
 }
@@ -1366,6 +1370,16 @@ TPermaContentBuffer* TPermaCustomExposer::EnsureContentBuffer()
     if (!contentBuffer_)
         contentBuffer_ = std::make_unique<TPermaContentBuffer>(options_.testFlag(eoAutoApply));
     return contentBuffer_.get();
+}
+
+void TPermaCustomExposer::WriteObject(TPermaObject* object, bool dispose)
+{
+    if (BeforeWriteObject)
+        BeforeWriteObject(this, object);
+    if (dispose)
+        object->Dispose(caFail);
+    else
+        object->Store(caFail);
 }
 
 void TPermaCustomExposer::InternalPost()
@@ -1386,7 +1400,7 @@ void TPermaCustomExposer::InternalPost()
     TPermaObject* persistent = AsPersistent(object);
     if (options_.testFlag(eoAutoApply) && persistent && persistent->CanStore()) {
         try {
-            persistent->Store(caFail);
+            WriteObject(persistent);
         } catch (...) {
             // The object stays in edit: a deferred new object leaves the subject again, with the
             // count the dataset holds until it is posted.
@@ -1399,7 +1413,10 @@ void TPermaCustomExposer::InternalPost()
         }
         LoadObject(buffer, object);
     }
-    // The undo buffer is handed over or freed only once the store succeeded.
+    // The undo buffer is handed over or freed only once the store succeeded; what it kept of the
+    // other objects stored with the record only a cancel needs.
+    if (recordBuffer_)
+        recordBuffer_->ForgetUnitState();
     if (InContent()) {
         if (saveRevertBuffer_) {
             TPermaContentBuffer* content = EnsureContentBuffer();
@@ -1474,7 +1491,7 @@ void TPermaCustomExposer::InternalDelete()
         QScopedValueRollback<bool> deleting(deletingCurrentObject_, true);
         TPermaObject* persistent = AsPersistent(object);
         if (options_.testFlag(eoAutoApply) && persistent && dispose && persistent->CanDispose())
-            persistent->Dispose(caFail);
+            WriteObject(persistent, true);
         DoRemoveObject(object);
     }
     // Registered only once the object is disposed and out of the content.
@@ -1594,7 +1611,7 @@ void TPermaCustomExposer::PostChanges(bool forceStore)
     TPermaObject* persistent = AsPersistent(CurrentObject());
     if (persistent && persistent->IsChanged() && (forceStore || options_.testFlag(eoAutoApply)) &&
         persistent->CanStore()) {
-        persistent->Store(caFail);
+        WriteObject(persistent);
         if (ActiveBuffer() && !IsEmpty()) {
             LoadObject(ActiveBuffer(), persistent);
             DataEvent(deRecordChange, 0);

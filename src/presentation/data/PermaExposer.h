@@ -196,6 +196,8 @@ public:
     TPermaAfterCreateObjectEvent AfterCreateObject;
     TPermaIncludeFieldEvent OnIncludeField;
     TPermaAddClassFieldDefEvent OnAddClassFieldDef;
+    // Before the dataset stores or disposes one of its objects: raises to refuse the write.
+    TPermaAfterCreateObjectEvent BeforeWriteObject;
 
     // --- IPermaRevertTarget ---
     TObject* RevertSubject() override { return GetSubject(); }
@@ -207,6 +209,8 @@ public:
     void UndoRecordBuffer();
 
 protected:
+    // Stores (or disposes) an object of the dataset, once BeforeWriteObject lets it.
+    void WriteObject(TPermaObject* object, bool dispose = false);
     virtual TGetResult InternalGetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck);
     virtual std::unique_ptr<TPermaAccessor> CreateAccessor();
     virtual void DoAfterPostField(TField* field);

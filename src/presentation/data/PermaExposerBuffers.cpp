@@ -2,6 +2,7 @@
 
 #include "PermaAccessors.h"
 #include "PermaAttributes.h"
+#include "PermaContainers.h"
 #include "PermaModel.h"
 #include "PermaObjectClasses.h"
 #include "PermaUtils.h"
@@ -36,6 +37,19 @@ void ForEachSimpleAttribute(TPermaObject* object, Visit&& visit)
             visit(attribute);
 }
 
+// The object and each part it holds, its parts' parts too, the object first.
+template <class Visit>
+void ForEachPartOf(TPermaObject* object, Visit&& visit)
+{
+    visit(object);
+    TPermaAttributeMap* members = object->Metadata()->MemberMap();
+    for (int i = 0; i < members->Count(); ++i)
+        if (auto* parts = dynamic_cast<TPermaParts*>(object->FindAttribute(members->Items(i)->GetName())))
+            for (int item = 0; item < parts->Count(); ++item)
+                if (TPermaObject* part = parts->Items(item))
+                    ForEachPartOf(part, visit);
+}
+
 bool HasChangedAttribute(TPermaObject* object)
 {
     bool changed = false;
@@ -59,6 +73,7 @@ TPermaRecordBuffer::~TPermaRecordBuffer()
     if (owner_)
         owner_->Forget(this);
     ReleaseDeletedInstance();
+    ForgetUnitState();
     fieldBuffers_.clear();
     // The last count frees the object: a removed object lives only as long as it is recorded.
     if (TPermaObject* persistent = AsPersistent(subject_))
@@ -138,7 +153,7 @@ void TPermaRecordBuffer::RegisterAttribute(TField* field, TPermaAttribute* attri
         updateStatus_ = usModified;
 }
 
-void TPermaRecordBuffer::RegisterObjectState()
+void TPermaRecordBuffer::RegisterObjectState(TPermaObject* unit)
 {
     TPermaObject* persistent = AsPersistent(subject_);
     if (!persistent || !changedBefore_.empty())
@@ -148,6 +163,24 @@ void TPermaRecordBuffer::RegisterObjectState()
     });
     for (TPermaObject* object = persistent; object; object = object->Owner())
         changedBefore_.push_back(object->IsChanged());
+    if (!unit)
+        for (unit = persistent; unit->Owner();)
+            unit = unit->Owner();
+    ForEachPartOf(unit, [this, persistent](TPermaObject* object) {
+        if (object == persistent)
+            return;
+        object->AddRef();
+        TUnitObjectState& state = unitState_.emplace_back(TUnitObjectState{object, object->IsChanged(), {}});
+        ForEachSimpleAttribute(object, [&state](TPermaSimple* attribute) {
+            state.Attributes.push_back({attribute, CopyOf(attribute)});
+        });
+    });
+}
+
+void TPermaRecordBuffer::ForgetUnitState()
+{
+    for (const TUnitObjectState& state : std::exchange(unitState_, {}))
+        state.Object->Free();
 }
 
 void TPermaRecordBuffer::UndoChanges()
@@ -162,10 +195,16 @@ void TPermaRecordBuffer::UndoChanges()
         else if (!VarIsEmpty(buffer.PropertyValue) && !VarIsNull(buffer.PropertyValue))
             WritePathValue(subject_, buffer.Field->FieldName(), buffer.PropertyValue);
     }
-    // Straight into the attributes, past the setters' rules: each value as it was.
-    for (const TAttributeState& state : objectState_)
-        if (state.Attribute->Value() != state.Copy->Value())
-            state.Attribute->Assign(state.Copy.get());
+    // Straight into the attributes, past the setters' rules: each value as it was, in the subject
+    // and in every object stored with it.
+    const auto restore = [](const std::vector<TAttributeState>& states) {
+        for (const TAttributeState& state : states)
+            if (state.Attribute->Value() != state.Copy->Value())
+                state.Attribute->Assign(state.Copy.get());
+    };
+    restore(objectState_);
+    for (const TUnitObjectState& state : unitState_)
+        restore(state.Attributes);
     fieldBuffers_.clear();
     objectState_.clear();
     updateStatus_ = usUnmodified;
@@ -179,6 +218,16 @@ void TPermaRecordBuffer::RestoreChangeFlags()
         if (!changedBefore_[level] && object->IsChanged() && (level == 0 || !HasChangedAttribute(object)))
             object->Unchanged();
     changedBefore_.clear();
+    // The other objects stored with the subject were put back whole: each counts as it did.
+    for (const TUnitObjectState& state : unitState_)
+        if (!state.Changed && state.Object->IsChanged())
+            state.Object->Unchanged();
+    // An owner counted unchanged again counts its parts so too: one with a change of its own
+    // before the edit keeps it.
+    for (const TUnitObjectState& state : unitState_)
+        if (state.Changed && !state.Object->IsChanged())
+            state.Object->SetIsChanged(true);
+    ForgetUnitState();
 }
 
 void TPermaRecordBuffer::RegisterAsModified()

@@ -75,8 +75,13 @@ public:
     void RegisterAttribute(TField* field, TPermaAttribute* attribute);
     // Records, for a persistent subject, every simple attribute as it stands and whether the
     // subject and its owners count as changed: what the object's own rules set with a write (a
-    // length that follows a type) is undone with the edit, though no field wrote it.
-    void RegisterObjectState();
+    // length that follows a type) is undone with the edit, though no field wrote it. The same is
+    // recorded for every other object stored with it (unit: the object whose storage holds the
+    // subject, with all its parts; null for the subject's topmost owner): what a rule wrote into
+    // another part (a key field made required by a primary index) is undone too.
+    void RegisterObjectState(TPermaObject* unit = nullptr);
+    // After a post: the state of the other objects stored with the subject is no longer needed.
+    void ForgetUnitState();
     // Puts the recorded values back, the last recorded first, then the object's state as recorded;
     // only when modified.
     void UndoChanges();
@@ -120,6 +125,14 @@ private:
     // Whether the subject, its owner, the owner's owner... counted as changed; empty when the
     // state was not recorded.
     std::vector<bool> changedBefore_;
+    // Every other object stored with the subject (one count held on each), its simple attributes
+    // and whether it counted as changed.
+    struct TUnitObjectState {
+        TPermaObject* Object;
+        bool Changed;
+        std::vector<TAttributeState> Attributes;
+    };
+    std::vector<TUnitObjectState> unitState_;
     std::vector<std::unique_ptr<TPermaFieldBuffer>> fieldBuffers_;
     TPermaContentBuffer* owner_ = nullptr;
     TObject* subject_ = nullptr;
