@@ -7,7 +7,7 @@
 // A failure names the seed and the steps taken, so that it replays as a road.
 //
 // CORVIX_WALK_SEEDS ("1-200" or "7") and CORVIX_WALK_STEPS choose a longer walk
-// (scripts/edit-walk runs one).
+// (scripts/walk-main-window runs one).
 
 #include "DCorvix.h"
 #include "Dialogs.h"
