@@ -346,7 +346,11 @@ protected:
                 if (it.value().contains(text))
                     holding << it.key();
             auto* exposer = static_cast<TPermaCustomExposer*>(token.dataSet);
-            const bool inEdit = IsEditing(token.dataSet) && exposer->CurrentObject() == token.record;
+            // A record read again (a Refresh) is another object with the same id.
+            const auto* current = dynamic_cast<TPermaObject*>(exposer->CurrentObject());
+            const bool inEdit = IsEditing(token.dataSet) && current &&
+                                (current == token.record || (current->ClassName() == token.record->ClassName() &&
+                                                             current->GetId() == token.record->GetId()));
             if (inEdit) {
                 if (!token.settled && !holding.isEmpty())
                     faults << Str("%1 in edit, yet in %2").arg(token.text, holding.join(u' '));
