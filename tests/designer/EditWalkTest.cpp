@@ -346,11 +346,14 @@ protected:
                 if (it.value().contains(text))
                     holding << it.key();
             auto* exposer = static_cast<TPermaCustomExposer*>(token.dataSet);
-            // A record read again (a Refresh) is another object with the same id.
+            // A part read again with its class (a Refresh) is another object with the same id; a
+            // copy made by Duplicate shares its source's id but not its place.
             const auto* current = dynamic_cast<TPermaObject*>(exposer->CurrentObject());
-            const bool inEdit = IsEditing(token.dataSet) && current &&
-                                (current == token.record || (current->ClassName() == token.record->ClassName() &&
-                                                             current->GetId() == token.record->GetId()));
+            const bool readAgain = !token.record->Owner() && !exposer->IsSelector();
+            const bool inEdit =
+                IsEditing(token.dataSet) && current &&
+                (current == token.record || (readAgain && current->ClassName() == token.record->ClassName() &&
+                                             current->GetId() == token.record->GetId()));
             if (inEdit) {
                 if (!token.settled && !holding.isEmpty())
                     faults << Str("%1 in edit, yet in %2").arg(token.text, holding.join(u' '));
