@@ -103,8 +103,10 @@ protected:
         TPermaObject* record;
         TPermaObject* unit;
         QString field;
-        bool name;             // typed into a name, which the module's list of classes may repeat
-        bool settled = false;  // its edit ended: a later edit of the record is another's
+        bool name;                    // typed into a name, which the module's list of classes may repeat
+        bool settled = false;         // its edit ended: a later edit of the record is another's
+        QList<TPermaObject*> copies;  // classes Duplicate made of its class, which carry its values
+        QStringList copyFiles;        // the files those copies have been stored in, under each name
     };
 
     void TearDown() override
@@ -117,6 +119,8 @@ protected:
         for (const TToken& token : std::as_const(tokens)) {
             token.record->Free();
             token.unit->Free();
+            for (TPermaObject* copy : token.copies)
+                copy->Free();
         }
         tokens.clear();
     }
@@ -340,6 +344,10 @@ protected:
             if (it.key().endsWith(Str(".xml"), Qt::CaseInsensitive))
                 files.insert(it.key(), it.value().toLower());
         for (TToken& token : tokens) {
+            for (TPermaObject* copy : std::as_const(token.copies))
+                if (const QString file = copy->ClassName() + u'.' + copy->GetId() + Str(".1.xml");
+                    !token.copyFiles.contains(file, Qt::CaseInsensitive))
+                    token.copyFiles << file;
             const QByteArray text = token.text.toLower().toUtf8();
             QStringList holding;
             for (auto it = files.begin(); it != files.end(); ++it)
@@ -371,7 +379,7 @@ protected:
                              std::any_of(holding.begin(), holding.end(),
                                          [&](const QString& path) { return path.endsWith(file, Qt::CaseInsensitive); });
             const bool others = std::any_of(holding.begin(), holding.end(), [&](const QString& path) {
-                return !path.endsWith(file, Qt::CaseInsensitive) &&
+                return !path.endsWith(file, Qt::CaseInsensitive) && !CopyFile(token, path) &&
                        !(token.name && path.startsWith(Str("XMLModules/"), Qt::CaseInsensitive));
             });
             if (shown && !own)
@@ -386,6 +394,26 @@ protected:
                               .arg(token.text, file, holding.join(u' '));
         }
         return faults;
+    }
+
+    // Whether the path is the file of a copy Duplicate made of the token's class, under any name
+    // the copy had (a rename typed and not yet stored leaves the file under the old one).
+    static bool CopyFile(const TToken& token, const QString& path)
+    {
+        return std::any_of(token.copyFiles.begin(), token.copyFiles.end(),
+                           [&](const QString& file) { return path.endsWith(file, Qt::CaseInsensitive); });
+    }
+    // After Duplicate: the copy carries the values of the class it was made from.
+    void NoteCopy(TPermaObject* source)
+    {
+        auto* copy = dynamic_cast<TPermaObject*>(dm->tbTables()->CurrentObject());
+        if (!source || !copy || copy == source || copy->IsPersistent())
+            return;
+        for (TToken& token : tokens)
+            if (token.unit == source) {
+                copy->AddRef();
+                token.copies << copy;
+            }
     }
 
     static bool Holds(TPermaObject* object, const TToken& token)
@@ -449,8 +477,11 @@ TEST_F(EditWalkTest, FilesHoldWhatTheWindowShowsAsConfirmedAfterEveryStep)
         QStringList faults;
         for (int step = 0; step < stepCount && faults.isEmpty(); ++step) {
             std::optional<QString> done;
+            auto* current = dynamic_cast<TPermaObject*>(dm->tbTables()->CurrentObject());
             for (int tries = 0; tries < 20 && !done; ++tries)
                 done = offered.at(int(random() % offered.size()))();
+            if (done && done->endsWith(Str("actnClone")))
+                NoteCopy(current);
             steps << Str("%1. %2").arg(step + 1).arg(done.value_or(Str("nothing offered")));
             for (const QString& error : std::as_const(errors))
                 steps << Str("  error: ") + error;
