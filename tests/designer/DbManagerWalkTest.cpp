@@ -5,7 +5,7 @@
 // database holds, read by a second attachment: a token is only ever in the row and column it was
 // typed into, it goes nowhere without the user's word, it reaches the stored rows only on the
 // user's word, and the pages show the table the list marks. A failure prints the seed and the
-// steps; CORVIX_WALK_SEEDS ("first-last") and CORVIX_WALK_STEPS set a longer walk.
+// steps; CORVIX_WALK_SEEDS ("first-last", or one seed) and CORVIX_WALK_STEPS set a longer walk.
 
 #include "ActionList.h"
 #include "CodeEditor.h"
@@ -625,13 +625,13 @@ private:
     int keys_ = 0;
 };
 
-// "first-last" from the environment, else the seeds CI walks.
+// "first-last" or one seed from the environment, else the seeds CI walks.
 std::vector<quint32> Seeds()
 {
     const QStringList range = qEnvironmentVariable("CORVIX_WALK_SEEDS").split(u'-');
-    if (range.size() == 2) {
+    if (range.size() == 2 || (range.size() == 1 && !range[0].isEmpty())) {
         std::vector<quint32> seeds;
-        for (quint32 seed = range[0].toUInt(); seed <= range[1].toUInt(); ++seed)
+        for (quint32 seed = range.first().toUInt(); seed <= range.last().toUInt(); ++seed)
             seeds.push_back(seed);
         return seeds;
     }
