@@ -107,6 +107,8 @@ protected:
         bool settled = false;         // its edit ended: a later edit of the record is another's
         QList<TPermaObject*> copies;  // classes Duplicate made of its class, which carry its values
         QStringList copyFiles;        // the files those copies have been stored in, under each name
+        QStringList unitFiles;        // the files of its class under each name it had (a rename typed
+                                      // and not yet stored leaves the file under the old one)
     };
 
     void TearDown() override
@@ -344,10 +346,9 @@ protected:
             if (it.key().endsWith(Str(".xml"), Qt::CaseInsensitive))
                 files.insert(it.key(), it.value().toLower());
         for (TToken& token : tokens) {
+            NoteFileName(token.unitFiles, token.unit);
             for (TPermaObject* copy : std::as_const(token.copies))
-                if (const QString file = copy->ClassName() + u'.' + copy->GetId() + Str(".1.xml");
-                    !token.copyFiles.contains(file, Qt::CaseInsensitive))
-                    token.copyFiles << file;
+                NoteFileName(token.copyFiles, copy);
             const QByteArray text = token.text.toLower().toUtf8();
             QStringList holding;
             for (auto it = files.begin(); it != files.end(); ++it)
@@ -375,11 +376,10 @@ protected:
                 unit->IsPersistent() && (token.record->Owner() || exposer->IsSelector() ? Holds(token.record, token)
                                                                                         : HeldByAPart(unit, token));
             const QString file = unit->ClassName() + u'.' + unit->GetId() + Str(".1.xml");
-            const bool own = holding.size() >= 1 &&
-                             std::any_of(holding.begin(), holding.end(),
-                                         [&](const QString& path) { return path.endsWith(file, Qt::CaseInsensitive); });
+            const bool own = std::any_of(holding.begin(), holding.end(),
+                                         [&](const QString& path) { return OneOf(token.unitFiles, path); });
             const bool others = std::any_of(holding.begin(), holding.end(), [&](const QString& path) {
-                return !path.endsWith(file, Qt::CaseInsensitive) && !CopyFile(token, path) &&
+                return !OneOf(token.unitFiles, path) && !OneOf(token.copyFiles, path) &&
                        !(token.name && path.startsWith(Str("XMLModules/"), Qt::CaseInsensitive));
             });
             if (shown && !own)
@@ -396,12 +396,17 @@ protected:
         return faults;
     }
 
-    // Whether the path is the file of a copy Duplicate made of the token's class, under any name
-    // the copy had (a rename typed and not yet stored leaves the file under the old one).
-    static bool CopyFile(const TToken& token, const QString& path)
+    // Whether the path is one of the files.
+    static bool OneOf(const QStringList& files, const QString& path)
     {
-        return std::any_of(token.copyFiles.begin(), token.copyFiles.end(),
+        return std::any_of(files.begin(), files.end(),
                            [&](const QString& file) { return path.endsWith(file, Qt::CaseInsensitive); });
+    }
+    static void NoteFileName(QStringList& files, TPermaObject* object)
+    {
+        if (const QString file = object->ClassName() + u'.' + object->GetId() + Str(".1.xml");
+            !files.contains(file, Qt::CaseInsensitive))
+            files << file;
     }
     // After Duplicate: the copy carries the values of the class it was made from.
     void NoteCopy(TPermaObject* source)
