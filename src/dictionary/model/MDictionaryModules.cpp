@@ -230,16 +230,22 @@ TPermaHolder<TDictModule> ExistingModule(TPermaConnector* connector, const QStri
     return module;
 }
 
-// The stamp of each module's file as the module last read or wrote it, by connector and Id;
-// dropped with the connector.
+// A value kept for each module by connector and Id, dropped with the connector.
+template <typename T>
+QHash<QString, T>& PerModule(TPermaConnector* connector)
+{
+    static QHash<const TPermaConnector*, QHash<QString, T>> values;
+    const auto it = values.find(connector);
+    if (it != values.end())
+        return *it;
+    QObject::connect(connector, &QObject::destroyed, [connector] { values.remove(connector); });
+    return values[connector];
+}
+
+// The stamp of each module's file as the module last read or wrote it.
 QHash<QString, TFileStamp>& ModuleStamps(TPermaConnector* connector)
 {
-    static QHash<const TPermaConnector*, QHash<QString, TFileStamp>> stamps;
-    const auto it = stamps.find(connector);
-    if (it != stamps.end())
-        return *it;
-    QObject::connect(connector, &QObject::destroyed, [connector] { stamps.remove(connector); });
-    return stamps[connector];
+    return PerModule<TFileStamp>(connector);
 }
 
 QString ModuleFileName(TVtXMLFilesAccessor* accessor, TDictModule* module);
@@ -251,17 +257,11 @@ void NoteModuleStamp(TDictModule* module)
         ModuleStamps(module->Connector()).insert(module->Id(), accessor->SeenStamp(ModuleFileName(accessor, module)));
 }
 
-// The XML form of each module as this program last read or wrote it, by connector and Id: what
-// both sides started from when another program wrote the file meanwhile. Dropped with the
-// connector.
+// The XML form of each module as this program last read or wrote it: what both sides started
+// from when another program wrote the file meanwhile.
 QHash<QString, QByteArray>& ModuleBases(TPermaConnector* connector)
 {
-    static QHash<const TPermaConnector*, QHash<QString, QByteArray>> bases;
-    const auto it = bases.find(connector);
-    if (it != bases.end())
-        return *it;
-    QObject::connect(connector, &QObject::destroyed, [connector] { bases.remove(connector); });
-    return bases[connector];
+    return PerModule<QByteArray>(connector);
 }
 
 void NoteModuleBase(TDictModule* module)
